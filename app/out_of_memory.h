@@ -1,0 +1,4 @@
+#pragma once
+
+// The one exit for exhausted working memory: text mode, the two lines, exit code 0.
+[[noreturn]] void OutOfMemory();

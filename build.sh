@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Set up a Debian machine, build Tarvik, and run it or its tests.
+#   ./build.sh run [ARGS...]  install what is missing, build, run the program (default: the samples)
+#   ./build.sh test           install what is missing, build normal and sanitizer builds, run all tests
+#   ./build.sh build          install what is missing and build
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$(pwd)
+
+packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          libsdl2-dev libpng-dev python3 python3-pil python3-numpy ffmpeg imagemagick giflib-tools
+          hershey-fonts-data)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+configure_build() {  # dir, extra cmake args...
+    local dir=$1; shift
+    cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+cmd=${1:-run}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+    build)
+        install_missing
+        configure_build build -DCMAKE_BUILD_TYPE=Release
+        ;;
+    run)
+        install_missing
+        configure_build build -DCMAKE_BUILD_TYPE=Release -DTARVIK_TESTS=OFF -DTARVIK_BENCH=OFF
+        if [ $# -eq 0 ]; then set -- samples/FACE.TGA samples/CAT.TGA; fi
+        exec build/tarvik "$@"
+        ;;
+    test)
+        install_missing
+        configure_build build -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON
+        (cd build && ctest --output-on-failure --parallel "$(nproc)")
+        configure_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTARVIK_WERROR=ON \
+            -DTARVIK_SANITIZE=ON -DTARVIK_BENCH=OFF
+        (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --output-on-failure --parallel "$(nproc)")
+        ;;
+    *)
+        echo "usage: ./build.sh run|test|build" >&2
+        exit 2
+        ;;
+esac

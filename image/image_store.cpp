@@ -1,0 +1,190 @@
+#include "image/image_store.h"
+
+#include <cstring>
+
+#include "app/program_end.h"
+#include "app/settings.h"
+#include "image/ems.h"
+#include "platform/terminal.h"
+
+ImageStore imageStore;
+
+namespace {
+
+constexpr int kReadWindow = 0;
+constexpr int kWriteWindow = 1;
+
+int16_t& Record(int window) { return window == kReadWindow ? imageStore.readPage : imageStore.writePage; }
+
+// Shows `page` in `window` unless its record already does. A page that cannot be mapped leaves
+// the window showing no page at all, so that the transfer carries on without touching another
+// image's bytes.
+void Show(int window, int32_t page) {
+    int16_t& record = Record(window);
+    if (record == page) return;
+    int status = window == kReadWindow ? EmsMap(page, -1, -1, -1) : EmsMap(-1, page, -1, -1);
+    if (status != 0) EmsUnmap(window);
+    record = static_cast<int16_t>(page);
+}
+
+// Moves `count` bytes between `buffer` and the store, starting at byte `address` counted from
+// page `basePage`. Crossing a page end maps the next page into the same window; a transfer
+// that ends exactly on a page end leaves the next page mapped.
+template <bool kToStore>
+void Transfer(int window, int32_t basePage, int64_t address, uint8_t* buffer, int64_t count) {
+    if (count <= 0 || imageStore.frame == nullptr) return;
+    int32_t page = basePage + static_cast<int32_t>(address / kStorePageBytes);
+    int32_t offset = static_cast<int32_t>(address % kStorePageBytes);
+    Show(window, page);
+    while (count > 0) {
+        int32_t chunk = kStorePageBytes - offset;
+        if (chunk > count) chunk = static_cast<int32_t>(count);
+        uint8_t* memory = imageStore.frame[window] + offset;
+        if constexpr (kToStore) std::memcpy(memory, buffer, static_cast<size_t>(chunk));
+        else std::memcpy(buffer, memory, static_cast<size_t>(chunk));
+        buffer += chunk;
+        count -= chunk;
+        offset += chunk;
+        if (offset == kStorePageBytes) {
+            Show(window, ++page);
+            offset = 0;
+        }
+    }
+}
+
+int64_t Width() { return settings.workWidth; }
+int64_t Height() { return settings.workHeight; }
+int64_t RgbAreaBytes() { return 12 * Width() * Height(); }
+int64_t RgbAddress(int x, int row) { return 3 * (Width() * row + x); }
+int64_t IndexAddress(int x, int r) { return Width() * (12 * Height() + r) + x; }
+
+}  // namespace
+
+int32_t PagesPerImage(int32_t width, int32_t height) {
+    return static_cast<int32_t>(3LL * width * height / kStorePageBytes + 1);
+}
+
+int64_t PagesNeeded(int32_t width, int32_t height, bool mode256) {
+    int64_t need = 4LL * PagesPerImage(width, height);
+    if (mode256) need += (2LL * width * height + 270000) / kStorePageBytes;
+    return need;
+}
+
+void AllocateImageStore() {
+    int n = EmsFreePages();
+    imageStore.totalPages = static_cast<int16_t>(n);
+    uint8_t* const* frame = EmsAlloc(n);
+    int32_t perImage = PagesPerImage(settings.workWidth, settings.workHeight);
+    int64_t need = PagesNeeded(settings.workWidth, settings.workHeight, settings.mode256 != 0);
+    // A manager that granted nothing is as good as too little memory.
+    if (need > n || frame == nullptr) {
+        platform::TextPrint("Not enough EMS memory!\n");
+        platform::TextPrintf("\n%.0f bytes requested\n", 4.0 * perImage * kStorePageBytes);
+        EmsFree();
+        EndProgram(1);
+    }
+    imageStore.frame = frame;
+    imageStore.allocated = true;
+    imageStore.pagesPerImage = static_cast<int16_t>(perImage);
+    imageStore.scratchBase = static_cast<int16_t>(need);
+    platform::TextPrint("EMS memory allocated.\n");
+    EmsMap(0, 1, 2, 3);
+    imageStore.readPage = 0;
+    imageStore.writePage = 1;
+}
+
+void ReleaseImageStore() {
+    if (!imageStore.allocated) return;
+    EmsFree();
+    imageStore.allocated = false;
+    imageStore.frame = nullptr;
+}
+
+void FillRowStartTable() {
+    int32_t rows = 2 * settings.workHeight;
+    imageStore.rowStartTable.assign(static_cast<size_t>(rows > 0 ? rows : 0), 0);
+    for (int32_t y = 0; y < rows; ++y)
+        imageStore.rowStartTable[static_cast<size_t>(y)] = y * settings.workWidth;
+}
+
+void ReadRgbPixel(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red) {
+    int64_t address = 3 * (static_cast<int64_t>(imageStore.rowStartTable[static_cast<size_t>(y)]) + x);
+    int32_t page = static_cast<int32_t>(address / kStorePageBytes);
+    int32_t offset = static_cast<int32_t>(address % kStorePageBytes);
+    Show(kReadWindow, page);
+    const uint8_t* window = imageStore.frame[kReadWindow];
+    if (offset <= kStorePageBytes - 3) {
+        blue = window[offset];
+        green = window[offset + 1];
+        red = window[offset + 2];
+        return;
+    }
+    uint8_t bytes[3];
+    for (int i = 0; i < 3; ++i) {
+        if (offset > kStorePageBytes - 1) {
+            Show(kReadWindow, ++page);
+            window = imageStore.frame[kReadWindow];
+            offset = 0;
+        }
+        bytes[i] = window[offset++];
+    }
+    blue = bytes[0];
+    green = bytes[1];
+    red = bytes[2];
+}
+
+void WriteRgbRow(const uint8_t* buffer, int x, int row, int n) {
+    int64_t address = RgbAddress(x, row);
+    if (address >= RgbAreaBytes()) return;
+    Transfer<true>(kWriteWindow, 0, address, const_cast<uint8_t*>(buffer), 3LL * n);
+}
+
+void ReadRgbRow(uint8_t* buffer, int x, int row, int n) {
+    Transfer<false>(kReadWindow, 0, RgbAddress(x, row), buffer, 3LL * n);
+}
+
+void ReadRgbRowAlt(uint8_t* buffer, int x, int row, int n) {
+    Transfer<false>(kWriteWindow, 0, RgbAddress(x, row), buffer, 3LL * n);
+}
+
+uint8_t ReadIndexByte(int x, int r) {
+    uint8_t byte = 0;
+    Transfer<false>(kReadWindow, 0, IndexAddress(x, r), &byte, 1);
+    return byte;
+}
+
+void WriteIndexBytes(const uint8_t* buffer, int x, int r, int n) {
+    Transfer<true>(kWriteWindow, 0, IndexAddress(x, r), const_cast<uint8_t*>(buffer), n);
+}
+
+void ReadIndexRow(uint8_t* buffer, int y, int k) {
+    if (Width() <= 0) return;
+    int r = (k == 1 ? 0 : static_cast<int>(Height())) + y;
+    Transfer<false>(kReadWindow, 0, IndexAddress(0, r), buffer, Width());
+}
+
+void WriteIndexRow(const uint8_t* buffer, int y, int k) {
+    if (Width() <= 0) return;
+    int r = (k == 1 ? 0 : static_cast<int>(Height())) + y;
+    Transfer<true>(kReadWindow, 0, IndexAddress(0, r), const_cast<uint8_t*>(buffer), Width());
+}
+
+void SaveScratch(const uint8_t* buffer, int32_t offset, int32_t n) {
+    Transfer<true>(kWriteWindow, imageStore.scratchBase, offset, const_cast<uint8_t*>(buffer), n);
+}
+
+void LoadScratch(uint8_t* buffer, int32_t offset, int32_t n) {
+    Transfer<false>(kWriteWindow, imageStore.scratchBase, offset, buffer, n);
+}
+
+const uint8_t* MapScratchPage(int page) {
+    int32_t logical = imageStore.scratchBase + page;
+    imageStore.readPage = static_cast<int16_t>(logical);
+    if (EmsMap(logical, -1, -1, -1) != 0) {
+        EmsUnmap(kReadWindow);
+        return nullptr;
+    }
+    return imageStore.frame[kReadWindow];
+}
+
+int ScratchPages() { return imageStore.totalPages - imageStore.scratchBase; }

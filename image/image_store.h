@@ -1,0 +1,65 @@
+// The working images, paged in expanded memory.
+//
+// Byte layout from byte 0 of logical page 0 (W = workWidth, H = workHeight):
+//   RGB area, 12WH bytes: SlotLeft, SlotRight, SlotWarpedLeft, SlotWarpedRight, H rows each,
+//     3W bytes a row (blue, green, red), top row first; RGB row r = slot x H + y.
+//   Index area at 12WH: LeftIndex (rows 0..H-1) then RightIndex (rows H..2H-1), W bytes a row.
+//   ScratchArea from logical page scratchBase to the last page taken.
+// Reads go through the read window (physical page 0), writes through the write window
+// (physical page 1); a window is remapped only when its record shows another page.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+enum RgbSlot : int { SlotLeft = 0, SlotRight = 1, SlotWarpedLeft = 2, SlotWarpedRight = 3 };
+
+constexpr int32_t kStorePageBytes = 16384;
+
+struct ImageStore {
+    uint8_t* const* frame = nullptr;  // the page frame: frame[i] is physical page i
+    bool allocated = false;
+    int16_t totalPages = 0;
+    int16_t pagesPerImage = 0;
+    int16_t scratchBase = 0;
+    std::vector<int32_t> rowStartTable;  // entry y = y x W for y = 0 .. 2H-1
+    int16_t readPage = 0;                // logical page shown in the read window
+    int16_t writePage = 1;               // logical page shown in the write window
+};
+
+extern ImageStore imageStore;
+
+// Pages the store reserves for images at a working size: 4 x pagesPerImage, plus the index
+// area and its reserve in the 256-colour modes.
+int32_t PagesPerImage(int32_t width, int32_t height);
+int64_t PagesNeeded(int32_t width, int32_t height, bool mode256);
+
+// Takes every free page; prints "EMS memory allocated." or ends the program with
+// "Not enough EMS memory!" and the bytes requested (exit code 1).
+void AllocateImageStore();
+void ReleaseImageStore();
+// Fills rowStartTable for the final working size.
+void FillRowStartTable();
+
+// SlotLeft and SlotRight, y = 0 .. 2H-1: one pixel.
+void ReadRgbPixel(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red);
+// n pixels (3n bytes) from pixel x of RGB-area row `row`.
+void WriteRgbRow(const uint8_t* buffer, int x, int row, int n);
+void ReadRgbRow(uint8_t* buffer, int x, int row, int n);
+// As ReadRgbRow, through the write window, so two slots can be read side by side.
+void ReadRgbRowAlt(uint8_t* buffer, int x, int row, int n);
+
+uint8_t ReadIndexByte(int x, int r);
+void WriteIndexBytes(const uint8_t* buffer, int x, int r, int n);
+// Row y of LeftIndex (k = 1) or RightIndex (any other k): W bytes.
+void ReadIndexRow(uint8_t* buffer, int y, int k);
+void WriteIndexRow(const uint8_t* buffer, int y, int k);
+
+// The ScratchArea, at 32-bit byte offsets from page scratchBase.
+void SaveScratch(const uint8_t* buffer, int32_t offset, int32_t n);
+void LoadScratch(uint8_t* buffer, int32_t offset, int32_t n);
+// Shows page scratchBase + page in the read window; the window's bytes, or null when the page
+// cannot be mapped (emsError tells why).
+const uint8_t* MapScratchPage(int page);
+// Preview frames that fit in the scratch area.
+int ScratchPages();

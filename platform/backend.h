@@ -1,0 +1,47 @@
+// A backend shows the emulated screen and feeds input, time and sound to the emulated PC.
+// `headless` serves tests and scripted runs; `sdl` opens a real window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+
+    // Takes in what the host delivered (keys, mouse) since the last call; called on every read
+    // of an input device.
+    virtual void Pump() = 0;
+    // Waits briefly for host input, so that a blocking read does not spin.
+    virtual void Idle() = 0;
+    // Monotonic time in BIOS timer ticks.
+    virtual double Ticks() = 0;
+    // Lets `ticks` pass (a headless run moves its clock, a real one sleeps).
+    virtual void Sleep(double ticks) = 0;
+    // Whether the host can deliver keys and mouse actions by itself (a window).
+    virtual bool HasOwnInput() const = 0;
+
+    // The speaker: a square wave of `frequency` Hz, or silence for 0.
+    virtual void Sound(int frequency) = 0;
+
+    // Video: a graphics mode of width x height is set (a window appears); false when the host
+    // cannot show one. `ShowText` hides it again.
+    virtual bool ShowGraphics(int width, int height) = 0;
+    virtual void ShowText() = 0;
+    // The screen changed: 32-bit 0xRRGGBB pixels, row by row.
+    virtual void Present(const uint32_t* pixels, int width, int height) = 0;
+};
+
+Backend& CurrentBackend();
+// Chooses the backend from TARVIK_VIDEO ("sdl", the default, or "headless").
+void SelectBackend();
+void SetBackend(std::unique_ptr<Backend> backend);
+bool IsHeadless();
+
+std::unique_ptr<Backend> CreateHeadlessBackend(bool windowsAvailable);
+std::unique_ptr<Backend> CreateSdlBackend();  // nullptr when SDL is not built in
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+#include "platform/device_reads.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/png_file.h"
+#include "platform/process.h"
+#include "platform/screen_hooks.h"
+#include "platform/script_state.h"
+#include "platform/terminal.h"
+
+namespace platform {
+namespace {
+
+// A program idling in its loop reads the mouse without end; this many reads with nothing left
+// to deliver means the user's side of the session is over.
+constexpr long kIdleReadsAfterEnd = 100000;
+// Reads of the mouse while the next action is a key the program never asks for.
+constexpr long kStalledReads = 2000000;
+constexpr int kScriptEndedExit = 3;
+
+[[noreturn]] void EndRun(const char* why, const ScriptAction* next) {
+    if (next != nullptr)
+        std::fprintf(stderr, "tarvik: %s (script line %d: \"%s\"); ending the run\n", why,
+                     next->line, next->text.c_str());
+    else
+        std::fprintf(stderr, "tarvik: %s; ending the run\n", why);
+    TerminateProgram(kScriptEndedExit);
+}
+
+ScriptState& State() { return ScriptRunState(); }
+
+void TakeShot(const ScriptAction& a) {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!HookedCapture(pixels, width, height)) {
+        std::fprintf(stderr, "tarvik: script line %d: no graphics screen to take %s from\n",
+                     a.line, a.file.c_str());
+        return;
+    }
+    if (!WritePng(a.file, pixels.data(), width, height))
+        std::fprintf(stderr, "tarvik: script line %d: cannot write %s\n", a.line, a.file.c_str());
+}
+
+int ToPixel(int layout) { return layout * HookedScreenWidth() / 640; }
+
+void ApplyMouse(const ScriptAction& a) {
+    switch (a.kind) {
+        case ActionKind::MoveLayout:
+            MouseMoveTo(ToPixel(a.x), ToPixel(a.y));
+            break;
+        case ActionKind::MovePixel:
+            MouseMoveTo(a.x, a.y);
+            break;
+        case ActionKind::Press:
+            MouseSetButtons(a.x);
+            break;
+        case ActionKind::Release:
+            MouseSetButtons(0);
+            break;
+        default:
+            break;
+    }
+}
+
+bool IsMouseAction(ActionKind kind) {
+    return kind == ActionKind::MoveLayout || kind == ActionKind::MovePixel ||
+           kind == ActionKind::Press || kind == ActionKind::Release;
+}
+
+void NoteIdleRead(Device device, bool blocking) {
+    ScriptState& s = State();
+    if (device == Device::Keyboard && blocking)
+        EndRun("the script has run out while the program waits for a key", nullptr);
+    if (device == Device::Mouse && ++s.stalledReads > kIdleReadsAfterEnd)
+        EndRun(s.active ? "the script has run out" : "a headless run without TARVIK_SCRIPT has no input",
+               nullptr);
+}
+
+void Advance(Device device, bool blocking) {
+    ScriptState& s = State();
+    bool inputRead = device != Device::Timer;
+    while (s.next < s.actions.size()) {
+        ScriptAction& a = s.actions[s.next];
+        if (a.kind == ActionKind::Wait) {
+            double now = CurrentBackend().Ticks();
+            if (!s.waitStarted) {
+                s.waitStarted = true;
+                s.waitStart = now;
+            }
+            if (now - s.waitStart < a.x) return;
+            s.waitStarted = false;
+            ++s.next;
+            continue;
+        }
+        if (a.kind == ActionKind::Shot) {
+            if (!inputRead) return;
+            TakeShot(a);
+            ++s.next;
+            continue;
+        }
+        if (IsMouseAction(a.kind)) {
+            if (device != Device::Mouse) {
+                if (blocking) EndRun("the program waits for a key but the script's next action is for the mouse", &a);
+                return;
+            }
+            ApplyMouse(a);
+            ++s.next;
+            if (s.next < s.actions.size() && s.actions[s.next].kind == ActionKind::Press &&
+                s.actions[s.next].y == 1) {
+                ApplyMouse(s.actions[s.next]);
+                ++s.next;
+            }
+            s.stalledReads = 0;
+            return;
+        }
+        // A key: delivered when the program looks at the keyboard and has taken earlier keys.
+        if (device == Device::Keyboard) {
+            if (KeyBufferEmpty()) {
+                PushKey(a.x);
+                ++s.next;
+                s.stalledReads = 0;
+            }
+            return;
+        }
+        if (device == Device::Mouse && ++s.stalledReads > kStalledReads)
+            EndRun("the script's next action is a key, but the program keeps reading the mouse", &a);
+        return;
+    }
+    if (inputRead && KeyBufferEmpty()) NoteIdleRead(device, blocking);
+}
+
+}  // namespace
+
+ScriptState& ScriptRunState() {
+    static ScriptState state;
+    return state;
+}
+
+bool KeySourceExists() {
+    if (State().active) return true;
+    if (TerminalCanDeliverKeys()) return true;
+    return CurrentBackend().HasOwnInput() && !InTextMode();
+}
+
+void NoteDeviceRead(Device device, bool blocking) {
+    Backend& backend = CurrentBackend();
+    backend.Pump();
+    if (device == Device::Keyboard) PumpTerminalKeys();
+    if (State().active) {
+        Advance(device, blocking);
+        return;
+    }
+    // Without a script a headless run has nobody at the mouse: it ends instead of idling.
+    if (device == Device::Mouse && !backend.HasOwnInput() && IsHeadless()) NoteIdleRead(device, blocking);
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// DOS file services: buffered streams, handle-level I/O and anonymous temporary files.
+// Every file the program opens is recorded, so that a fatal stop can close them all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace platform {
+
+// Buffered streams ("rb", "wb", "r+b" ...): the C library's streams, recorded while open.
+std::FILE* OpenStream(const char* path, const char* mode);
+// An anonymous temporary file, deleted when it is closed.
+std::FILE* OpenTempStream();
+// Closes and forgets the stream; 0 on success, EOF when buffered data could not be written.
+int CloseStream(std::FILE* stream);
+// Closes every file still open (streams and handles).
+void CloseAllFiles();
+int OpenFileCount();
+
+// Handle-level I/O. A handle is a small non-negative number, -1 on failure.
+int CreateHandle(const char* path);  // create or truncate, read/write
+int OpenHandle(const char* path, bool write);
+// Bytes moved; -1 on an error. A short write means the disk is full.
+long ReadHandle(int handle, void* buffer, size_t count);
+long WriteHandle(int handle, const void* buffer, size_t count);
+// whence: 0 from the start, 1 from the current position, 2 from the end; the new position or -1.
+long SeekHandle(int handle, long offset, int whence);
+int CloseHandle(int handle);
+
+}  // namespace platform

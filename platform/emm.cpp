@@ -1,0 +1,146 @@
+#include "platform/emm.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/environment.h"
+
+namespace platform::emm {
+namespace {
+
+constexpr int kMaxHandles = 255;
+constexpr long kMaxPages = 32767;
+
+struct Allocation {
+    bool inUse = false;
+    int pages = 0;
+    uint8_t* memory = nullptr;
+};
+
+struct Manager {
+    bool initialised = false;
+    bool installed = false;
+    int totalPages = 0;
+    int freePages = 0;
+    Allocation handles[kMaxHandles] = {};
+    uint8_t* frame[kPhysicalPages] = {};
+    // Unmapped physical pages show this page, so a stray access never leaves the frame.
+    std::vector<uint8_t> unmapped = std::vector<uint8_t>(kPageSize, 0);
+    char deviceName[8] = {};
+};
+
+Manager& State() {
+    static Manager manager;
+    if (!manager.initialised) {
+        manager.initialised = true;
+        long pages = EnvInteger("TARVIK_EMS_PAGES", 2048);
+        if (pages < 0) pages = 0;
+        if (pages > kMaxPages) pages = kMaxPages;
+        manager.installed = pages > 0;
+        manager.totalPages = static_cast<int>(pages);
+        manager.freePages = manager.totalPages;
+        for (auto& page : manager.frame) page = manager.unmapped.data();
+        if (manager.installed) std::memcpy(manager.deviceName, "EMMXXXX0", 8);
+    }
+    return manager;
+}
+
+void SetStatus(Registers& regs, uint8_t status) {
+    regs.ax = static_cast<uint16_t>((regs.ax & 0x00FF) | (status << 8));
+}
+
+Allocation* FindHandle(Manager& m, uint16_t handle) {
+    if (handle >= kMaxHandles || !m.handles[handle].inUse) return nullptr;
+    return &m.handles[handle];
+}
+
+void Allocate(Manager& m, Registers& regs) {
+    int pages = regs.bx;
+    if (pages == 0) return SetStatus(regs, kStatusZeroPages);
+    if (pages > m.totalPages) return SetStatus(regs, kStatusMoreThanTotal);
+    if (pages > m.freePages) return SetStatus(regs, kStatusMoreThanFree);
+    for (uint16_t h = 0; h < kMaxHandles; ++h) {
+        Allocation& a = m.handles[h];
+        if (a.inUse) continue;
+        // calloc leaves untouched pages to the host's lazy zero pages.
+        a.memory = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(pages), kPageSize));
+        if (a.memory == nullptr) return SetStatus(regs, kStatusMoreThanFree);
+        a.inUse = true;
+        a.pages = pages;
+        m.freePages -= pages;
+        regs.dx = h;
+        return SetStatus(regs, kStatusOk);
+    }
+    SetStatus(regs, kStatusNoHandles);
+}
+
+void Map(Manager& m, Registers& regs) {
+    Allocation* a = FindHandle(m, regs.dx);
+    if (a == nullptr) return SetStatus(regs, kStatusInvalidHandle);
+    int physical = regs.ax & 0xFF;
+    if (physical >= kPhysicalPages) return SetStatus(regs, kStatusPhysicalRange);
+    if (regs.bx == 0xFFFF) {
+        m.frame[physical] = m.unmapped.data();
+        return SetStatus(regs, kStatusOk);
+    }
+    if (regs.bx >= a->pages) return SetStatus(regs, kStatusLogicalRange);
+    m.frame[physical] = a->memory + static_cast<size_t>(regs.bx) * kPageSize;
+    SetStatus(regs, kStatusOk);
+}
+
+void Release(Manager& m, Registers& regs) {
+    Allocation* a = FindHandle(m, regs.dx);
+    if (a == nullptr) return SetStatus(regs, kStatusInvalidHandle);
+    for (auto& page : m.frame) {
+        if (page >= a->memory && page < a->memory + static_cast<size_t>(a->pages) * kPageSize)
+            page = m.unmapped.data();
+    }
+    std::free(a->memory);
+    m.freePages += a->pages;
+    *a = Allocation{};
+    SetStatus(regs, kStatusOk);
+}
+
+}  // namespace
+
+void Interrupt67(Registers& regs) {
+    Manager& m = State();
+    if (!m.installed) return SetStatus(regs, kStatusSoftware);
+    switch (regs.ax >> 8) {
+        case 0x40:
+            return SetStatus(regs, kStatusOk);
+        case 0x41:
+            regs.bx = kFrameSegment;
+            return SetStatus(regs, kStatusOk);
+        case 0x42:
+            regs.bx = static_cast<uint16_t>(m.freePages);
+            regs.dx = static_cast<uint16_t>(m.totalPages);
+            return SetStatus(regs, kStatusOk);
+        case 0x43:
+            return Allocate(m, regs);
+        case 0x44:
+            return Map(m, regs);
+        case 0x45:
+            return Release(m, regs);
+        default:
+            return SetStatus(regs, kStatusUndefinedFunction);
+    }
+}
+
+const char* DeviceNameBytes() { return State().deviceName; }
+
+uint8_t* const* PageFrame() { return State().frame; }
+
+void ResetManager() {
+    Manager& m = State();
+    for (auto& a : m.handles) {
+        std::free(a.memory);
+        a = Allocation{};
+    }
+    m.initialised = false;
+    std::memset(m.deviceName, 0, sizeof m.deviceName);
+    State();
+}
+
+}  // namespace platform::emm

@@ -1,0 +1,55 @@
+// The expanded memory manager of the emulated PC (LIM EMS, interrupt 67h).
+//
+//   AH=41h  get page frame address   -> BX = segment
+//   AH=42h  get unallocated pages    -> BX = free pages, DX = total pages
+//   AH=43h  allocate BX pages        -> DX = handle
+//   AH=44h  map AL = physical page 0..3, BX = logical page, DX = handle
+//   AH=45h  release DX = handle
+// Status in AH: 00h success, 80h..8Fh the manager's error codes.
+//
+// TARVIK_EMS_PAGES sets the pool (default 2048 pages of 16384 bytes, at most 32767; 0 means
+// that no manager is installed). The page frame's four physical pages point straight into the
+// page memory, so mapping moves a pointer and copies nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::emm {
+
+constexpr int kPageSize = 16384;
+constexpr int kPhysicalPages = 4;
+constexpr uint16_t kFrameSegment = 0xE000;
+
+constexpr uint8_t kStatusOk = 0x00;
+constexpr uint8_t kStatusSoftware = 0x80;
+constexpr uint8_t kStatusHardware = 0x81;
+constexpr uint8_t kStatusInvalidHandle = 0x83;
+constexpr uint8_t kStatusUndefinedFunction = 0x84;
+constexpr uint8_t kStatusNoHandles = 0x85;
+constexpr uint8_t kStatusMoreThanTotal = 0x87;
+constexpr uint8_t kStatusMoreThanFree = 0x88;
+constexpr uint8_t kStatusZeroPages = 0x89;
+constexpr uint8_t kStatusLogicalRange = 0x8A;
+constexpr uint8_t kStatusPhysicalRange = 0x8B;
+
+struct Registers {
+    uint16_t ax = 0;
+    uint16_t bx = 0;
+    uint16_t cx = 0;
+    uint16_t dx = 0;
+};
+
+// Interrupt 67h: the function in AH, the status returned in AH.
+void Interrupt67(Registers& regs);
+
+// The eight bytes at offset 10 of the segment that interrupt vector 67h points into: the
+// device name "EMMXXXX0" when a manager is installed, zero bytes otherwise.
+const char* DeviceNameBytes();
+
+// The page frame as the program addresses it: physical page i starts at PageFrame()[i].
+uint8_t* const* PageFrame();
+
+// Drops every allocation and reads TARVIK_EMS_PAGES again (tests; start of a run).
+void ResetManager();
+
+}  // namespace platform::emm

@@ -1,0 +1,46 @@
+#include "platform/keyboard.h"
+
+#include <deque>
+
+#include "platform/backend.h"
+#include "platform/device_reads.h"
+
+namespace platform {
+namespace {
+
+// The BIOS buffer holds 15 keys; a key typed into a full buffer is lost (and beeps on a PC).
+constexpr size_t kBufferKeys = 15;
+
+std::deque<int>& Buffer() {
+    static std::deque<int> keys;
+    return keys;
+}
+
+}  // namespace
+
+void PushKey(int code) {
+    if (Buffer().size() < kBufferKeys) Buffer().push_back(code);
+}
+
+bool KeyBufferEmpty() { return Buffer().empty(); }
+void ClearKeyBuffer() { Buffer().clear(); }
+
+bool KeyWaiting() {
+    NoteDeviceRead(Device::Keyboard, false);
+    return !Buffer().empty();
+}
+
+int ReadKey() {
+    for (;;) {
+        NoteDeviceRead(Device::Keyboard, true);
+        if (!Buffer().empty()) {
+            int code = Buffer().front();
+            Buffer().pop_front();
+            return code;
+        }
+        if (!KeySourceExists()) return 0;
+        CurrentBackend().Idle();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#include "platform/mouse_driver.h"
+
+#include <algorithm>
+
+#include "platform/device_reads.h"
+#include "platform/environment.h"
+
+namespace platform {
+namespace {
+
+struct MouseDevice {
+    bool initialised = false;
+    bool installed = true;
+    bool cursorShown = false;
+    int buttons = 0;
+    int x = 0;
+    int y = 0;
+    int maxX = 639;
+    int maxY = 479;
+};
+
+MouseDevice& Mouse() {
+    static MouseDevice mouse;
+    if (!mouse.initialised) {
+        mouse.initialised = true;
+        mouse.installed = EnvInteger("TARVIK_MOUSE", 1) != 0;
+    }
+    return mouse;
+}
+
+}  // namespace
+
+bool MouseDriverPresent() { return Mouse().installed; }
+void MouseShowCursor() { Mouse().cursorShown = true; }
+void MouseHideCursor() { Mouse().cursorShown = false; }
+bool MouseCursorShown() { return Mouse().cursorShown; }
+
+MouseStatus MouseGetStatus() {
+    NoteDeviceRead(Device::Mouse, false);
+    const MouseDevice& m = Mouse();
+    return MouseStatus{m.buttons, m.x, m.y};
+}
+
+void MouseSetRange(int maxX, int maxY) {
+    MouseDevice& m = Mouse();
+    m.maxX = std::max(0, maxX);
+    m.maxY = std::max(0, maxY);
+    MouseMoveTo(m.x, m.y);
+}
+
+void MouseMoveTo(int x, int y) {
+    MouseDevice& m = Mouse();
+    m.x = std::clamp(x, 0, m.maxX);
+    m.y = std::clamp(y, 0, m.maxY);
+}
+
+void MouseSetButtons(int buttons) { Mouse().buttons = buttons & 3; }
+
+void ResetMouse() { Mouse() = MouseDevice{}; }
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#include "platform/process.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/terminal.h"
+
+namespace platform {
+namespace {
+
+std::vector<void (*)()>& Handlers() {
+    static std::vector<void (*)()> handlers;
+    return handlers;
+}
+
+}  // namespace
+
+void AtProgramEnd(void (*handler)()) { Handlers().push_back(handler); }
+
+void TerminateProgram(int exitCode) {
+    auto handlers = Handlers();
+    Handlers().clear();
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) (*it)();
+    RestoreTerminal();
+    std::fflush(stdout);
+    std::exit(exitCode);
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#include "platform/screen_hooks.h"
+
+namespace platform {
+namespace {
+
+ScreenHooks& Hooks() {
+    static ScreenHooks hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void SetScreenHooks(const ScreenHooks& hooks) { Hooks() = hooks; }
+
+int HookedScreenWidth() { return Hooks().screenWidth ? Hooks().screenWidth() : 640; }
+
+bool HookedCapture(std::vector<uint32_t>& pixels, int& width, int& height) {
+    return Hooks().capture != nullptr && Hooks().capture(pixels, width, height);
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// TARVIK_SCRIPT=FILE: scripted input, one action per line ('#' starts a comment line):
+//   move X Y | movepx X Y | press left|right|both | release | click X Y [right]
+//   key K (a character, Enter, Esc, Backspace, Space) | type TEXT | wait N | shot FILE.png
+// Each action takes effect when the program next reads the device it is for; a shot when the
+// program next reads any input; a wait lets N timer ticks pass before the next action.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class ActionKind { MoveLayout, MovePixel, Press, Release, Key, Wait, Shot };
+
+struct ScriptAction {
+    ActionKind kind = ActionKind::Wait;
+    int x = 0;         // position, key code, button bits or ticks
+    int y = 0;
+    std::string file;  // shot
+    int line = 0;      // line of the script, for messages
+    std::string text;  // the line as written, for messages
+};
+
+// Parses a script; on a malformed line returns false with a message naming it.
+bool ParseScript(const std::string& source, std::vector<ScriptAction>& actions,
+                 std::string& error);
+
+// Loads TARVIK_SCRIPT when it is set; ends the run with a message when it cannot be read.
+void LoadScriptFromEnvironment();
+bool ScriptActive();
+void UseScript(std::vector<ScriptAction> actions);  // tests
+void ClearScript();
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// The script's progress, shared by the parser and the device reads that apply it.
+#pragma once
+
+#include <vector>
+
+#include "platform/script.h"
+
+namespace platform {
+
+struct ScriptState {
+    bool active = false;
+    std::vector<ScriptAction> actions;
+    size_t next = 0;
+    bool waitStarted = false;
+    double waitStart = 0.0;
+    long stalledReads = 0;  // reads of another device while the next action waits for its own
+};
+
+ScriptState& ScriptRunState();
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "platform/terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/keyboard.h"
+
+namespace platform {
+namespace {
+
+struct TerminalState {
+    bool textMode = true;
+    bool raw = false;
+    termios saved = {};
+};
+
+TerminalState& State() {
+    static TerminalState state;
+    return state;
+}
+
+void EnterRawMode() {
+    TerminalState& s = State();
+    if (s.raw || !isatty(STDIN_FILENO)) return;
+    if (tcgetattr(STDIN_FILENO, &s.saved) != 0) return;
+    termios raw = s.saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) s.raw = true;
+}
+
+int DosCode(unsigned char c) {
+    if (c == '\n' || c == '\r') return 13;
+    if (c == 127) return 8;
+    return c;
+}
+
+}  // namespace
+
+bool StdoutIsTerminal() {
+    static const bool terminal = isatty(STDOUT_FILENO) != 0;
+    return terminal;
+}
+
+void TextClearScreen() {
+    if (StdoutIsTerminal()) std::fputs("\x1b[2J\x1b[H", stdout);
+    std::fflush(stdout);
+}
+
+void TextSetPosition(int row, int column) {
+    if (StdoutIsTerminal()) std::printf("\x1b[%d;%dH", row, column);
+}
+
+void TextPrint(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void TextPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void TextProgress(int row, int column, const char* text, bool final) {
+    if (StdoutIsTerminal()) {
+        TextSetPosition(row, column);
+        TextPrint(text);
+        return;
+    }
+    if (final) TextPrintf("%s\n", text);
+}
+
+bool InTextMode() { return State().textMode; }
+void SetInTextMode(bool textMode) { State().textMode = textMode; }
+
+bool TerminalCanDeliverKeys() { return State().textMode && isatty(STDIN_FILENO) != 0; }
+
+void PumpTerminalKeys() {
+    if (!TerminalCanDeliverKeys()) return;
+    EnterRawMode();
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
+        unsigned char c = 0;
+        if (read(STDIN_FILENO, &c, 1) != 1) break;
+        PushKey(DosCode(c));
+    }
+}
+
+void RestoreTerminal() {
+    TerminalState& s = State();
+    if (!s.raw) return;
+    tcsetattr(STDIN_FILENO, TCSANOW, &s.saved);
+    s.raw = false;
+}
+
+}  // namespace platform
