@@ -180,8 +180,10 @@ void LoadScratch(uint8_t* buffer, int32_t offset, int32_t n) {
 const uint8_t* MapScratchPage(int page) {
     int32_t logical = imageStore.scratchBase + page;
     imageStore.readPage = static_cast<int16_t>(logical);
-    if (EmsMap(logical, -1, -1, -1) != 0) {
+    int status = EmsMap(logical, -1, -1, -1);
+    if (status != 0) {
         EmsUnmap(kReadWindow);
+        emsError = status;  // the caller reports why the page could not be shown
         return nullptr;
     }
     return imageStore.frame[kReadWindow];

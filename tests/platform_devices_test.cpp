@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/backend.h"
+#include "platform/dos_directory.h"
+#include "platform/dos_files.h"
+#include "platform/equipment.h"
+#include "platform/mouse_driver.h"
+#include "platform/script.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
+#include "process_runner.h"
+
+TEST(Devices, EquipmentWordCoprocessorBit) {
+    const struct {
+        const char* value;
+        bool coprocessor;
+    } cases[] = {{nullptr, true}, {"1", true}, {"0", false}};
+    for (const auto& c : cases) {
+        if (c.value != nullptr) setenv("TARVIK_FPU", c.value, 1);
+        else unsetenv("TARVIK_FPU");
+        EXPECT_EQ((platform::EquipmentWord() & 2) != 0, c.coprocessor) << (c.value ? c.value : "unset");
+    }
+    unsetenv("TARVIK_FPU");
+}
+
+TEST(Devices, MouseDriverPresence) {
+    setenv("TARVIK_MOUSE", "0", 1);
+    platform::ResetMouse();
+    EXPECT_FALSE(platform::MouseDriverPresent());
+    unsetenv("TARVIK_MOUSE");
+    platform::ResetMouse();
+    EXPECT_TRUE(platform::MouseDriverPresent());
+}
+
+TEST(Devices, BeepProgramsTheTimerAndWaitsItsTicks) {
+    std::string log = MakeTempDir() + "/events";
+    setenv("TARVIK_EVENT_LOG", log.c_str(), 1);
+    platform::SetBackend(platform::CreateHeadlessBackend(true));
+    platform::ClearScript();
+    uint32_t start = platform::TickCount();
+    platform::Beep(262, 9);
+    EXPECT_GE(platform::TickCount() - start, 9u);
+    EXPECT_EQ(platform::InPort(0x61) & 3, 0) << "the speaker is off again";
+    unsetenv("TARVIK_EVENT_LOG");
+    std::string events = ReadWholeFile(log);
+    // 1193180 / 262 = 4554, which sounds at 1193180 / 4554 = 262 Hz.
+    EXPECT_NE(events.find("sound 262 Hz"), std::string::npos) << events;
+    EXPECT_NE(events.find("sound off"), std::string::npos) << events;
+    EXPECT_NE(events.find("beep 262 Hz 9 ticks"), std::string::npos) << events;
+}
+
+TEST(DosDirectory, SearchWithPatternsAndAttributes) {
+    namespace fs = std::filesystem;
+    std::string dir = MakeTempDir();
+    for (const char* name : {"a.msh", "B.MSH", "c.txt", ".hidden.msh", "noext"})
+        WriteTextFile(dir + "/" + name, "x");
+    fs::create_directory(dir + "/sub.msh");
+    auto list = [&](const std::string& pattern, uint8_t attributes) {
+        std::vector<std::string> names;
+        platform::FindData f;
+        for (int r = platform::FindFirst(pattern, attributes, f); r == 0; r = platform::FindNext(f))
+            names.push_back(f.name + ((f.attributes & platform::kAttrDirectory) ? "/" : ""));
+        return names;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(list(dir + "/*.MSH", 0), (V{"B.MSH", "a.msh"})) << "case-insensitive, plain files only";
+    EXPECT_EQ(list(dir + "/*.msh", platform::kAttrHidden), (V{".hidden.msh", "B.MSH", "a.msh"}));
+    EXPECT_EQ(list(dir + "/*.*", platform::kAttrDirectory), (V{"../", "B.MSH", "a.msh", "c.txt", "noext", "sub.msh/"}))
+        << "\".\" is never listed, \"..\" is";
+    EXPECT_EQ(list(dir + "/?.TXT", 0), (V{"c.txt"}));
+    EXPECT_EQ(list(dir + "/*.fon", 0), V{});
+    std::vector<std::string> root = list("/*.*", platform::kAttrDirectory);
+    EXPECT_EQ(std::count(root.begin(), root.end(), "../"), 0) << "no \"..\" at the root";
+}
+
+TEST(DosDirectory, CurrentDirectoryRoundTrip) {
+    std::string before = platform::CurrentDirectory();
+    std::string dir = MakeTempDir();
+    ASSERT_EQ(platform::ChangeDirectory(dir), 0);
+    EXPECT_EQ(std::filesystem::canonical(platform::CurrentDirectory()), std::filesystem::canonical(dir));
+    EXPECT_EQ(platform::ChangeDirectory(dir + "/missing"), -1);
+    ASSERT_EQ(platform::ChangeDirectory(before), 0);
+}
+
+TEST(DosFiles, StreamsAndHandlesAreClosedTogether) {
+    std::string dir = MakeTempDir();
+    int before = platform::OpenFileCount();
+    std::FILE* a = platform::OpenStream((dir + "/a").c_str(), "wb");
+    ASSERT_NE(a, nullptr);
+    std::FILE* t = platform::OpenTempStream();
+    ASSERT_NE(t, nullptr);
+    int h = platform::CreateHandle((dir + "/h").c_str());
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(platform::WriteHandle(h, "abcdef", 6), 6);
+    EXPECT_EQ(platform::SeekHandle(h, 2, 0), 2);
+    char two[2] = {};
+    EXPECT_EQ(platform::ReadHandle(h, two, 2), 2);
+    EXPECT_EQ(std::string(two, 2), "cd");
+    EXPECT_EQ(platform::OpenFileCount(), before + 3);
+    EXPECT_EQ(platform::OpenStream((dir + "/missing/x").c_str(), "rb"), nullptr);
+    platform::CloseAllFiles();
+    EXPECT_EQ(platform::OpenFileCount(), 0);
+    EXPECT_EQ(platform::WriteHandle(h, "x", 1), -1) << "a closed handle is refused";
+}
+
+TEST(DosFiles, FullDiskShowsAsAShortWrite) {
+    int h = platform::OpenHandle("/dev/full", true);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(platform::WriteHandle(h, "abc", 3), -1);
+    platform::CloseHandle(h);
+}

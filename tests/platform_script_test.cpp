@@ -1,0 +1,218 @@
+#include "platform/script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/png_file.h"
+#include "platform/screen_hooks.h"
+#include "platform/timer.h"
+#include "process_runner.h"
+
+namespace {
+
+void FreshHeadless(const std::string& script) {
+    platform::SetBackend(platform::CreateHeadlessBackend(true));
+    platform::ResetMouse();
+    platform::ClearKeyBuffer();
+    std::vector<platform::ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScript(script, actions, error)) << error;
+    platform::UseScript(std::move(actions));
+}
+
+}  // namespace
+
+TEST(Script, ParsesEveryAction) {
+    using platform::ActionKind;
+    const std::string source =
+        "# a comment\n"
+        "move 320 240\n"
+        "movepx 5 6\n"
+        "press left\n"
+        "press right\n"
+        "press both\n"
+        "release\n"
+        "click 10 20\n"
+        "click 30 40 right\n"
+        "   \n"
+        "key Enter\n"
+        "key Esc\n"
+        "key Backspace\n"
+        "key Space\n"
+        "key y\n"
+        "type Ab 1\n"
+        "wait 9\n"
+        "shot out/main screen.png\n";
+    std::vector<platform::ScriptAction> a;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScript(source, a, error)) << error;
+    const struct {
+        ActionKind kind;
+        int x, y;
+    } expected[] = {
+        {ActionKind::MoveLayout, 320, 240}, {ActionKind::MovePixel, 5, 6}, {ActionKind::Press, 1, 0},
+        {ActionKind::Press, 2, 0}, {ActionKind::Press, 3, 0}, {ActionKind::Release, 0, 0},
+        {ActionKind::MoveLayout, 10, 20}, {ActionKind::Press, 1, 1}, {ActionKind::Release, 0, 0},
+        {ActionKind::MoveLayout, 30, 40}, {ActionKind::Press, 2, 1}, {ActionKind::Release, 0, 0},
+        {ActionKind::Key, 13, 0}, {ActionKind::Key, 27, 0}, {ActionKind::Key, 8, 0},
+        {ActionKind::Key, ' ', 0}, {ActionKind::Key, 'y', 0}, {ActionKind::Key, 'A', 0},
+        {ActionKind::Key, 'b', 0}, {ActionKind::Key, ' ', 0}, {ActionKind::Key, '1', 0},
+        {ActionKind::Wait, 9, 0}, {ActionKind::Shot, 0, 0},
+    };
+    ASSERT_EQ(a.size(), std::size(expected));
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].kind, expected[i].kind) << "action " << i << ": " << a[i].text;
+        EXPECT_EQ(a[i].x, expected[i].x) << "action " << i << ": " << a[i].text;
+        EXPECT_EQ(a[i].y, expected[i].y) << "action " << i << ": " << a[i].text;
+    }
+    EXPECT_EQ(a.back().file, "out/main screen.png");
+    EXPECT_EQ(a.back().line, 18);
+}
+
+TEST(Script, RefusesMalformedLines) {
+    for (const char* line : {"jump 1 2", "move 1", "move a b", "press middle", "click 1", "key",
+                             "key Home", "wait", "wait -1", "shot", "release now", "click 1 2 left"}) {
+        std::vector<platform::ScriptAction> a;
+        std::string error;
+        EXPECT_FALSE(platform::ParseScript(std::string("move 1 1\n") + line + "\n", a, error)) << line;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << line << ": " << error;
+    }
+}
+
+TEST(Script, FeedsMouseAndKeysInOrderAtTheirOwnDevice) {
+    FreshHeadless(
+        "move 320 240\n"
+        "click 100 50\n"
+        "key A\n"
+        "type hi\n"
+        "wait 5\n"
+        "press right\n"
+        "release\n"
+        "key Esc\n");
+    platform::MouseStatus m = platform::MouseGetStatus();
+    EXPECT_EQ(m.x, 320);
+    EXPECT_EQ(m.y, 240);
+    EXPECT_EQ(m.buttons, 0);
+    m = platform::MouseGetStatus();
+    EXPECT_EQ(m.x, 100);
+    EXPECT_EQ(m.y, 50);
+    EXPECT_EQ(m.buttons, 1) << "a click is seen pressed at its position";
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 0) << "then released";
+
+    // The next action is a key: mouse reads do not take it.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
+    EXPECT_TRUE(platform::KeyWaiting());
+    EXPECT_EQ(platform::ReadKey(), 'A');
+    EXPECT_EQ(platform::ReadKey(), 'h');
+    EXPECT_EQ(platform::ReadKey(), 'i');
+
+    // The wait holds back the right press until five ticks have passed.
+    uint32_t start = platform::TickCount();
+    int reads = 0;
+    while (platform::MouseGetStatus().buttons != 2) ASSERT_LT(++reads, 100000);
+    EXPECT_GE(platform::TickCount() - start, 5u);
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
+    EXPECT_FALSE(platform::KeyBufferEmpty() && !platform::KeyWaiting());
+    EXPECT_EQ(platform::ReadKey(), 27);
+    platform::ClearScript();
+}
+
+TEST(Script, LayoutPositionsFollowTheModeWidth) {
+    platform::SetScreenHooks({[]() { return 1024; }, nullptr});
+    FreshHeadless("move 640 479\nmovepx 1023 767\nmove 320 240\n");
+    platform::MouseSetRange(1023, 767);
+    platform::MouseStatus m = platform::MouseGetStatus();
+    EXPECT_EQ(m.x, 1023) << "640 maps to 1024, clamped to the last pixel";
+    EXPECT_EQ(m.y, 479 * 1024 / 640);
+    m = platform::MouseGetStatus();
+    EXPECT_EQ(m.x, 1023);
+    EXPECT_EQ(m.y, 767);
+    m = platform::MouseGetStatus();
+    EXPECT_EQ(m.x, 512);
+    EXPECT_EQ(m.y, 384);
+    platform::SetScreenHooks({});
+    platform::ClearScript();
+}
+
+TEST(Script, ShotIsTakenAtTheNextInputRead) {
+    std::string dir = MakeTempDir();
+    platform::SetScreenHooks({nullptr, [](std::vector<uint32_t>& pixels, int& w, int& h) {
+                                  w = 3;
+                                  h = 2;
+                                  pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000};
+                                  return true;
+                              }});
+    FreshHeadless("shot " + dir + "/s.png\nkey x\n");
+    platform::TickCount();
+    EXPECT_FALSE(std::filesystem::exists(dir + "/s.png")) << "a timer read is not an input read";
+    EXPECT_EQ(platform::ReadKey(), 'x');
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::ReadPng(dir + "/s.png", pixels, w, h));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000}));
+    platform::SetScreenHooks({});
+    platform::ClearScript();
+}
+
+TEST(ScriptDeathTest, EndedOrStalledScriptsEndTheRun) {
+    EXPECT_EXIT(
+        {
+            FreshHeadless("key a\n");
+            platform::ReadKey();
+            platform::ReadKey();
+        },
+        testing::ExitedWithCode(3), "script has run out while the program waits for a key");
+    EXPECT_EXIT(
+        {
+            FreshHeadless("click 1 1\n");
+            for (;;) platform::MouseGetStatus();
+        },
+        testing::ExitedWithCode(3), "script has run out");
+    EXPECT_EXIT(
+        {
+            FreshHeadless("key a\n");
+            for (;;) platform::MouseGetStatus();
+        },
+        testing::ExitedWithCode(3), "next action is a key, but the program keeps reading the mouse.*line 1");
+    EXPECT_EXIT(
+        {
+            FreshHeadless("click 5 5\n");
+            platform::ReadKey();
+        },
+        testing::ExitedWithCode(3), "waits for a key but the script's next action is for the mouse");
+    EXPECT_EXIT(
+        {
+            platform::SetBackend(platform::CreateHeadlessBackend(true));
+            platform::ClearScript();
+            for (;;) platform::MouseGetStatus();
+        },
+        testing::ExitedWithCode(3), "headless run without TARVIK_SCRIPT has no input");
+}
+
+TEST(ScriptProcess, ScriptErrorsAreReported) {
+    ProcessOptions options;
+    options.script = "move 1 1\nfly away\n";
+    ProcessResult r = RunTarvik(options);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+    options.script = "";
+    options.env = {{"TARVIK_SCRIPT", "/nonexistent/script.txt"}};
+    r = RunTarvik(options);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("cannot open the script"), std::string::npos) << r.err;
+}
+
+TEST(ScriptProcess, AScriptThatRunsOutEndsTheRunNonZero) {
+    ProcessOptions options;
+    options.script = "# nothing for the usage screen's key\n";
+    ProcessResult r = RunTarvik(options);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("script has run out"), std::string::npos) << r.err;
+}

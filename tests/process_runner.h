@@ -1,0 +1,28 @@
+// Runs the built program as a process, as a user would, and collects what it printed.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProcessResult {
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+struct ProcessOptions {
+    std::vector<std::string> args;                            // after the program name
+    std::vector<std::pair<std::string, std::string>> env;     // added to a headless base
+    std::string workDir;                                       // empty: a fresh temporary one
+    std::string script;                                        // TARVIK_SCRIPT contents, if any
+    int timeoutSeconds = 120;
+};
+
+ProcessResult RunTarvik(const ProcessOptions& options);
+
+// A fresh empty directory under the system's temporary directory.
+std::string MakeTempDir();
+void WriteTextFile(const std::string& path, const std::string& text);
+std::string ReadWholeFile(const std::string& path);
+std::string SourcePath(const std::string& relative);

@@ -1,0 +1,29 @@
+// A fresh expanded-memory manager and image store at a chosen working size.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "app/settings.h"
+#include "image/ems.h"
+#include "image/image_store.h"
+#include "platform/emm.h"
+
+inline void FreshManager(int pages) {
+    ReleaseImageStore();
+    imageStore = ImageStore{};
+    setenv("TARVIK_EMS_PAGES", std::to_string(pages).c_str(), 1);
+    platform::emm::ResetManager();
+    EmsForget();
+}
+
+// Allocates the store for W x H; prints the store's own line, as at start-up.
+inline void FreshStore(int width, int height, bool mode256, int pages = 2048) {
+    FreshManager(pages);
+    settings = Settings{};
+    settings.workWidth = static_cast<int16_t>(width);
+    settings.workHeight = static_cast<int16_t>(height);
+    settings.mode256 = mode256 ? 1 : 0;
+    AllocateImageStore();
+    FillRowStartTable();
+}
