@@ -237,4 +237,138 @@ def magick_raw(rgb, name, *options):
                     *options, name], check=True)
 )PY";
 
+// Python helpers for GIF files of our own making: an LZW encoder (with or without a clear code
+// at a full table), sub-blocks, a writer for every structural variant, and a profile of the
+// codes of a file (how full its table gets, where its clear codes come).
+inline const char* kPythonGifKit = R"PY(
+import struct
+
+class CodeWriter:
+    """Writes codes least significant bit first with the code size a GIF decoder is at."""
+    def __init__(self):
+        self.acc = 0; self.nbits = 0; self.out = bytearray()
+        self.size = 9; self.slot = 258; self.after_clear = True
+    def put(self, code):
+        self.acc |= code << self.nbits; self.nbits += self.size
+        while self.nbits >= 8:
+            self.out.append(self.acc & 255); self.acc >>= 8; self.nbits -= 8
+        if code == 256:
+            self.size, self.slot, self.after_clear = 9, 258, True
+        elif code == 257:
+            pass
+        elif self.after_clear:
+            self.after_clear = False
+        else:
+            if self.slot < 4096: self.slot += 1
+            if self.slot >= (1 << self.size) and self.size < 12: self.size += 1
+    def data(self):
+        out = bytes(self.out)
+        if self.nbits: out += bytes([self.acc & 255])
+        return out
+
+def lzw_encode(indices, clear_at_full=True, end_code=True, start_clear=True):
+    cw = CodeWriter()
+    if start_clear: cw.put(256)
+    table = {}; nxt = 258
+    it = iter(indices)
+    try: w = next(it)
+    except StopIteration:
+        if end_code: cw.put(257)
+        return cw.data()
+    for k in it:
+        key = (w, k)
+        code = table.get(key)
+        if code is not None:
+            w = code; continue
+        cw.put(w)
+        if nxt < 4096:
+            table[key] = nxt; nxt += 1
+            if nxt == 4096 and clear_at_full:
+                cw.put(256); table = {}; nxt = 258
+        w = k
+    cw.put(w)
+    if end_code: cw.put(257)
+    return cw.data()
+
+def sub_blocks(data, terminator=True):
+    out = bytearray()
+    for i in range(0, len(data), 255):
+        chunk = data[i:i + 255]
+        out.append(len(chunk)); out += chunk
+    if terminator: out.append(0)
+    return bytes(out)
+
+def table_field(pal):
+    n = len(pal) // 3
+    f = 0
+    while (2 << f) < n: f += 1
+    return f, bytes(pal) + bytes(3 * (2 << f) - len(pal))
+
+def write_gif(name, w, h, indices, gpal=None, lpal=None, version=b'89a', exts=(), clear_at_full=True,
+              end_code=True, terminator=True, trailer=True, min_code=8, interlace=False):
+    out = bytearray(b'GIF' + version + struct.pack('<HH', w, h))
+    if gpal is not None:
+        f, table = table_field(gpal)
+        out += bytes([0x80 | 0x70 | f, 0, 0]) + table
+    else:
+        out += bytes([0x70, 0, 0])
+    for label, blocks in exts:
+        out += bytes([0x21, label])
+        for b in blocks: out += bytes([len(b)]) + b
+        out.append(0)
+    flags = 0x40 if interlace else 0
+    ltable = b''
+    if lpal is not None:
+        f, ltable = table_field(lpal)
+        flags |= 0x80 | f
+    out += b',' + struct.pack('<HHHHB', 0, 0, w, h, flags) + ltable
+    out.append(min_code)
+    out += sub_blocks(lzw_encode(indices, clear_at_full, end_code), terminator)
+    if trailer: out.append(0x3B)
+    open(name, 'wb').write(out)
+
+def image_data(name):
+    """The LZW minimum code size and the joined data sub-blocks of the first image."""
+    d = open(name, 'rb').read()
+    p = 13
+    if d[10] & 0x80: p += 3 * (2 << (d[10] & 7))
+    while d[p] == 0x21:
+        p += 2
+        while d[p]: p += d[p] + 1
+        p += 1
+    assert d[p] == 0x2C
+    flags = d[p + 9]; p += 10
+    if flags & 0x80: p += 3 * (2 << (flags & 7))
+    min_code = d[p]; p += 1
+    data = bytearray()
+    while p < len(d) and d[p]:
+        data += d[p + 1:p + 1 + d[p]]; p += d[p] + 1
+    return min_code, bytes(data)
+
+def lzw_profile(name):
+    """(largest table size reached, clear codes at a full table, codes read at a full table)."""
+    min_code, data = image_data(name)
+    assert min_code == 8
+    data += b'\0\0\0'
+    pos = 0; size = 9; slot = 258; after_clear = True
+    largest = 0; clears_at_full = 0; codes_at_full = 0
+    limit = 8 * (len(data) - 3)
+    while pos + size <= limit:
+        i = pos >> 3
+        code = ((data[i] | data[i + 1] << 8 | data[i + 2] << 16) >> (pos & 7)) & ((1 << size) - 1)
+        pos += size
+        if code == 256:
+            if slot >= 4095: clears_at_full += 1
+            size, slot, after_clear = 9, 258, True
+            continue
+        if code == 257: break
+        if after_clear:
+            after_clear = False; continue
+        if slot < 4096: slot += 1
+        else: codes_at_full += 1
+        if slot >= (1 << size) and size < 12: size += 1
+        largest = max(largest, slot)
+    return largest, clears_at_full, codes_at_full
+)PY";
+
 }  // namespace image_test
