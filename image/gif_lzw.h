@@ -7,21 +7,26 @@
 
 // Reads codes least significant bit first from the data sub-blocks (a length byte of 1 to 255,
 // then that many bytes). The zero-length block that ends the data, or the end of the file,
-// ends the codes: a read past it fails instead of reusing old block bytes.
+// ends the codes: a read past it fails instead of reusing old block bytes. The sub-blocks'
+// bytes are gathered into one run, from which the codes are taken through a bit accumulator.
 struct GifBitReader {
+    static constexpr size_t kDataBytes = 1 << 15;
+
     InputFile* in = nullptr;
-    uint8_t block[255] = {};
-    int bytesLeft = 0;  // in the current sub-block
-    int next = 0;       // index of the next block byte
-    uint8_t current = 0;
-    int bitsLeft = 0;   // bits of `current` not yet used
+    uint8_t data[kDataBytes] = {};
+    size_t pos = 0;      // next byte of `data`
+    size_t end = 0;      // bytes in `data`
+    int blockLeft = 0;   // bytes of the current sub-block not yet gathered
+    bool ended = false;  // the terminator or the end of the file was reached
+    uint64_t bits = 0;   // not yet used bits, the next one lowest
+    int bitCount = 0;
 };
 
 // The next code of n bits, or -1 when the data has ended.
 int ReadGifCode(GifBitReader& bits, int n);
 
-// Collects decoded pixel indices into rows of the source width and hands on each row when it
-// is complete. Pixels beyond the last row are dropped.
+// Where the decoder puts the pixel indices: one row of the source width, handed on to
+// `complete` when it is full. Pixels beyond the last row are dropped.
 struct GifRows {
     uint8_t* indices = nullptr;  // one row
     int32_t width = 0;
@@ -30,16 +35,6 @@ struct GifRows {
     int32_t row = 0;  // rows completed so far
     void (*complete)(void* context, const uint8_t* indices, int32_t row) = nullptr;
     void* context = nullptr;
-
-    void Pixel(uint8_t index) {
-        if (row >= height) return;
-        indices[column] = index;
-        if (++column == width) {
-            complete(context, indices, row);
-            ++row;
-            column = 0;
-        }
-    }
 };
 
 enum class LzwResult {

@@ -47,9 +47,10 @@ void SkipSubBlocks(InputFile& in, const std::string& path) {
 
 // What completing a row needs: the colour table, the resampling and the store.
 struct RowOutput {
-    const uint8_t* table = nullptr;  // red, green, blue
+    uint8_t colour[256][4] = {};  // blue, green, red and a spare byte
     const int32_t* column = nullptr;
-    uint8_t* row = nullptr;          // W pixels, blue, green, red
+    bool sameWidth = false;
+    uint8_t* row = nullptr;  // W pixels, blue, green, red, and one spare byte
     int32_t width = 0;
     VerticalRule rule;
 };
@@ -57,11 +58,13 @@ struct RowOutput {
 void CompleteRow(void* context, const uint8_t* indices, int32_t r) {
     RowOutput& out = *static_cast<RowOutput*>(context);
     uint8_t* to = out.row;
-    for (int32_t x = 0; x < out.width; ++x, to += 3) {
-        const uint8_t* entry = out.table + 3 * indices[out.column[x]];
-        to[0] = entry[2];
-        to[1] = entry[1];
-        to[2] = entry[0];
+    // Four bytes a pixel, each store overlapping the next pixel's; the spare byte takes the
+    // last one's fourth.
+    if (out.sameWidth) {
+        for (int32_t x = 0; x < out.width; ++x, to += 3) std::memcpy(to, out.colour[indices[x]], 4);
+    } else {
+        for (int32_t x = 0; x < out.width; ++x, to += 3)
+            std::memcpy(to, out.colour[indices[out.column[x]]], 4);
     }
     StoreSourceRow(out.rule, out.row, r);
 }
@@ -138,13 +141,19 @@ void ReadGif(const std::string& path, int image) {
     FarBlock suffix(kLzwTableEntries);
     FarBlock stack(kLzwTableEntries);
     FarBlock indices(static_cast<size_t>(sourceWidth));
-    FarBlock outputRow(3 * static_cast<size_t>(width));
+    FarBlock outputRow(3 * static_cast<size_t>(width) + 1);
     FarBlock columns(sizeof(int32_t) * static_cast<size_t>(width));
     FillColumnTable(columns.as<int32_t>(), step, sourceWidth, width);
 
     RowOutput output;
-    output.table = table;
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* entry = table + 3 * i;
+        output.colour[i][0] = entry[2];
+        output.colour[i][1] = entry[1];
+        output.colour[i][2] = entry[0];
+    }
     output.column = columns.as<int32_t>();
+    output.sameWidth = sourceWidth == width;
     output.row = outputRow.bytes();
     output.width = width;
     output.rule = MakeVerticalRule(sourceHeight, image, false);

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,7 +37,11 @@ public:
                            (info ? info->name() : "y");
         for (char& c : name)
             if (c == '/') c = '_';
-        path_ = fs::temp_directory_path() / name;
+        // Unique per run, so that two builds' tests can run side by side.
+        std::ostringstream unique;
+        unique << name << "_" << std::random_device{}() << "_"
+               << std::chrono::steady_clock::now().time_since_epoch().count();
+        path_ = fs::temp_directory_path() / unique.str();
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
