@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "image/colour_reduction.h"
 #include "image/image_loading.h"
 #include "platform/terminal.h"
@@ -111,4 +114,75 @@ TEST(ImageLoading, StartUpLoadsBothImagesAndChoosesReadersByName) {
     EXPECT_EQ(small.exitCode, 1) << small.output;
     EXPECT_NE(small.output.find("Not enough EMS memory!\n\n786432 bytes requested\n"), std::string::npos)
         << small.output;
+}
+
+// Damaged files of both formats, made by changing bytes of good ones and by cutting them short,
+// each end with the picture loaded or a reader's message: never a hang, a crash or a read or
+// write outside a buffer (the sanitizer build runs the same cases).
+TEST(ImageLoading, DamagedFilesEndCleanly) {
+    TempDir dir;
+    fs::copy_file(Sample("FACE.TGA"), dir / "good.tga");
+    std::vector<uint8_t> rleTga = ReadFile(Sample("FACE.TGA"));
+    // A run-length version of the same picture: every row as runs and raw packets.
+    {
+        std::vector<uint8_t> rle(rleTga.begin(), rleTga.begin() + 18);
+        rle[2] = 10;
+        for (int y = 0; y < 200; ++y) {
+            const uint8_t* row = &rleTga[18 + 3 * 320 * y];
+            for (int x = 0; x < 320;) {
+                int n = 1;
+                while (x + n < 320 && n < 128 && std::equal(row + 3 * x, row + 3 * x + 3, row + 3 * (x + n))) ++n;
+                if (n > 1) {
+                    rle.push_back(static_cast<uint8_t>(0x80 + n - 1));
+                    rle.insert(rle.end(), row + 3 * x, row + 3 * x + 3);
+                } else {
+                    rle.push_back(0);
+                    rle.insert(rle.end(), row + 3 * x, row + 3 * x + 3);
+                }
+                x += n;
+            }
+        }
+        rleTga = rle;
+    }
+    struct Source {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } sources[] = {
+        {"gif", ReadFile(Sample("CAT.GIF"))},
+        {"tga", ReadFile(Sample("FACE.TGA"))},
+        {"tga", rleTga},
+    };
+    std::mt19937 random(20261222);
+    int runs = 0, refusedAsDamaged = 0, loaded = 0;
+    for (const Source& s : sources) {
+        for (int variant = 0; variant < 30; ++variant) {
+            std::vector<uint8_t> bytes = s.bytes;
+            if (variant % 3 == 0) {
+                bytes.resize(random() % bytes.size());
+            } else {
+                // A few bytes changed, most often in the structure near the start.
+                int changes = 1 + static_cast<int>(random() % 6);
+                for (int i = 0; i < changes; ++i) {
+                    size_t limit = variant % 3 == 1 ? std::min<size_t>(bytes.size(), 1200) : bytes.size();
+                    bytes[random() % limit] = static_cast<uint8_t>(random());
+                }
+            }
+            std::string name = std::string("damaged.") + s.name;
+            WriteFile(dir / name, bytes);
+            RunResult r = RunTarvik(dir, name + " good.tga");
+            std::string what = std::string(s.name) + " variant " + std::to_string(variant) + "\n" + r.output;
+            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << what << "exit code " << r.exitCode;
+            EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << what;
+            EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << what;
+            EXPECT_EQ(r.output.rfind("TARVIK 2.0\n", 0), 0u) << what;
+            ++runs;
+            if (r.output.find(name + " is damaged or incomplete!\n") != std::string::npos) ++refusedAsDamaged;
+            if (r.output.find("not available in this build") != std::string::npos) ++loaded;
+        }
+    }
+    EXPECT_EQ(runs, 90);
+    // Every cut file is refused; changed bytes inside the pixels still load.
+    EXPECT_GE(refusedAsDamaged, 30);
+    EXPECT_GE(loaded, 10);
+    std::printf("%d runs: %d refused as damaged, %d loaded\n", runs, refusedAsDamaged, loaded);
 }
