@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,7 +104,8 @@ std::vector<uint8_t> SlotPicture(int slot) {
 
 int main(int argc, char** argv) {
     int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    fs::path dir = fs::temp_directory_path() / "tarvik_bench_image_codecs";
+    fs::path dir = fs::temp_directory_path() /
+                   ("tarvik_bench_image_codecs_" + std::to_string(std::random_device{}()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "make_inputs.py") << kMakeInputs;
