@@ -1,5 +1,6 @@
 #include "morph/mesh_warp.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/settings.h"
@@ -49,14 +50,63 @@ struct FixedRow {
     }
 };
 
-void NearestRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1) {
-    FixedRow f(xl, y, map);
-    uint8_t* out = spanBuffer;
-    for (int i = 0; i < n; ++i, out += 3, f.Step()) {
-        const int u = Clamp(f.U(), w1);
-        const int v = Clamp(f.V(), h1);
+// Pixels [first, first + n) of a span from the fixed-point sums `f` of its first pixel. A piece
+// whose positions all lie inside the image and inside one page is read straight from the read
+// window; any other piece is halved, down to short pieces that go pixel by pixel. The pieces
+// are read left to right, so the window ends up showing what per-pixel reads would leave.
+void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1, int h1) {
+    FixedRow g = f;
+    g.u += static_cast<uint32_t>(first) * f.du;
+    g.v += static_cast<uint32_t>(first) * f.dv;
+    // The sums are linear along the span: when both ends stay non-negative without a 32-bit
+    // wrap, every position between lies inside the rectangle of the two ends.
+    const int64_t u0 = static_cast<int32_t>(g.u), v0 = static_cast<int32_t>(g.v);
+    const int64_t u1 = u0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.du);
+    const int64_t v1 = v0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.dv);
+    const int64_t w100 = 100LL * (w1 + 1), h100 = 100LL * (h1 + 1);
+    const bool inside = u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < w100 && u1 < w100 &&
+                        v0 < h100 && v1 < h100;
+    const uint8_t* window = nullptr;
+    uint32_t pageStart = 0;
+    if (inside) {
+        const uint32_t width = static_cast<uint32_t>(w1 + 1);
+        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1) / 100);
+        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1) / 100);
+        const uint32_t vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1) / 100);
+        const uint32_t vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1) / 100);
+        window = ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 2, pageStart);
+    }
+    uint8_t* out = spanBuffer + 3 * first;
+    if (window != nullptr) {
+        const int32_t* rowStart = imageStore.rowStartTable.data() + sourceRow0;
+        uint32_t u = g.u, v = g.v;
+        const uint32_t du = f.du, dv = f.dv;
+        for (int i = 0; i < n; ++i, out += 3) {
+            const uint8_t* pixel =
+                window + (3 * (static_cast<uint32_t>(rowStart[v / 100]) + u / 100) - pageStart);
+            out[0] = pixel[0];
+            out[1] = pixel[1];
+            out[2] = pixel[2];
+            u += du;
+            v += dv;
+        }
+        return;
+    }
+    if (n > 16) {
+        const int half = n / 2;
+        NearestRgbPiece(f, first, half, sourceRow0, w1, h1);
+        NearestRgbPiece(f, first + half, n - half, sourceRow0, w1, h1);
+        return;
+    }
+    for (int i = 0; i < n; ++i, out += 3, g.Step()) {
+        const int u = Clamp(g.U(), w1);
+        const int v = Clamp(g.V(), h1);
         ReadRgbPixel(u, sourceRow0 + v, out[0], out[1], out[2]);
     }
+}
+
+void NearestRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1) {
+    if (n > 0) NearestRgbPiece(FixedRow(xl, y, map), 0, n, sourceRow0, w1, h1);
 }
 
 void FourSampleRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1) {
