@@ -107,7 +107,7 @@ void FillRowStartTable() {
         imageStore.rowStartTable[static_cast<size_t>(y)] = y * settings.workWidth;
 }
 
-void ReadRgbPixel(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red) {
+void ReadRgbPixelPaged(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red) {
     int64_t address = 3 * (static_cast<int64_t>(imageStore.rowStartTable[static_cast<size_t>(y)]) + x);
     int32_t page = static_cast<int32_t>(address / kStorePageBytes);
     int32_t offset = static_cast<int32_t>(address % kStorePageBytes);
@@ -131,6 +131,14 @@ void ReadRgbPixel(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red) {
     blue = bytes[0];
     green = bytes[1];
     red = bytes[2];
+}
+
+const uint8_t* ShowRgbBytes(uint32_t first, uint32_t last, uint32_t& pageStart) {
+    const uint32_t page = first / kStorePageBytes;
+    if (last / kStorePageBytes != page || imageStore.frame == nullptr) return nullptr;
+    Show(kReadWindow, static_cast<int32_t>(page));
+    pageStart = page * kStorePageBytes;
+    return imageStore.frame[kReadWindow];
 }
 
 void WriteRgbRow(const uint8_t* buffer, int x, int row, int n) {

@@ -9,6 +9,7 @@
 // (physical page 1); a window is remapped only when its record shows another page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,8 +42,31 @@ void ReleaseImageStore();
 // Fills rowStartTable for the final working size.
 void FillRowStartTable();
 
-// SlotLeft and SlotRight, y = 0 .. 2H-1: one pixel.
-void ReadRgbPixel(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red);
+// ReadRgbPixel when the pixel's page is not the one shown, or its bytes straddle a page end.
+void ReadRgbPixelPaged(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red);
+// SlotLeft and SlotRight, y = 0 .. 2H-1: one pixel. The warp reads every source pixel through
+// here, so the common case (page already shown, pixel inside it) stays inline.
+inline void ReadRgbPixel(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red) {
+    // Addresses inside the store are non-negative and below 2^31: unsigned shifts give the
+    // same page and offset as the division.
+    const uint32_t address =
+        3u * static_cast<uint32_t>(imageStore.rowStartTable[static_cast<size_t>(y)] + x);
+    const uint32_t offset = address % kStorePageBytes;
+    if (static_cast<int32_t>(address / kStorePageBytes) == imageStore.readPage &&
+        offset <= kStorePageBytes - 3) {
+        const uint8_t* window = imageStore.frame[0];
+        const uint8_t b = window[offset], g = window[offset + 1], r = window[offset + 2];
+        blue = b;
+        green = g;
+        red = r;
+        return;
+    }
+    ReadRgbPixelPaged(x, y, blue, green, red);
+}
+// For readers of many pixels at once: when RGB-area bytes first .. last lie in one page, shows
+// that page in the read window as ReadRgbPixel would for them and returns the window, with
+// `pageStart` the address of its byte 0; null (nothing mapped) when they span pages.
+const uint8_t* ShowRgbBytes(uint32_t first, uint32_t last, uint32_t& pageStart);
 // n pixels (3n bytes) from pixel x of RGB-area row `row`.
 void WriteRgbRow(const uint8_t* buffer, int x, int row, int n);
 void ReadRgbRow(uint8_t* buffer, int x, int row, int n);

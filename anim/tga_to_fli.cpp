@@ -1,0 +1,296 @@
+#include "anim/tga_to_fli.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "anim/fli_writer.h"
+#include "app/out_of_memory.h"
+#include "app/program_end.h"
+#include "app/settings.h"
+#include "image/frame_name.h"
+#include "image/image_store.h"
+#include "morph/sequence_display.h"
+#include "platform/dos_files.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "ui/video_modes.h"
+
+namespace {
+
+constexpr size_t kReadBuffer = 65536;
+
+// Sequential reads of one frame file through a large buffer; bytes past its end read as 0.
+class FrameReader {
+public:
+    void Reset(std::FILE* file) {
+        file_ = file;
+        at_ = filled_ = 0;
+    }
+    uint8_t Byte() {
+        if (at_ == filled_) Refill();
+        return at_ < filled_ ? buffer_[at_++] : 0;
+    }
+    void Bytes(uint8_t* out, size_t n) {
+        while (n > 0) {
+            if (at_ == filled_) Refill();
+            if (at_ == filled_) {
+                std::memset(out, 0, n);
+                return;
+            }
+            size_t take = filled_ - at_ < n ? filled_ - at_ : n;
+            std::memcpy(out, buffer_ + at_, take);
+            at_ += take;
+            out += take;
+            n -= take;
+        }
+    }
+    void Seek(long offset) {
+        std::fseek(file_, offset, SEEK_SET);
+        at_ = filled_ = 0;
+    }
+
+private:
+    void Refill() {
+        at_ = 0;
+        filled_ = std::fread(buffer_, 1, kReadBuffer, file_);
+    }
+    std::FILE* file_ = nullptr;
+    size_t at_ = 0;
+    size_t filled_ = 0;
+    uint8_t buffer_[kReadBuffer] = {};
+};
+
+struct Conversion {
+    FliScreen* a = nullptr;
+    FliScreen* b = nullptr;
+    int32_t bins[kFliBins] = {};
+    uint8_t palette[768] = {};
+    uint8_t row[3 * 32768] = {};
+    FrameReader reader;
+};
+
+Conversion* conversion = nullptr;
+
+void Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Show(const char* format, ...) {
+    char text[200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (settings.textDisplay != 0) {
+        platform::TextSetPosition(1, 1);
+        platform::TextPrint(text);
+    } else {
+        size_t n = std::strlen(text);
+        if (n > 0 && text[n - 1] == '\n') text[n - 1] = 0;
+        sequenceDisplay.showFliText(text);
+    }
+}
+
+void ClearBox(int x1, int y1, int x2, int y2) {
+    if (settings.textDisplay == 0) sequenceDisplay.clearFliBox(x1, y1, x2, y2);
+}
+
+void FreeScreens() {
+    if (conversion == nullptr) return;
+    FliFreeScreen(conversion->a);
+    FliFreeScreen(conversion->b);
+    conversion->a = conversion->b = nullptr;
+}
+
+std::FILE* OpenFrame(const std::string& prefix, int k, std::string& name) {
+    name = FrameFileName(settings.outputDir, prefix, k);
+    std::FILE* file = platform::OpenStream(name.c_str(), "rb");
+    if (file != nullptr) return file;
+    ReturnToTextMode();
+    platform::TextPrintf("Error opening %s\n", name.c_str());
+    FreeScreens();
+    ReleaseImageStore();
+    EndProgram(0);
+}
+
+// Reads the header, moves to the pixels and gives whether they are run-length packets.
+bool StartPixels(FrameReader& reader) {
+    uint8_t header[18];
+    reader.Bytes(header, sizeof header);
+    reader.Seek(18 + header[0]);
+    return header[2] != 2;
+}
+
+void ReadRow(FrameReader& reader, bool packets, uint8_t* row, int width) {
+    if (!packets) {
+        reader.Bytes(row, 3 * static_cast<size_t>(width));
+        return;
+    }
+    int count = 0;
+    while (count < width) {
+        const uint8_t c = reader.Byte();
+        if (c & 0x80) {
+            uint8_t pixel[3];
+            reader.Bytes(pixel, 3);
+            for (int k = (c & 0x7F) + 1; k > 0 && count < width; --k, ++count)
+                std::memcpy(row + 3 * count, pixel, 3);
+        } else {
+            // Pixels of a packet that runs past the row end are dropped.
+            for (int k = c + 1; k > 0; --k, ++count) {
+                uint8_t pixel[3];
+                reader.Bytes(pixel, 3);
+                if (count < width) std::memcpy(row + 3 * count, pixel, 3);
+            }
+        }
+    }
+}
+
+int Bin(uint8_t blue, uint8_t green, uint8_t red) {
+    return (blue >> 4) * 256 + (green >> 4) * 16 + (red >> 4);
+}
+
+void CountFrame(const std::string& prefix, int k) {
+    std::string name;
+    std::FILE* file = OpenFrame(prefix, k, name);
+    FrameReader& reader = conversion->reader;
+    reader.Reset(file);
+    const bool packets = StartPixels(reader);
+    const int width = settings.workWidth;
+    for (int y = 0; y < settings.workHeight; ++y) {
+        ReadRow(reader, packets, conversion->row, width);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = conversion->row + 3 * x;
+            ++conversion->bins[Bin(p[0], p[1], p[2])];
+        }
+    }
+    platform::CloseStream(file);
+    ClearBox(141, 141, 496, 193);
+}
+
+void ReadFrameInto(const std::string& prefix, int k, FliScreen& screen) {
+    std::string name;
+    std::FILE* file = OpenFrame(prefix, k, name);
+    FrameReader& reader = conversion->reader;
+    reader.Reset(file);
+    const bool packets = StartPixels(reader);
+    for (int r = 0; r < kFliHeight; ++r) {
+        ReadRow(reader, packets, conversion->row, kFliWidth);
+        uint8_t* out = screen.pixels + (kFliHeight - 1 - r) * kFliWidth;
+        for (int x = 0; x < kFliWidth; ++x) {
+            const uint8_t* p = conversion->row + 3 * x;
+            out[x] = MapToPalette(conversion->bins, conversion->palette, p[0], p[1], p[2]);
+        }
+    }
+    platform::CloseStream(file);
+}
+
+void ReportFailure(const char* text) {
+    if (settings.textDisplay != 0) {
+        platform::TextPrint(text);
+    } else {
+        sequenceDisplay.showMessage(text);
+    }
+    platform::ReadKey();
+    if (settings.textDisplay == 0) sequenceDisplay.closeMessage();
+}
+
+}  // namespace
+
+void ChoosePopularPalette(int32_t* bins, uint8_t* palette) {
+    int chosen = -1;
+    for (int e = 1; e < 256; ++e) {
+        int32_t best = 0;
+        for (int bin = 1; bin < kFliBins; ++bin) {
+            if (bins[bin] > best) {
+                best = bins[bin];
+                chosen = bin;
+            }
+        }
+        uint8_t* entry = palette + 3 * e;
+        if (chosen < 0) {
+            // Nothing but black was counted: the entry stays black and no bin is marked.
+            entry[0] = entry[1] = entry[2] = 0;
+            continue;
+        }
+        entry[0] = static_cast<uint8_t>((chosen & 15) * 4);
+        entry[1] = static_cast<uint8_t>(((chosen >> 4) & 15) * 4);
+        entry[2] = static_cast<uint8_t>((chosen >> 8) * 4);
+        bins[chosen] = -e;
+    }
+    palette[0] = palette[1] = palette[2] = 0;
+}
+
+uint8_t MapToPalette(const int32_t* bins, const uint8_t* palette, uint8_t blue, uint8_t green,
+                     uint8_t red) {
+    if ((blue | green | red) == 0) return 0;
+    const int32_t cached = bins[Bin(blue, green, red)];
+    if (cached < 0) return static_cast<uint8_t>(-cached);
+    const int b = blue / 4, g = green / 4, r = red / 4;
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int e = 0; e < 256; ++e) {
+        const uint8_t* p = palette + 3 * e;
+        const int distance = std::abs(b - p[2]) + std::abs(g - p[1]) + std::abs(r - p[0]);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = e;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
+bool ConvertToFli(const std::string& fliPath, int first, int last, const std::string& prefix) {
+    const int n = last - first + 1;
+    const bool text = settings.textDisplay != 0;
+    if (text) platform::TextClearScreen();
+    else sequenceDisplay.showFliBox();
+
+    static Conversion state;
+    conversion = &state;
+    std::memset(state.bins, 0, sizeof state.bins);
+    state.a = FliAllocScreen();
+    state.b = FliAllocScreen();
+    if (state.a == nullptr || state.b == nullptr) OutOfMemory();
+
+    for (int k = first; k <= last; ++k) {
+        Show("Counting colors in frame %d of %d\n", k - first + 1, n);
+        CountFrame(prefix, k);
+    }
+    ChoosePopularPalette(state.bins, state.palette);
+    std::memcpy(state.a->palette, state.palette, 768);
+    std::memcpy(state.b->palette, state.palette, 768);
+
+    FliHeader header;
+    const int handle = FliCreate(fliPath.c_str(), header, 2);
+    if (handle < 0) {
+        ReportFailure("Couldn't create fli file!\n");
+        FreeScreens();
+        return false;
+    }
+    if (text) Show("Mapping colors in frame 1 of %d   \n", n);
+    else Show("Mapping colors in frame 1 of %d\n", n);
+    ReadFrameInto(prefix, first, *state.a);
+    int result = FliWriteFrame(handle, header, *state.a, nullptr);
+    if (result == kFliErrorNoMemory) OutOfMemory();
+    if (n == 1) {
+        if (result == 0) result = FliFinish(handle, header, *state.a, *state.a);
+    } else {
+        ClearBox(141, 141, 496, 193);
+        for (int k = first + 1; k <= last && result == 0; ++k) {
+            if (text) Show("Mapping colors in frame %d of %d   \n", k - first + 1, n);
+            else Show("Mapping colors in frame %d of %d\n", k - first + 1, n);
+            ReadFrameInto(prefix, k, *state.b);
+            result = FliWriteFrame(handle, header, *state.b, state.a);
+            if (k != last) std::memcpy(state.a->pixels, state.b->pixels, kFliPixels);
+            ClearBox(151, 141, 486, 193);
+        }
+        if (result == 0) result = FliFinish(handle, header, *state.b, *state.a);
+    }
+    if (platform::CloseHandle(handle) != 0 && result == 0) result = kFliErrorWrite;
+    FreeScreens();
+    // A broken animation must not look like a finished one.
+    if (result != 0) {
+        ReportFailure("Error writing fli file!\n");
+        return false;
+    }
+    return true;
+}

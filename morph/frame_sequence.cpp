@@ -1,0 +1,275 @@
+#include "morph/frame_sequence.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "anim/tga_to_fli.h"
+#include "app/settings.h"
+#include "image/frame_name.h"
+#include "image/image_store.h"
+#include "image/tga_writer.h"
+#include "mesh/mesh_model.h"
+#include "mesh/spline_mesh.h"
+#include "morph/frame_compose.h"
+#include "morph/frame_schedule.h"
+#include "morph/mesh_warp.h"
+#include "morph/sequence_display.h"
+#include "platform/dos_directory.h"
+#include "platform/dos_files.h"
+#include "platform/equipment.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/terminal.h"
+#include "platform/timer.h"
+#include "ui/video_modes.h"
+
+int16_t currentFrame = 0;
+
+namespace {
+
+constexpr int kMaxRowPixels = 32768;
+
+// The editable meshes while a spline run has replaced them by their dense forms. The temporary
+// files are the record; the copies in memory only stand in if a file cannot be read back.
+struct SavedMeshes {
+    std::FILE* files[2] = {nullptr, nullptr};
+    Mesh copies[2];
+    bool active = false;
+};
+
+struct Run {
+    uint32_t progressTotal = 0;
+    int barWidth = 0;
+    bool text = false;
+    FadePercent weights;
+    uint8_t left[3 * kMaxRowPixels] = {};
+    uint8_t right[3 * kMaxRowPixels] = {};
+    SavedMeshes saved;
+};
+
+Run run;
+
+double Seconds(uint32_t since) {
+    return static_cast<double>(platform::TickCount() - since) * platform::kSecondsPerTick;
+}
+
+void AdvanceBar() {
+    const int width = ProgressWidth(warpedPixels, run.progressTotal);
+    if (width > run.barWidth) sequenceDisplay.advanceBar(run.barWidth, width);
+    run.barWidth = width;
+}
+
+void SaveMeshes() {
+    SavedMeshes& s = run.saved;
+    Mesh* meshes[2] = {&meshSet.mesh1, &meshSet.mesh2};
+    for (int k = 0; k < 2; ++k) {
+        CopyMesh(s.copies[k], *meshes[k]);
+        std::FILE* file = platform::OpenTempStream();
+        if (file != nullptr &&
+            (std::fwrite(meshes[k], 1, kMeshBlockBytes, file) != kMeshBlockBytes ||
+             std::fflush(file) != 0)) {
+            platform::CloseStream(file);
+            file = nullptr;  // the copy in memory stands in
+        }
+        if (file != nullptr) std::rewind(file);
+        s.files[k] = file;
+    }
+    s.active = true;
+}
+
+void RestoreMeshes() {
+    SavedMeshes& s = run.saved;
+    if (!s.active) return;
+    Mesh* meshes[2] = {&meshSet.mesh1, &meshSet.mesh2};
+    for (int k = 0; k < 2; ++k) {
+        static Mesh block;
+        bool read = s.files[k] != nullptr &&
+                    std::fread(&block, 1, kMeshBlockBytes, s.files[k]) == kMeshBlockBytes;
+        CopyMesh(*meshes[k], read ? block : s.copies[k]);
+        if (s.files[k] != nullptr) platform::CloseStream(s.files[k]);
+        s.files[k] = nullptr;
+    }
+    s.active = false;
+}
+
+// Tells the user something that does not stop the run: a line in text display, a message box
+// answered with a key in graphics.
+void Notice(const char* text) {
+    if (run.text) {
+        platform::TextPrintf("%s\n", text);
+        return;
+    }
+    sequenceDisplay.showMessage(text);
+    platform::ReadKey();
+    sequenceDisplay.closeMessage();
+}
+
+bool CoprocessorDeclined() {
+    if (settings.resample == 0) return false;
+    if ((platform::EquipmentWord() & platform::kEquipmentCoprocessor) != 0) return false;
+    sequenceDisplay.showCoprocessorWarning();
+    const int key = platform::ReadKey();
+    sequenceDisplay.closeCoprocessorWarning();
+    return key == 'n' || key == 'N';
+}
+
+// One pass over every cell; false when Esc was pressed between cells.
+bool WarpPass(const Mesh& source, int period) {
+    const int rows = meshSet.mesh1.rows;
+    const int cols = meshSet.mesh1.cols;
+    for (int i = 0; i < rows - 1; ++i) {
+        for (int j = 0; j < cols - 1; ++j) {
+            if (platform::KeyWaiting() && platform::ReadKey() == platform::kKeyEsc) return false;
+            WarpCell(meshSet.frameMesh, source, i, j, WriteRgbSpan);
+            if (j % period == 0 && !run.text) AdvanceBar();
+        }
+    }
+    return true;
+}
+
+void ComposeOutputRow(int o, uint8_t* row) {
+    const int w = settings.workWidth;
+    const int h = settings.workHeight;
+    const int y = h - 1 - o;  // the picture's bottom row is written first
+    if (settings.warpMode != 0) {
+        ReadRgbRow(row, 0, SlotWarpedLeft * h + y, w);
+        return;
+    }
+    ReadRgbRow(run.left, 0, SlotWarpedLeft * h + y, w);
+    ReadRgbRowAlt(run.right, 0, SlotWarpedRight * h + y, w);
+    ComposeRow(row, run.left, run.right, 3 * w, run.weights.a, run.weights.b);
+}
+
+void RowWritten(int o) {
+    warpedPixels += static_cast<uint32_t>(settings.workWidth);
+    if (o % 20 == 0 && !run.text) AdvanceBar();
+}
+
+void BackToGraphics() {
+    sequenceDisplay.restoreGraphicsMode();
+    sequenceDisplay.redrawMainScreen();
+}
+
+void Abort() {
+    platform::Beep(262, 9);
+    RestoreMeshes();
+    if (run.text) sequenceDisplay.restoreGraphicsMode();
+    sequenceDisplay.redrawMainScreen();
+}
+
+}  // namespace
+
+int ProgressPeriod(int rows, int cols) {
+    const int product = rows * cols;
+    return product < 5 ? 1 : product / 5;
+}
+
+int ProgressWidth(uint32_t done, uint32_t total) {
+    if (total == 0) return 256;
+    const int width = static_cast<int>(static_cast<double>(done) / total * 256);
+    return width > 256 ? 256 : width;
+}
+
+void RunSequence() {
+    Settings& s = settings;
+    // A trailing separator goes, but not the one that is the root itself.
+    if (s.outputDir.size() > 1 && s.outputDir.back() == platform::kPathSeparator)
+        s.outputDir.pop_back();
+    const std::string fliName = JoinPath(s.outputDir, s.tgaPrefix + ".fli");
+    const int w = s.workWidth;
+    const int h = s.workHeight;
+    run.progressTotal = 2u * static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
+    warpedPixels = 0;
+    run.text = s.textDisplay != 0;
+
+    if (CoprocessorDeclined()) return;
+
+    char lowered[120] = "";
+    if (s.splineMorph != 0) {
+        SaveMeshes();
+        const int used = DensifyMesh(meshSet.mesh1);
+        DensifyMesh(meshSet.mesh2);
+        if (used < s.splinePrecision && meshSet.mesh1.rows > 2 && meshSet.mesh1.cols > 2)
+            std::snprintf(lowered, sizeof lowered,
+                          "The spline mesh is too large: precision %d used for this run.", used);
+    }
+    const int period = ProgressPeriod(meshSet.mesh1.rows, meshSet.mesh1.cols);
+
+    if (run.text) ReturnToTextMode();
+    else sequenceDisplay.showSequenceBox();
+    if (lowered[0] != 0) Notice(lowered);
+
+    const FrameParams& frames = s.frames;
+    const bool warpOnly = s.warpMode != 0;
+    for (int f = frames.startFrame - 1; f <= frames.endFrame - 1; ++f) {
+        currentFrame = static_cast<int16_t>(f);
+        BuildFrameMesh(WarpFraction(currentFrame, frames.totalFrames));
+        char caption[80];
+        std::snprintf(caption, sizeof caption, "%s frame %d of %d", warpOnly ? "Warping" : "Morphing",
+                      f - frames.startFrame + 2, frames.endFrame - frames.startFrame + 1);
+        if (run.text) {
+            platform::TextSetPosition(1, 1);
+            platform::TextPrintf("%s\n", caption);
+        } else {
+            sequenceDisplay.showCaption(caption);
+        }
+
+        warpSource = 0;
+        run.progressTotal = static_cast<uint32_t>(w) * static_cast<uint32_t>(h) * (warpOnly ? 1u : 2u);
+        warpedPixels = 0;
+        run.barWidth = 0;
+        uint32_t ticks = platform::TickCount();
+        bool going = WarpPass(meshSet.mesh1, period);
+        if (going && !warpOnly) {
+            warpSource = 1;
+            going = WarpPass(meshSet.mesh2, period);
+        }
+        if (!going) {
+            Abort();
+            return;
+        }
+        const double warpTime = Seconds(ticks);
+        if (!run.text) sequenceDisplay.showWarpTime(warpTime);
+
+        const std::string name = FrameFileName(s.outputDir, s.tgaPrefix, f + 1);
+        if (!run.text) sequenceDisplay.showCombining();
+        ticks = platform::TickCount();
+        warpedPixels = 0;
+        run.progressTotal = static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
+        run.barWidth = 0;
+        run.weights = FadeWeights(currentFrame, frames.totalFrames);
+        WriteFrameTga(name, ComposeOutputRow, RowWritten);
+        const double frameTime = warpTime + Seconds(ticks);
+        if (run.text) {
+            char line[64];
+            std::snprintf(line, sizeof line, "  Last Frame: %.1f Seconds  ", frameTime);
+            platform::TextProgress(2, 1, line, true);
+        } else {
+            sequenceDisplay.showFrameDone(frameTime);
+        }
+    }
+
+    if (s.makeFli != 0) {
+        if (w == 320 && h == 200) {
+            ConvertToFli(fliName, frames.startFrame, frames.endFrame, s.tgaPrefix);
+        } else if (run.text) {
+            platform::TextPrint("Images must be 320x200 for FLI output!\n");
+            platform::ReadKey();
+        } else {
+            sequenceDisplay.showMessage("Images must be 320x200 for FLI output!");
+            platform::ReadKey();
+            sequenceDisplay.closeMessage();
+        }
+    }
+
+    if (run.text) {
+        platform::TextPrint("Press any key to return to graphics mode.\n");
+        platform::ReadKey();
+        RestoreMeshes();
+        BackToGraphics();
+    } else {
+        RestoreMeshes();
+        sequenceDisplay.redrawMainScreen();
+    }
+}

@@ -1,0 +1,262 @@
+#include "morph/mesh_warp.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/settings.h"
+#include "image/image_store.h"
+
+int16_t warpSource = 0;
+uint32_t warpedPixels = 0;
+
+namespace {
+
+// Mesh coordinates are 16-bit, so no span is longer than this.
+constexpr int kSpanPixels = 32768;
+uint8_t spanBuffer[3 * kSpanPixels];
+
+// Truncation toward zero into a 32-bit integer; a degenerate triangle's huge or undefined map
+// terms saturate instead of overflowing the conversion.
+int32_t TruncToInt32(float v) {
+    if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
+    if (v >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
+int TruncToInt(float v) { return TruncToInt32(v); }
+
+int Clamp(int v, int high) { return v < 0 ? 0 : (v > high ? high : v); }
+
+// The fixed-point row terms of nearest sampling: u = (x DU + RU) div 100 in 32-bit arithmetic.
+// The running sums are kept unsigned so that the wrap of an absurd map is defined; converted
+// back they are exactly the 32-bit products and sums.
+struct FixedRow {
+    uint32_t u = 0, v = 0, du = 0, dv = 0;
+    FixedRow(int x, int y, const AffineMap& m) {
+        const int32_t ru = static_cast<int32_t>(static_cast<uint32_t>(TruncToInt32(100 * m.uy * static_cast<float>(y))) +
+                                                static_cast<uint32_t>(TruncToInt32(100 * m.uc)));
+        const int32_t rv = static_cast<int32_t>(static_cast<uint32_t>(TruncToInt32(100 * m.vy * static_cast<float>(y))) +
+                                                static_cast<uint32_t>(TruncToInt32(100 * m.vc)));
+        du = static_cast<uint32_t>(TruncToInt32(100 * m.ux));
+        dv = static_cast<uint32_t>(TruncToInt32(100 * m.vx));
+        u = static_cast<uint32_t>(x) * du + static_cast<uint32_t>(ru);
+        v = static_cast<uint32_t>(x) * dv + static_cast<uint32_t>(rv);
+    }
+    int U() const { return static_cast<int32_t>(u) / 100; }
+    int V() const { return static_cast<int32_t>(v) / 100; }
+    void Step() {
+        u += du;
+        v += dv;
+    }
+};
+
+// Pixels [first, first + n) of a span from the fixed-point sums `f` of its first pixel. A piece
+// whose positions all lie inside the image and inside one page is read straight from the read
+// window; any other piece is halved, down to short pieces that go pixel by pixel. The pieces
+// are read left to right, so the window ends up showing what per-pixel reads would leave.
+void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1, int h1) {
+    FixedRow g = f;
+    g.u += static_cast<uint32_t>(first) * f.du;
+    g.v += static_cast<uint32_t>(first) * f.dv;
+    // The sums are linear along the span: when both ends stay non-negative without a 32-bit
+    // wrap, every position between lies inside the rectangle of the two ends.
+    const int64_t u0 = static_cast<int32_t>(g.u), v0 = static_cast<int32_t>(g.v);
+    const int64_t u1 = u0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.du);
+    const int64_t v1 = v0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.dv);
+    const int64_t w100 = 100LL * (w1 + 1), h100 = 100LL * (h1 + 1);
+    const bool inside = u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < w100 && u1 < w100 &&
+                        v0 < h100 && v1 < h100;
+    const uint8_t* window = nullptr;
+    uint32_t pageStart = 0;
+    if (inside) {
+        const uint32_t width = static_cast<uint32_t>(w1 + 1);
+        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1) / 100);
+        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1) / 100);
+        const uint32_t vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1) / 100);
+        const uint32_t vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1) / 100);
+        window = ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 2, pageStart);
+    }
+    uint8_t* out = spanBuffer + 3 * first;
+    if (window != nullptr) {
+        const int32_t* rowStart = imageStore.rowStartTable.data() + sourceRow0;
+        uint32_t u = g.u, v = g.v;
+        const uint32_t du = f.du, dv = f.dv;
+        for (int i = 0; i < n; ++i, out += 3) {
+            const uint8_t* pixel =
+                window + (3 * (static_cast<uint32_t>(rowStart[v / 100]) + u / 100) - pageStart);
+            out[0] = pixel[0];
+            out[1] = pixel[1];
+            out[2] = pixel[2];
+            u += du;
+            v += dv;
+        }
+        return;
+    }
+    if (n > 16) {
+        const int half = n / 2;
+        NearestRgbPiece(f, first, half, sourceRow0, w1, h1);
+        NearestRgbPiece(f, first + half, n - half, sourceRow0, w1, h1);
+        return;
+    }
+    for (int i = 0; i < n; ++i, out += 3, g.Step()) {
+        const int u = Clamp(g.U(), w1);
+        const int v = Clamp(g.V(), h1);
+        ReadRgbPixel(u, sourceRow0 + v, out[0], out[1], out[2]);
+    }
+}
+
+void NearestRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1) {
+    if (n > 0) NearestRgbPiece(FixedRow(xl, y, map), 0, n, sourceRow0, w1, h1);
+}
+
+void FourSampleRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1) {
+    const int w = w1 + 1;
+    const int h = h1 + 1;
+    const float yf = static_cast<float>(y);
+    uint8_t last[3] = {0, 0, 0};  // the most recent value in hand: black at a span's start
+    uint8_t* out = spanBuffer;
+    for (int i = 0; i < n; ++i, out += 3) {
+        const int x = xl + i;
+        const float xf = static_cast<float>(x);
+        const float px[4] = {xf - 0.25f, xf + 0.25f, xf - 0.25f, xf + 0.25f};
+        const float py[4] = {yf - 0.25f, yf - 0.25f, yf + 0.25f, yf + 0.25f};
+        const bool skip[4] = {x == 0 || y == 0, x == w || y == 0, x == 0 || y == h,
+                              x == w || y == h};
+        unsigned sum[3] = {0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            if (!skip[k]) {
+                const int u = Clamp(TruncToInt(map.ux * px[k] + map.uy * py[k] + map.uc), w1);
+                const int v = Clamp(TruncToInt(map.vx * px[k] + map.vy * py[k] + map.vc), h1);
+                ReadRgbPixel(u, sourceRow0 + v, last[0], last[1], last[2]);
+            }
+            sum[0] += last[0];
+            sum[1] += last[1];
+            sum[2] += last[2];
+        }
+        for (int c = 0; c < 3; ++c) last[c] = out[c] = static_cast<uint8_t>(sum[c] / 4);
+    }
+}
+
+// The part of a span that lies inside the image: false when nothing of it does.
+bool InsideSpan(int& xl, int& xr, int y) {
+    if (y < 0 || y >= settings.workHeight) return false;
+    if (xl < 0) xl = 0;
+    if (xr > settings.workWidth) xr = settings.workWidth;
+    return xl < xr;
+}
+
+}  // namespace
+
+AffineMap SolveAffine(float x0, float y0, float x1, float y1, float x2, float y2, float p0,
+                      float q0, float p1, float q1, float p2, float q2) {
+    float det = x0 * (y1 - y2) - y0 * (x1 - x2) + (x1 * y2 - x2 * y1);
+    det = det + 1e-7f;
+    AffineMap m;
+    m.ux = (p0 * (y1 - y2) - y0 * (p1 - p2) + (p1 * y2 - p2 * y1)) / det;
+    m.uy = (x0 * (p1 - p2) - p0 * (x1 - x2) + (x1 * p2 - x2 * p1)) / det;
+    m.uc = (x0 * (y1 * p2 - y2 * p1) - y0 * (x1 * p2 - x2 * p1) + p0 * (x1 * y2 - x2 * y1)) / det;
+    m.vx = (q0 * (y1 - y2) - y0 * (q1 - q2) + (q1 * y2 - q2 * y1)) / det;
+    m.vy = (x0 * (q1 - q2) - q0 * (x1 - x2) + (x1 * q2 - x2 * q1)) / det;
+    m.vc = (x0 * (y1 * q2 - y2 * q1) - y0 * (x1 * q2 - x2 * q1) + q0 * (x1 * y2 - x2 * y1)) / det;
+    return m;
+}
+
+void RasterizeTriangle(const WarpTriangle& triangle, const AffineMap& map, SpanWriter writer) {
+    float x0 = triangle.x[0], y0 = triangle.y[0];
+    float x1 = triangle.x[1], y1 = triangle.y[1];
+    float x2 = triangle.x[2], y2 = triangle.y[2];
+    auto swap = [](float& ax, float& ay, float& bx, float& by) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    };
+    if (y1 < y0) swap(x0, y0, x1, y1);
+    if (y2 < y1) swap(x1, y1, x2, y2);
+    if (y1 < y0) swap(x0, y0, x1, y1);
+
+    auto span = [&](int y, int ea, int eb) {
+        const int xl = ea < eb ? ea : eb;
+        const int xr = ea < eb ? eb : ea;
+        writer(static_cast<int16_t>(xl), static_cast<int16_t>(xr), static_cast<int16_t>(y), map);
+    };
+    const int top = TruncToInt(y0);
+    const int bottom = TruncToInt(y2);
+    if (y1 == y0) {
+        if (x1 > x0) swap(x0, y0, x1, y1);
+        const float sA = (x2 - x0) / (y2 - y0 + 0.0001f);
+        const float sB = (x2 - x1) / (y2 - y1 + 0.0001f);
+        for (int y = top; y <= bottom; ++y) {
+            const float yf = static_cast<float>(y);
+            span(y, TruncToInt((yf - y1) * sB + x1), TruncToInt((yf - y0) * sA + x0));
+        }
+    } else if (y1 == y2) {
+        if (x2 < x1) swap(x1, y1, x2, y2);
+        const float sA = (x2 - x0) / (y2 - y0 + 0.0001f);
+        const float sC = (x1 - x0) / (y1 - y0 + 0.0001f);
+        for (int y = top; y <= bottom; ++y) {
+            const float yf = static_cast<float>(y);
+            span(y, TruncToInt((yf - y0) * sC + x0), TruncToInt((yf - y0) * sA + x0));
+        }
+    } else {
+        const float sA = (x2 - x0) / (y2 - y0 + 0.0001f);
+        const float sC = (x1 - x0) / (y1 - y0 + 0.0001f);
+        const float sB = (x2 - x1) / (y2 - y1 + 0.0001f);
+        const int middle = TruncToInt(y1);
+        for (int y = top; y <= middle; ++y) {
+            const float yf = static_cast<float>(y);
+            span(y, TruncToInt((yf - y0) * sA + x0), TruncToInt((yf - y0) * sC + x0));
+        }
+        for (int y = middle + 1; y <= bottom; ++y) {
+            const float yf = static_cast<float>(y);
+            span(y, TruncToInt((yf - y0) * sA + x0), TruncToInt((yf - y1) * sB + x1));
+        }
+    }
+}
+
+void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWriter writer) {
+    const int cols = meshSet.mesh1.cols;
+    const int k00 = i * cols + j;
+    const int k10 = (i + 1) * cols + j;
+    const int k11 = (i + 1) * cols + j + 1;
+    const int k01 = i * cols + j + 1;
+    const MeshPoint* d = destination.points;
+    const MeshPoint* s = source.points;
+    const int corners[2][3] = {{k00, k10, k11}, {k00, k01, k11}};
+    for (const auto& c : corners) {
+        WarpTriangle t;
+        for (int v = 0; v < 3; ++v) {
+            t.x[v] = d[c[v]].x;
+            t.y[v] = d[c[v]].y;
+        }
+        const AffineMap map = SolveAffine(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2],
+                                          s[c[0]].x, s[c[0]].y, s[c[1]].x, s[c[1]].y, s[c[2]].x,
+                                          s[c[2]].y);
+        RasterizeTriangle(t, map, writer);
+    }
+}
+
+void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
+    warpedPixels += static_cast<uint32_t>(xr16 - xl16);
+    int xl = xl16;
+    int xr = xr16;
+    if (!InsideSpan(xl, xr, y)) return;
+    const int h = settings.workHeight;
+    const int sourceRow0 = warpSource == 0 ? 0 : h;
+    const int w1 = settings.workWidth - 1;
+    const int n = xr - xl;
+    if (settings.resample != 0) FourSampleRgb(xl, n, y, map, sourceRow0, w1, h - 1);
+    else NearestRgb(xl, n, y, map, sourceRow0, w1, h - 1);
+    const int slot = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;
+    WriteRgbRow(spanBuffer, xl, slot * h + y, n);
+}
+
+void WriteIndexSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
+    int xl = xl16;
+    int xr = xr16;
+    if (!InsideSpan(xl, xr, y)) return;
+    const int w1 = settings.workWidth - 1;
+    const int h1 = settings.workHeight - 1;
+    const int n = xr - xl;
+    FixedRow f(xl, y, map);
+    for (int i = 0; i < n; ++i, f.Step()) spanBuffer[i] = ReadIndexByte(Clamp(f.U(), w1), Clamp(f.V(), h1));
+    WriteIndexBytes(spanBuffer, xl, settings.workHeight + y, n);
+}

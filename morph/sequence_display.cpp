@@ -1,0 +1,3 @@
+#include "morph/sequence_display.h"
+
+SequenceDisplay sequenceDisplay;

@@ -1,0 +1,292 @@
+#include "morph/mesh_warp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "morph_fixture.h"
+
+using namespace morphtest;
+
+namespace {
+
+struct Span {
+    int xl, xr, y;
+    bool operator==(const Span& o) const { return xl == o.xl && xr == o.xr && y == o.y; }
+};
+std::vector<Span> recorded;
+void Record(int16_t xl, int16_t xr, int16_t y, const AffineMap&) { recorded.push_back({xl, xr, y}); }
+
+void WarpAll(const Mesh& destination, const Mesh& source, SpanWriter writer) {
+    for (int i = 0; i < meshSet.mesh1.rows - 1; ++i)
+        for (int j = 0; j < meshSet.mesh1.cols - 1; ++j) WarpCell(destination, source, i, j, writer);
+}
+
+}  // namespace
+
+TEST(MeshWarp, SolveAffineTakesEachDestinationVertexToItsSource) {
+    const struct {
+        const char* name;
+        float d[6], s[6];
+    } cases[] = {
+        {"identity on a right triangle", {0, 0, 40, 0, 40, 30}, {0, 0, 40, 0, 40, 30}},
+        {"skewed map", {1, 2, 10, 3, 4, 9}, {13, 8, 38, 1.5f, 40, 7.5f}},
+        {"mirror", {0, 0, 17, 0, 0, 11}, {17, 0, 0, 0, 17, 11}},
+    };
+    for (const auto& c : cases) {
+        AffineMap m = SolveAffine(c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5], c.s[0], c.s[1],
+                                  c.s[2], c.s[3], c.s[4], c.s[5]);
+        for (int k = 0; k < 3; ++k) {
+            float x = c.d[2 * k], y = c.d[2 * k + 1];
+            EXPECT_NEAR(m.ux * x + m.uy * y + m.uc, c.s[2 * k], 1e-3) << c.name << " vertex " << k;
+            EXPECT_NEAR(m.vx * x + m.vy * y + m.vc, c.s[2 * k + 1], 1e-3) << c.name << " vertex " << k;
+        }
+    }
+    AffineMap id = SolveAffine(0, 0, 0, 480, 640, 480, 0, 0, 0, 480, 640, 480);
+    EXPECT_EQ(id.ux, 1.0f) << "whole-image triangles solve to the exact identity";
+    EXPECT_EQ(id.vy, 1.0f);
+    EXPECT_EQ(id.uy, 0.0f);
+    EXPECT_EQ(id.uc, 0.0f);
+    EXPECT_EQ(id.vc, 0.0f);
+}
+
+TEST(MeshWarp, DegenerateTrianglesDoNotDivideByZero) {
+    const float cases[][6] = {{5, 5, 5, 5, 5, 5}, {0, 0, 10, 10, 20, 20}, {3, 7, 9, 7, 30, 7}};
+    for (const auto& d : cases) {
+        AffineMap m = SolveAffine(d[0], d[1], d[2], d[3], d[4], d[5], 1, 2, 3, 4, 5, 6);
+        for (float v : {m.ux, m.uy, m.uc, m.vx, m.vy, m.vc}) EXPECT_FALSE(std::isnan(v));
+        WarpTriangle t;
+        for (int k = 0; k < 3; ++k) {
+            t.x[k] = d[2 * k];
+            t.y[k] = d[2 * k + 1];
+        }
+        recorded.clear();
+        RasterizeTriangle(t, m, Record);
+        ASSERT_FALSE(recorded.empty());
+        EXPECT_EQ(recorded.front().y, static_cast<int>(std::min({d[1], d[3], d[5]})));
+        EXPECT_EQ(recorded.back().y, static_cast<int>(std::max({d[1], d[3], d[5]})));
+    }
+}
+
+TEST(MeshWarp, RasterizedSpansOfTheThreeTriangleShapes) {
+    const struct {
+        const char* name;
+        float v[6];
+        std::vector<Span> spans;
+    } cases[] = {
+        {"flat top", {0, 0, 4, 0, 0, 4}, {{0, 4, 0}, {0, 3, 1}, {0, 2, 2}, {0, 1, 3}, {0, 0, 4}}},
+        {"flat bottom", {2, 0, 0, 4, 4, 4}, {{2, 2, 0}, {1, 2, 1}, {1, 2, 2}, {0, 3, 3}, {0, 3, 4}}},
+        {"general, vertices unsorted",
+         {2, 5, 6, 2, 0, 0},
+         {{0, 0, 0}, {0, 2, 1}, {0, 5, 2}, {1, 4, 3}, {1, 3, 4}, {1, 2, 5}}},
+        {"fractional rows", {0.5f, 1.7f, 8.5f, 1.7f, 4.5f, 3.2f}, {{4, 4, 1}, {4, 4, 2}, {4, 4, 3}}},
+    };
+    for (const auto& c : cases) {
+        WarpTriangle t;
+        for (int k = 0; k < 3; ++k) {
+            t.x[k] = c.v[2 * k];
+            t.y[k] = c.v[2 * k + 1];
+        }
+        recorded.clear();
+        RasterizeTriangle(t, AffineMap{}, Record);
+        if (std::string(c.name) == "fractional rows") {
+            // Rows 1 to 3 (trunc of 1.7 and 3.2), both ends included.
+            ASSERT_EQ(recorded.size(), 3u) << c.name;
+            for (size_t k = 0; k < 3; ++k) EXPECT_EQ(recorded[k].y, static_cast<int>(k) + 1) << c.name;
+            continue;
+        }
+        ASSERT_EQ(recorded.size(), c.spans.size()) << c.name;
+        for (size_t k = 0; k < c.spans.size(); ++k) {
+            EXPECT_EQ(recorded[k].xl, c.spans[k].xl) << c.name << " row " << k;
+            EXPECT_EQ(recorded[k].xr, c.spans[k].xr) << c.name << " row " << k;
+            EXPECT_EQ(recorded[k].y, c.spans[k].y) << c.name << " row " << k;
+        }
+    }
+}
+
+TEST(MeshWarp, DefaultMeshOntoItselfReproducesThePictureInNearestMode) {
+    FreshStore(211, 97);  // rows and pixels straddle page ends
+    FillSlot(SlotLeft, [](int x, int y) { return Encoded(x, y, 1); });
+    FillSlot(SlotRight, [](int x, int y) { return Encoded(x, y, 2); });
+    FillSlot(SlotWarpedRight, [](int, int) { return Bgr{1, 2, 3}; });
+    BuildFrameMesh(0);
+    warpSource = 0;
+    warpedPixels = 0;
+    WarpAll(meshSet.frameMesh, meshSet.mesh1, WriteRgbSpan);
+    const std::vector<Bgr> left = ReadSlot(SlotLeft), warped = ReadSlot(SlotWarpedLeft);
+    for (size_t p = 0; p < left.size(); ++p) ASSERT_EQ(warped[p], left[p]) << "pixel " << p;
+    for (const Bgr& p : ReadSlot(SlotWarpedRight))
+        ASSERT_EQ(p, (Bgr{1, 2, 3})) << "row y = H of the first pass is not written into the next slot";
+
+    uint32_t expected = 0;
+    recorded.clear();
+    WarpAll(meshSet.frameMesh, meshSet.mesh1, Record);
+    for (const Span& s : recorded) expected += static_cast<uint32_t>(s.xr - s.xl);
+    EXPECT_EQ(warpedPixels, expected) << "every span counts, rows outside the image too";
+
+    warpSource = 1;
+    WarpAll(meshSet.frameMesh, meshSet.mesh2, WriteRgbSpan);
+    const std::vector<Bgr> right = ReadSlot(SlotRight), warpedRight = ReadSlot(SlotWarpedRight);
+    for (size_t p = 0; p < right.size(); ++p) ASSERT_EQ(warpedRight[p], right[p]) << "pixel " << p;
+}
+
+TEST(MeshWarp, FourSampleResamplingAveragesWithTheBorderRules) {
+    const int w = 23, h = 13;
+    FreshStore(w, h);
+    settings.resample = 1;
+    auto source = [](int x, int y) { return Bgr{uint8_t(x * 11 + y), uint8_t(y * 17 + 3), uint8_t((x * y * 5) % 251)}; };
+    FillSlot(SlotLeft, source);
+    BuildFrameMesh(0);
+    warpSource = 0;
+    WarpAll(meshSet.frameMesh, meshSet.mesh1, WriteRgbSpan);
+    const std::vector<Bgr> got = ReadSlot(SlotWarpedLeft);
+    // The identity map: positions x - 0.25 and y - 0.25 truncate to x - 1 and y - 1.
+    for (int y = 0; y < h; ++y) {
+        int last[3] = {0, 0, 0};  // black at the first pixel of every row's first span
+        for (int x = 0; x < w; ++x) {
+            const int px[4] = {x - 1, x, x - 1, x}, py[4] = {y - 1, y - 1, y, y};
+            const bool skip[4] = {x == 0 || y == 0, y == 0, x == 0, false};
+            int sum[3] = {0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                if (!skip[k]) {
+                    Bgr s = source(px[k], py[k]);
+                    last[0] = s.b, last[1] = s.g, last[2] = s.r;
+                }
+                for (int c = 0; c < 3; ++c) sum[c] += last[c];
+            }
+            for (int c = 0; c < 3; ++c) last[c] = sum[c] / 4;
+            Bgr expected{uint8_t(last[0]), uint8_t(last[1]), uint8_t(last[2])};
+            ASSERT_EQ(got[y * w + x], expected) << "pixel (" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST(MeshWarp, MovedInteriorPointMovesThePictureAsAPiecewiseAffineWarp) {
+    const int w = 61, h = 47;
+    FreshStore(w, h);
+    FillSlot(SlotLeft, [](int x, int y) { return Bgr{7, uint8_t(y), uint8_t(x)}; });
+    SetMeshGrid(meshSet.mesh1, 3, 3);
+    meshSet.mesh2 = meshSet.mesh1;
+    meshSet.mesh2.points[4] = {static_cast<int16_t>(meshSet.mesh1.points[4].x + 9),
+                               static_cast<int16_t>(meshSet.mesh1.points[4].y - 6)};
+    BuildFrameMesh(1);  // destination: the moved mesh; source: the regular one
+    warpSource = 0;
+    WarpAll(meshSet.frameMesh, meshSet.mesh1, WriteRgbSpan);
+    const std::vector<Bgr> got = ReadSlot(SlotWarpedLeft);
+
+    // Independently: find the destination triangle holding the pixel, map it in double.
+    const Mesh& d = meshSet.frameMesh;
+    const Mesh& s = meshSet.mesh1;
+    int exact = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool found = false;
+            double eu = 0, ev = 0;
+            int fu = 0, fv = 0;
+            for (int i = 0; i < 2 && !found; ++i) {
+                for (int j = 0; j < 2 && !found; ++j) {
+                    const int tris[2][3] = {{i * 3 + j, (i + 1) * 3 + j, (i + 1) * 3 + j + 1},
+                                            {i * 3 + j, i * 3 + j + 1, (i + 1) * 3 + j + 1}};
+                    for (const auto& t : tris) {
+                        const double x0 = d.points[t[0]].x, y0 = d.points[t[0]].y;
+                        const double x1 = d.points[t[1]].x, y1 = d.points[t[1]].y;
+                        const double x2 = d.points[t[2]].x, y2 = d.points[t[2]].y;
+                        const double den = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
+                        const double a = ((y1 - y2) * (x - x2) + (x2 - x1) * (y - y2)) / den;
+                        const double b = ((y2 - y0) * (x - x2) + (x0 - x2) * (y - y2)) / den;
+                        const double c = 1 - a - b;
+                        if (a < -1e-9 || b < -1e-9 || c < -1e-9) continue;
+                        eu = a * s.points[t[0]].x + b * s.points[t[1]].x + c * s.points[t[2]].x;
+                        ev = a * s.points[t[0]].y + b * s.points[t[1]].y + c * s.points[t[2]].y;
+                        // The same map as coefficients, sampled with the fixed-point rule.
+                        double coef[2][3];
+                        for (int axis = 0; axis < 2; ++axis) {
+                            auto q = [&](int k) { return double(axis == 0 ? s.points[t[k]].x : s.points[t[k]].y); };
+                            // f(x, y) = A x + B y + C through the three vertices.
+                            const double A = ((q(0) - q(2)) * (y1 - y2) - (q(1) - q(2)) * (y0 - y2)) /
+                                             ((x0 - x2) * (y1 - y2) - (x1 - x2) * (y0 - y2));
+                            const double B = std::abs(y1 - y2) > 1e-12 ? (q(1) - q(2) - A * (x1 - x2)) / (y1 - y2)
+                                                                     : (q(0) - q(2) - A * (x0 - x2)) / (y0 - y2);
+                            coef[axis][0] = A;
+                            coef[axis][1] = B;
+                            coef[axis][2] = q(2) - A * x2 - B * y2;
+                        }
+                        fu = (x * int(100 * coef[0][0]) + int(100 * coef[0][1] * y) + int(100 * coef[0][2])) / 100;
+                        fv = (x * int(100 * coef[1][0]) + int(100 * coef[1][1] * y) + int(100 * coef[1][2])) / 100;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            ASSERT_TRUE(found) << x << "," << y;
+            const Bgr p = got[y * w + x];
+            const int u = static_cast<int>(eu), v = static_cast<int>(ev);
+            EXPECT_LE(std::abs(p.r - u), 1) << "pixel (" << x << ", " << y << ") reads column " << int(p.r);
+            EXPECT_LE(std::abs(p.g - v), 1) << "pixel (" << x << ", " << y << ") reads row " << int(p.g);
+            EXPECT_EQ(p.b, 7);
+            if (p.r == std::clamp(fu, 0, w - 1) && p.g == std::clamp(fv, 0, h - 1)) ++exact;
+        }
+    }
+    // Pixels on the shared edges may fall to the other triangle, and single-precision maps may
+    // truncate differently from the double ones now and then.
+    EXPECT_GT(exact, w * h * 95 / 100) << "the fixed-point rule of scale 100";
+    const Bgr centre = got[d.points[4].y * w + d.points[4].x];
+    EXPECT_NEAR(centre.r, s.points[4].x, 1) << "the moved point shows what was under the regular one";
+    EXPECT_NEAR(centre.g, s.points[4].y, 1);
+}
+
+TEST(MeshWarp, SourcePositionsOutsideTheImageAreClamped) {
+    const int w = 29, h = 19;
+    const struct {
+        const char* name;
+        int16_t sx, sy;
+        int ex, ey;
+    } cases[] = {
+        {"beyond the bottom right", 600, 500, w - 1, h - 1},
+        {"before the top left", -300, -200, 0, 0},
+        {"right border line x = W", w, 5, w - 1, 5},
+    };
+    for (const auto& c : cases) {
+        FreshStore(w, h);
+        FillSlot(SlotLeft, [](int x, int y) { return Encoded(x, y, 1); });
+        for (int p = 0; p < 4; ++p) meshSet.mesh1.points[p] = {c.sx, c.sy};
+        meshSet.frameMesh = meshSet.mesh2;  // the default corners as destination
+        warpSource = 0;
+        WarpAll(meshSet.frameMesh, meshSet.mesh1, WriteRgbSpan);
+        for (const Bgr& p : ReadSlot(SlotWarpedLeft)) ASSERT_EQ(p, Encoded(c.ex, c.ey, 1)) << c.name;
+    }
+}
+
+TEST(MeshWarp, IndexSpansCopyTheLeftDisplayCopyIntoTheRight) {
+    const int w = 45, h = 31;
+    FreshStore(w, h, true);
+    std::vector<uint8_t> row(w);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) row[x] = static_cast<uint8_t>(x * 7 + y * 13);
+        WriteIndexRow(row.data(), y, 1);
+        std::fill(row.begin(), row.end(), 0xEE);
+        WriteIndexRow(row.data(), y, 2);
+    }
+    SetMeshGrid(meshSet.mesh1, 2, 2);
+    meshSet.frameMesh = meshSet.mesh1;
+    warpedPixels = 12345;
+    WarpAll(meshSet.frameMesh, meshSet.mesh1, WriteIndexSpan);
+    EXPECT_EQ(warpedPixels, 12345u) << "the index writer does not count pixels";
+    for (int y = 0; y < h; ++y) {
+        ReadIndexRow(row.data(), y, 2);
+        for (int x = 0; x < w; ++x) ASSERT_EQ(row[x], static_cast<uint8_t>(x * 7 + y * 13)) << x << "," << y;
+    }
+    // Mirrored source: the right copy shows the left one flipped.
+    meshSet.mesh1.points[0].x = w;
+    meshSet.mesh1.points[1].x = 0;
+    meshSet.mesh1.points[2].x = w;
+    meshSet.mesh1.points[3].x = 0;
+    WarpAll(meshSet.frameMesh, meshSet.mesh1, WriteIndexSpan);
+    for (int y = 0; y < h; ++y) {
+        ReadIndexRow(row.data(), y, 2);
+        for (int x = 1; x < w; ++x)
+            ASSERT_NEAR(row[x], static_cast<uint8_t>((w - x) * 7 + y * 13), 0) << x << "," << y;
+    }
+}
