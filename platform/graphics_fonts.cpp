@@ -181,11 +181,11 @@ int GfxTextWidth(const std::string& text) {
     return PixelX(units * s.scaleX);
 }
 
-void GfxOutText(const std::string& text) {
+namespace {
+
+// Draws the strokes and returns the advance in font units.
+int DrawStrokes(int originX, int originY, const std::string& text) {
     const SelectedFont& s = Current();
-    if (s.font == nullptr) return;
-    int originX = GfxWindowToPixelX(graphicsState.pen.x);
-    int originY = GfxWindowToPixelY(graphicsState.pen.y);
     int units = 0;
     for (unsigned char c : text) {
         const Glyph& g = s.font->glyphs[c];
@@ -203,6 +203,19 @@ void GfxOutText(const std::string& text) {
         }
         units += g.advance;
     }
+    return units;
+}
+
+}  // namespace
+
+void GfxOutTextPixels(int x, int y, const std::string& text) {
+    if (Current().font != nullptr) DrawStrokes(x, y, text);
+}
+
+void GfxOutText(const std::string& text) {
+    const SelectedFont& s = Current();
+    if (s.font == nullptr) return;
+    int units = DrawStrokes(GfxWindowToPixelX(graphicsState.pen.x), GfxWindowToPixelY(graphicsState.pen.y), text);
     // The pen moves past the text, in window units.
     const GraphicsState& gs = graphicsState;
     double advance = PixelX(units * s.scaleX);

@@ -76,3 +76,10 @@ void GfxOutText(const std::string& text);
 int GfxTextWidth(const std::string& text);
 
 }  // namespace platform
+
+namespace platform {
+
+// Text with the cell's top-left corner at a pixel (labels placed a few pixels from a corner).
+void GfxOutTextPixels(int x, int y, const std::string& text);
+
+}  // namespace platform
