@@ -54,8 +54,10 @@ def main():
     glyphs = read_glyphs(source)[:95]
     if len(glyphs) != 95:
         sys.exit(f"{source}: expected the 95 printable ASCII glyphs, found {len(glyphs)}")
-    advances = [right - left for left, right, _ in glyphs]
-    average = round(sum(advances) / len(advances))
+    # The nominal character width a size's wN asks for is the capitals' mean advance, so that
+    # mixed-case text comes out a little narrower than N pixels a character.
+    capitals = [right - left for left, right, _ in glyphs[ord("A") - 32:ord("Z") - 32 + 1]]
+    average = round(sum(capitals) / len(capitals))
     lines = ["TARVIK-FONT 1",
              "# The Hershey Fonts were originally created by Dr. A. V. Hershey while working at the",
              "# U. S. National Bureau of Standards. See fonts/README.md.",
