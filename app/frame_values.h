@@ -1,0 +1,20 @@
+// The frame panel's values: one click steps one value and keeps the others consistent.
+#pragma once
+
+#include "app/settings.h"
+
+enum FrameRow : int { RowTotal = 0, RowStart = 1, RowEnd = 2, RowFade = 3, RowWarp = 4 };
+constexpr int kFrameRows = 5;
+
+// Which value boxes must be shown again after a step. When `changed` is false the click
+// stops there: no drawing and no wait.
+struct FrameStep {
+    bool changed = false;
+    bool showRow = false;
+    bool showStart = false;
+    bool showEnd = false;
+};
+
+// Steps the value of `row` by `step` (-1 left button, +1 right button).
+FrameStep StepFrameValue(FrameParams& frames, int row, int step);
+int16_t FrameValue(const FrameParams& frames, int row);
