@@ -4,7 +4,10 @@
 #include "app/program_end.h"
 #include "app/settings.h"
 #include "image/ems.h"
+#include "image/image_loading.h"
+#include "image/image_store.h"
 #include "platform/backend.h"
+#include "platform/dos_directory.h"
 #include "platform/script.h"
 #include "platform/terminal.h"
 
@@ -20,7 +23,13 @@ void StartUp(int argc, char** argv) {
         EndProgram(1);
     }
 
-    platform::TextPrintf("TARVIK: %s and %s were accepted, but this build cannot load images yet.\n",
-                         settings.leftImagePath.c_str(), settings.rightImagePath.c_str());
-    EndProgram(2);
+    settings.outputDir = platform::CurrentDirectory();
+    settings.meshDir = settings.outputDir;
+    LoadImages(settings.leftImagePath, settings.rightImagePath);
+    FillRowStartTable();
+
+    platform::TextPrint(
+        "TARVIK: the images are loaded; the interactive screen is not available "
+        "in this build yet.\n");
+    EndProgram(0);
 }

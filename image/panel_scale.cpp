@@ -1,0 +1,10 @@
+#include "image/panel_scale.h"
+
+#include "app/settings.h"
+
+PanelScale panelScale;
+
+void SetPanelScaleForPanels() {
+    panelScale.x = static_cast<float>(settings.workWidth) / 300.0f;
+    panelScale.y = static_cast<float>(settings.workHeight) / 300.0f;
+}

@@ -1,0 +1,68 @@
+#include "image/resample.h"
+
+#include "app/program_end.h"
+#include "app/settings.h"
+#include "image/image_store.h"
+#include "platform/terminal.h"
+
+int32_t HorizontalStep(int32_t sourceWidth, int32_t width) {
+    return static_cast<int32_t>(static_cast<double>(sourceWidth) / width * 1000.0);
+}
+
+void FillColumnTable(int32_t* column, int32_t step, int32_t sourceWidth, int32_t width) {
+    for (int32_t x = 0; x < width; ++x) {
+        int32_t source = step * x / 1000;
+        column[x] = source < sourceWidth ? source : sourceWidth - 1;
+    }
+}
+
+int32_t ShrinkTarget(int32_t height, int32_t sourceHeight, int32_t r) {
+    return static_cast<int32_t>(static_cast<double>(height) / sourceHeight * r);
+}
+
+int32_t EnlargeLimit(int32_t height, int32_t sourceHeight, int32_t r) {
+    return static_cast<int32_t>(static_cast<double>(height) / sourceHeight * (r + 1));
+}
+
+VerticalRule MakeVerticalRule(int32_t sourceHeight, int image, bool bottomUp) {
+    VerticalRule rule;
+    rule.sourceHeight = sourceHeight;
+    rule.width = settings.workWidth;
+    rule.height = settings.workHeight;
+    rule.image = image;
+    rule.bottomUp = bottomUp;
+    return rule;
+}
+
+int32_t StoreRowOf(const VerticalRule& rule, int32_t t) {
+    int32_t base = rule.image == 1 ? 0 : rule.height;
+    return rule.bottomUp ? base + rule.height - 1 - t : base + t;
+}
+
+void StoreSourceRow(VerticalRule& rule, const uint8_t* row, int32_t r) {
+    if (r < 0 || r >= rule.sourceHeight) return;
+    if (rule.sourceHeight == rule.height) {
+        WriteRgbRow(row, 0, StoreRowOf(rule, r), rule.width);
+    } else if (rule.sourceHeight > rule.height) {
+        int32_t t = ShrinkTarget(rule.height, rule.sourceHeight, r);
+        if (t < rule.height) WriteRgbRow(row, 0, StoreRowOf(rule, t), rule.width);
+    } else {
+        int32_t limit = EnlargeLimit(rule.height, rule.sourceHeight, r);
+        if (limit > rule.height) limit = rule.height;
+        while (rule.filled < limit)
+            WriteRgbRow(row, 0, StoreRowOf(rule, rule.filled++), rule.width);
+    }
+}
+
+void TakeWorkingSize(int32_t sourceWidth, int32_t sourceHeight, const char* path, int exitCode) {
+    constexpr int32_t kLargest = 32767;
+    bool takeWidth = settings.workWidth == -1;
+    bool takeHeight = settings.workHeight == -1;
+    if ((takeWidth && sourceWidth > kLargest) || (takeHeight && sourceHeight > kLargest)) {
+        platform::TextPrintf("%s is too large: a working image has at most %d pixels a side!\n",
+                             path, kLargest);
+        EndProgram(exitCode);
+    }
+    if (takeWidth) settings.workWidth = static_cast<int16_t>(sourceWidth);
+    if (takeHeight) settings.workHeight = static_cast<int16_t>(sourceHeight);
+}

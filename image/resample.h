@@ -1,0 +1,35 @@
+// Nearest-neighbour resampling of a source picture to the working size W x H, shared by the
+// TGA and GIF readers. Source rows arrive one by one in file order and are stored as they come.
+#pragma once
+
+#include <cstdint>
+
+// Source pixels per output pixel in thousandths: trunc(S_w / W x 1000).
+int32_t HorizontalStep(int32_t sourceWidth, int32_t width);
+// Output pixel x comes from source column floor(step x x / 1000); column[x] for x = 0 .. W-1.
+void FillColumnTable(int32_t* column, int32_t step, int32_t sourceWidth, int32_t width);
+
+// Shrinking: source row r goes to target row trunc(H / S_h x r).
+int32_t ShrinkTarget(int32_t height, int32_t sourceHeight, int32_t r);
+// Enlarging: source row r fills the target rows up to, not including, trunc(H / S_h x (r + 1)).
+int32_t EnlargeLimit(int32_t height, int32_t sourceHeight, int32_t r);
+
+// Where the source rows of one image go in the store.
+struct VerticalRule {
+    int32_t sourceHeight = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int image = 1;          // 1: SlotLeft, 2: SlotRight
+    bool bottomUp = false;  // the first row of the file is the picture's bottom row
+    int32_t filled = 0;     // enlarging: the next target row to fill
+};
+
+VerticalRule MakeVerticalRule(int32_t sourceHeight, int image, bool bottomUp);
+// The RGB-area row of target row t, so that the store holds the top row first.
+int32_t StoreRowOf(const VerticalRule& rule, int32_t t);
+// Stores the resampled source row r (W pixels) at every target row the rule gives it.
+void StoreSourceRow(VerticalRule& rule, const uint8_t* row, int32_t r);
+
+// Takes the working size from the source where the command line did not give it. A source
+// side beyond 32767 pixels cannot be a working size: the message and `exitCode` end the run.
+void TakeWorkingSize(int32_t sourceWidth, int32_t sourceHeight, const char* path, int exitCode);

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+
+#include "image/tga_reader.h"
+#include "image/tga_writer.h"
+#include "tests/image_test_support.h"
+
+using namespace image_test;
+
+namespace {
+
+using Pixel = std::array<uint8_t, 3>;  // blue, green, red
+
+// The picture's pixel (x, y), top row 0: coordinate-encoded with flat stretches of several
+// lengths (beyond 128 on wide pictures), so runs and raw packets both occur.
+Pixel PicturePixel(int x, int y, int w) {
+    if (y % 4 == 1 && x >= 2 && x < w - 3) return {10, 20, 30};
+    if (y % 4 == 3 && (x / 3) % 2 == 0) return {static_cast<uint8_t>(y), 200, 7};
+    return {static_cast<uint8_t>(4 * x + 1), static_cast<uint8_t>(5 * y + 2),
+            static_cast<uint8_t>(x * y + 3)};
+}
+
+// The picture top row first, as the store (and our reader) holds it.
+std::vector<uint8_t> Picture(int w, int h) {
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Pixel p = PicturePixel(x, y, w);
+            bytes.insert(bytes.end(), p.begin(), p.end());
+        }
+    return bytes;
+}
+
+// Writes the picture at the working size; output row o is the picture's row H - 1 - o.
+void WritePicture(const std::string& path, int w, int h, bool rle) {
+    settings.workWidth = static_cast<int16_t>(w);
+    settings.workHeight = static_cast<int16_t>(h);
+    settings.rleCompress = rle ? 1 : 0;
+    WriteFrameTga(
+        path,
+        [&](int o, uint8_t* row) {
+            for (int x = 0; x < w; ++x) {
+                Pixel p = PicturePixel(x, h - 1 - o, w);
+                std::copy(p.begin(), p.end(), row + 3 * x);
+            }
+        },
+        [](int) {});
+}
+
+const std::vector<uint8_t> kFooter = {0,   0,   0,   0,   0,   0,   0,   0,   'T',
+                                      'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O', 'N',
+                                      '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
+
+}  // namespace
+
+// Run-length packets of single rows, byte for byte.
+TEST(ImageTgaWriter, RunLengthPacketsOfOneRow) {
+    TempDir dir;
+    const Pixel a{1, 2, 3}, b{4, 5, 6}, c{7, 8, 9}, d{10, 11, 12};
+    auto repeat = [](Pixel p, int n) { return std::vector<Pixel>(n, p); };
+    auto join = [](std::initializer_list<std::vector<Pixel>> parts) {
+        std::vector<Pixel> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    auto bytesOf = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    std::vector<Pixel> distinct;
+    std::vector<uint8_t> distinctBytes;
+    for (int i = 0; i < 129; ++i) {
+        Pixel p{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                static_cast<uint8_t>(i * 3)};
+        distinct.push_back(p);
+        distinctBytes.insert(distinctBytes.end(), p.begin(), p.end());
+    }
+    struct Case {
+        const char* name;
+        std::vector<Pixel> row;
+        std::vector<uint8_t> packets;
+    } cases[] = {
+        {"uniform 300: runs of 128, 128, 44",
+         repeat(a, 300),
+         {0xFF, 1, 2, 3, 0xFF, 1, 2, 3, 0xAB, 1, 2, 3}},
+        {"A B B C", {a, b, b, c}, {0x00, 1, 2, 3, 0x81, 4, 5, 6, 0x00, 7, 8, 9}},
+        {"one pixel", {d}, {0x00, 10, 11, 12}},
+        {"two equal", {d, d}, {0x81, 10, 11, 12}},
+        {"two distinct", {a, b}, {0x01, 1, 2, 3, 4, 5, 6}},
+        {"raw then run then raw",
+         {a, b, c, c, c, d},
+         {0x01, 1, 2, 3, 4, 5, 6, 0x82, 7, 8, 9, 0x00, 10, 11, 12}},
+        {"129 distinct: raw 128 and raw 1", distinct,
+         bytesOf({{0x7F},
+                  std::vector<uint8_t>(distinctBytes.begin(), distinctBytes.end() - 3),
+                  {0x00},
+                  std::vector<uint8_t>(distinctBytes.end() - 3, distinctBytes.end())})},
+        {"run of 129 then one",
+         join({repeat(b, 129), {c}}),
+         {0xFF, 4, 5, 6, 0x01, 4, 5, 6, 7, 8, 9}},
+        {"run closing the row", join({{a}, repeat(c, 3)}), {0x00, 1, 2, 3, 0x82, 7, 8, 9}},
+    };
+    for (const Case& k : cases) {
+        const int w = static_cast<int>(k.row.size());
+        settings.workWidth = static_cast<int16_t>(w);
+        settings.workHeight = 1;
+        settings.rleCompress = 1;
+        WriteFrameTga(
+            dir / "row.tga",
+            [&](int, uint8_t* row) {
+                for (int x = 0; x < w; ++x)
+                    std::copy(k.row[x].begin(), k.row[x].end(), row + 3 * x);
+            },
+            [](int) {});
+        std::vector<uint8_t> file = ReadFile(dir / "row.tga");
+        ASSERT_EQ(file.size(), 18 + k.packets.size() + 26) << k.name;
+        EXPECT_EQ(std::vector<uint8_t>(file.begin() + 18, file.end() - 26), k.packets) << k.name;
+        EXPECT_EQ(std::vector<uint8_t>(file.end() - 26, file.end()), kFooter) << k.name;
+        EXPECT_EQ(file[2], 10) << k.name;
+    }
+}
+
+// The plain file: the header as fixed, the rows in the order the source gives them, the
+// footer; exactly 18 + 3WH + 26 bytes. The source and the callback alternate row by row.
+TEST(ImageTgaWriter, PlainFileLayoutAndRowOrder) {
+    TempDir dir;
+    const int w = 37, h = 23;
+    settings.workWidth = w;
+    settings.workHeight = h;
+    settings.rleCompress = 0;
+    std::vector<std::string> calls;
+    WriteFrameTga(
+        dir / "plain.tga",
+        [&](int o, uint8_t* row) {
+            calls.push_back("row " + std::to_string(o));
+            for (int x = 0; x < w; ++x) {
+                Pixel p = PicturePixel(x, h - 1 - o, w);
+                std::copy(p.begin(), p.end(), row + 3 * x);
+            }
+        },
+        [&](int o) { calls.push_back("written " + std::to_string(o)); });
+    ASSERT_EQ(calls.size(), 2u * h);
+    for (int o = 0; o < h; ++o) {
+        EXPECT_EQ(calls[2 * o], "row " + std::to_string(o));
+        EXPECT_EQ(calls[2 * o + 1], "written " + std::to_string(o));
+    }
+    std::vector<uint8_t> file = ReadFile(dir / "plain.tga");
+    ASSERT_EQ(file.size(), 18u + 3u * w * h + 26u);
+    const std::vector<uint8_t> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, h, 0, w, 0, h, 0, 24, 0};
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 18), header);
+    EXPECT_EQ(std::vector<uint8_t>(file.end() - 26, file.end()), kFooter);
+    for (int o = 0; o < h; ++o)
+        for (int x = 0; x < w; ++x) {
+            Pixel p = PicturePixel(x, h - 1 - o, w);
+            const uint8_t* got = &file[18 + 3 * (w * o + x)];
+            ASSERT_EQ(Pixel({got[0], got[1], got[2]}), p) << "file row " << o << " x " << x;
+        }
+}
+
+// Our frames, plain and run-length encoded, at odd sizes and wider than 1024, open in Pillow,
+// ffmpeg and ImageMagick with the picture's pixels, and read back through our own reader.
+TEST(ImageTgaWriter, FramesOpenInIndependentDecodersAndOurReader) {
+    REQUIRE_PILLOW();
+    REQUIRE_TOOL("ffmpeg");
+    REQUIRE_TOOL("convert");
+    TempDir dir;
+    struct Size {
+        int w, h;
+    } sizes[] = {{37, 23}, {301, 9}, {1500, 5}};
+    std::string list;
+    for (const Size& s : sizes)
+        for (bool rle : {false, true}) {
+            std::string name =
+                std::to_string(s.w) + "x" + std::to_string(s.h) + (rle ? "_rle" : "_raw");
+            WritePicture(dir / (name + ".tga"), s.w, s.h, rle);
+            // The picture as red, green, blue for the decoders to be compared with.
+            std::vector<uint8_t> rgb = RgbToBgr(Picture(s.w, s.h));
+            WriteFile(dir / (name + ".want"), rgb);
+            list += "'" + name + "', ";
+        }
+    std::string program = std::string(kPythonPreamble) + "names = [" + list + "]\n" + R"PY(
+for name in names:
+    want = open(name + '.want', 'rb').read()
+    f = name + '.tga'
+    im = Image.open(f)
+    assert im.info.get('compression') == ('tga_rle' if 'rle' in name else None), (f, im.info)
+    assert im.convert('RGB').tobytes() == want, (f, 'Pillow')
+    assert ffmpeg_rgb(f) == want, (f, 'ffmpeg')
+    magick = subprocess.run(['convert', f, '-auto-orient', '-depth', '8', 'rgb:-'], check=True,
+                            capture_output=True).stdout
+    assert magick == want, (f, 'ImageMagick')
+    print('checked', f)
+)PY";
+    std::string log;
+    ASSERT_TRUE(RunPython(dir, program, &log));
+    EXPECT_NE(log.find("checked 1500x5_rle.tga"), std::string::npos) << log;
+
+    for (const Size& s : sizes)
+        for (bool rle : {false, true}) {
+            std::string name =
+                std::to_string(s.w) + "x" + std::to_string(s.h) + (rle ? "_rle" : "_raw");
+            FreshStore(-1, -1);
+            ReadTga(dir / (name + ".tga"), 1);
+            EXPECT_EQ(FirstDifference(SlotBytes(SlotLeft), Picture(s.w, s.h), s.w), "") << name;
+        }
+}
+
+// A frame that cannot be created, or not written whole (a full disk), ends the program with
+// the same message and exit code 0; never a silently short frame.
+TEST(ImageTgaWriter, CreateAndWriteFailuresEndTheProgram) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string path;
+        int w, h;
+        bool rle;
+    } cases[] = {
+        {"no such directory", dir / "missing/KIVO0001.tga", 8, 4, false},
+        {"full disk, small plain frame", "/dev/full", 8, 4, false},
+        {"full disk, small run-length frame", "/dev/full", 8, 4, true},
+        {"full disk, large frame", "/dev/full", 1024, 768, false},
+    };
+    for (const Case& c : cases) {
+        std::string out = dir / "stdout.txt";
+        EXPECT_EXIT(
+            {
+                std::freopen(out.c_str(), "w", stdout);
+                WritePicture(c.path, c.w, c.h, c.rle);
+                std::fputs("returned\n", stdout);
+                std::exit(9);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+        EXPECT_EQ(ReadText(out), "\nError opening: " + c.path + "\nProgram aborted!\n") << c.name;
+    }
+}
