@@ -28,7 +28,8 @@ void StartUp(int argc, char** argv) {
     LoadImages(settings.leftImagePath, settings.rightImagePath);
     FillRowStartTable();
 
-    platform::TextPrint("TARVIK: the images are loaded; the interactive screen is not available "
-                        "in this build yet.\n");
+    platform::TextPrint(
+        "TARVIK: the images are loaded; the interactive screen is not available "
+        "in this build yet.\n");
     EndProgram(0);
 }

@@ -147,10 +147,15 @@ TEST(Script, ShotIsTakenAtTheNextInputRead) {
                                   pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000};
                                   return true;
                               }});
-    FreshHeadless("shot " + dir + "/s.png\nkey x\n");
+    FreshHeadless("shot " + dir + "/s.png\nkey x\nshot " + dir + "/end.png\n");
     platform::TickCount();
     EXPECT_FALSE(std::filesystem::exists(dir + "/s.png")) << "a timer read is not an input read";
+    platform::MouseGetStatus();
+    EXPECT_FALSE(std::filesystem::exists(dir + "/s.png")) << "the shot waits for the read that takes the key";
     EXPECT_EQ(platform::ReadKey(), 'x');
+    EXPECT_TRUE(std::filesystem::exists(dir + "/s.png"));
+    platform::MouseGetStatus();
+    EXPECT_TRUE(std::filesystem::exists(dir + "/end.png")) << "a last shot at the next input read";
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     ASSERT_TRUE(platform::ReadPng(dir + "/s.png", pixels, w, h));
