@@ -117,8 +117,8 @@ TEST(Script, FeedsMouseAndKeysInOrderAtTheirOwnDevice) {
     while (platform::MouseGetStatus().buttons != 2) ASSERT_LT(++reads, 100000);
     EXPECT_GE(platform::TickCount() - start, 5u);
     EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
-    EXPECT_FALSE(platform::KeyBufferEmpty() && !platform::KeyWaiting());
-    EXPECT_EQ(platform::ReadKey(), 27);
+    platform::FlushKeys();
+    EXPECT_EQ(platform::ReadKey(), 27) << "flushing is no read: the key waits for the prompt";
     platform::ClearScript();
 }
 
