@@ -100,6 +100,12 @@ bool CanApply(const ScriptAction& a, Device device, bool blocking) {
 void Advance(Device device, bool blocking) {
     ScriptState& s = State();
     bool inputRead = device != Device::Timer;
+    // A click's button stays down for one more mouse read, so that a program reading buttons
+    // and position separately sees the press before the release.
+    if (device == Device::Mouse && s.holdReads > 0) {
+        --s.holdReads;
+        return;
+    }
     while (s.next < s.actions.size()) {
         ScriptAction& a = s.actions[s.next];
         if (a.kind == ActionKind::Wait) {
@@ -137,6 +143,7 @@ void Advance(Device device, bool blocking) {
                 s.actions[s.next].y == 1) {
                 ApplyMouse(s.actions[s.next]);
                 ++s.next;
+                s.holdReads = 1;
             }
         }
         s.stalledReads = 0;

@@ -102,6 +102,7 @@ TEST(Script, FeedsMouseAndKeysInOrderAtTheirOwnDevice) {
     EXPECT_EQ(m.x, 100);
     EXPECT_EQ(m.y, 50);
     EXPECT_EQ(m.buttons, 1) << "a click is seen pressed at its position";
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 1) << "for two reads";
     EXPECT_EQ(platform::MouseGetStatus().buttons, 0) << "then released";
 
     // The next action is a key: mouse reads do not take it.
