@@ -100,8 +100,8 @@ bool CanApply(const ScriptAction& a, Device device, bool blocking) {
 void Advance(Device device, bool blocking) {
     ScriptState& s = State();
     bool inputRead = device != Device::Timer;
-    // A click's button stays down for one more mouse read, so that a program reading buttons
-    // and position separately sees the press before the release.
+    // Every mouse state lasts two reads, so that a program reading buttons and position
+    // separately sees each press, release and move at least once in each of them.
     if (device == Device::Mouse && s.holdReads > 0) {
         --s.holdReads;
         return;
@@ -143,8 +143,8 @@ void Advance(Device device, bool blocking) {
                 s.actions[s.next].y == 1) {
                 ApplyMouse(s.actions[s.next]);
                 ++s.next;
-                s.holdReads = 1;
             }
+            s.holdReads = 1;
         }
         s.stalledReads = 0;
         return;
