@@ -100,8 +100,9 @@ bool CanApply(const ScriptAction& a, Device device, bool blocking) {
 void Advance(Device device, bool blocking) {
     ScriptState& s = State();
     bool inputRead = device != Device::Timer;
-    // Every mouse state lasts two reads, so that a program reading buttons and position
-    // separately sees each press, release and move at least once in each of them.
+    // Every mouse state lasts three reads: a program that reads buttons and position in
+    // separate calls, in either order and across loops, sees each press, release and move in
+    // both of them.
     if (device == Device::Mouse && s.holdReads > 0) {
         --s.holdReads;
         return;
@@ -144,7 +145,7 @@ void Advance(Device device, bool blocking) {
                 ApplyMouse(s.actions[s.next]);
                 ++s.next;
             }
-            s.holdReads = 1;
+            s.holdReads = 2;
         }
         s.stalledReads = 0;
         return;

@@ -98,13 +98,16 @@ TEST(Script, FeedsMouseAndKeysInOrderAtTheirOwnDevice) {
     EXPECT_EQ(m.x, 320);
     EXPECT_EQ(m.y, 240);
     EXPECT_EQ(m.buttons, 0);
-    EXPECT_EQ(platform::MouseGetStatus().x, 320) << "every state lasts two reads";
+    EXPECT_EQ(platform::MouseGetStatus().x, 320) << "every state lasts three reads";
+    EXPECT_EQ(platform::MouseGetStatus().x, 320);
     m = platform::MouseGetStatus();
     EXPECT_EQ(m.x, 100);
     EXPECT_EQ(m.y, 50);
     EXPECT_EQ(m.buttons, 1) << "a click is seen pressed at its position";
-    EXPECT_EQ(platform::MouseGetStatus().buttons, 1) << "for two reads";
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 1) << "for three reads";
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 1);
     EXPECT_EQ(platform::MouseGetStatus().buttons, 0) << "then released";
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
     EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
 
     // The next action is a key: mouse reads do not take it.
@@ -120,6 +123,7 @@ TEST(Script, FeedsMouseAndKeysInOrderAtTheirOwnDevice) {
     while (platform::MouseGetStatus().buttons != 2) ASSERT_LT(++reads, 100000);
     EXPECT_GE(platform::TickCount() - start, 5u);
     EXPECT_EQ(platform::MouseGetStatus().buttons, 2);
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 2);
     EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
     platform::FlushKeys();
     EXPECT_EQ(platform::ReadKey(), 27) << "flushing is no read: the key waits for the prompt";
@@ -134,9 +138,11 @@ TEST(Script, LayoutPositionsFollowTheModeWidth) {
     EXPECT_EQ(m.x, 1023) << "640 maps to 1024, clamped to the last pixel";
     EXPECT_EQ(m.y, 479 * 1024 / 640);
     platform::MouseGetStatus();
+    platform::MouseGetStatus();
     m = platform::MouseGetStatus();
     EXPECT_EQ(m.x, 1023);
     EXPECT_EQ(m.y, 767);
+    platform::MouseGetStatus();
     platform::MouseGetStatus();
     m = platform::MouseGetStatus();
     EXPECT_EQ(m.x, 512);
