@@ -100,12 +100,15 @@ bool CanApply(const ScriptAction& a, Device device, bool blocking) {
 void Advance(Device device, bool blocking) {
     ScriptState& s = State();
     bool inputRead = device != Device::Timer;
-    // Every mouse state lasts three reads: a program that reads buttons and position in
-    // separate calls, in either order and across loops, sees each press, release and move in
-    // both of them.
+    // Every mouse state lasts three reads (or one tick, if that is shorter): a program that
+    // reads buttons and position in separate calls, in either order and across loops, sees
+    // each press, release and move in both of them, and a click does not repeat a change that
+    // waits a moment after each step.
     if (device == Device::Mouse && s.holdReads > 0) {
         --s.holdReads;
-        return;
+        // A button held past a tick has been seen: the next action may come.
+        if (CurrentBackend().Ticks() - s.holdStart < 1.0) return;
+        s.holdReads = 0;
     }
     while (s.next < s.actions.size()) {
         ScriptAction& a = s.actions[s.next];
@@ -146,6 +149,7 @@ void Advance(Device device, bool blocking) {
                 ++s.next;
             }
             s.holdReads = 2;
+            s.holdStart = CurrentBackend().Ticks();
         }
         s.stalledReads = 0;
         return;
