@@ -39,7 +39,8 @@ bool KeyWaiting() {
 
 int ReadKey() {
     for (;;) {
-        NoteDeviceRead(Device::Keyboard, true);
+        // A key already in the buffer is no wait: the read cannot block then.
+        NoteDeviceRead(Device::Keyboard, Buffer().empty());
         if (!Buffer().empty()) {
             int code = Buffer().front();
             Buffer().pop_front();

@@ -113,7 +113,7 @@ TEST(Script, FeedsMouseAndKeysInOrderAtTheirOwnDevice) {
     // The next action is a key: mouse reads do not take it.
     for (int i = 0; i < 10; ++i) EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
     EXPECT_TRUE(platform::KeyWaiting());
-    EXPECT_EQ(platform::ReadKey(), 'A');
+    EXPECT_EQ(platform::ReadKey(), 'A') << "a key taken at a poll is read even before a mouse action";
     EXPECT_EQ(platform::ReadKey(), 'h');
     EXPECT_EQ(platform::ReadKey(), 'i');
 
@@ -232,4 +232,12 @@ TEST(ScriptProcess, AScriptThatRunsOutEndsTheRunNonZero) {
     ProcessResult r = RunTarvik(options);
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("script has run out"), std::string::npos) << r.err;
+}
+
+TEST(Script, AKeyTakenAtAPollIsReadBeforeTheNextMouseAction) {
+    FreshHeadless("key A\nclick 1 1\n");
+    ASSERT_TRUE(platform::KeyWaiting());
+    EXPECT_EQ(platform::ReadKey(), 'A');
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 1);
+    platform::ClearScript();
 }
