@@ -91,7 +91,7 @@ TEST(ImagePanels, RedrawRightRegionCoversOnlyItsRectangle) {
     DrawMainScreen();
     std::vector<uint8_t> before = ScreenIndexes();
     RedrawRightRegion(W, H, 16, 640, Both, 0, 0, 320, 200);
-    EXPECT_EQ(ScreenIndexes(), before);
+    EXPECT_EQ(FirstDifference(ScreenIndexes(), before), "");
 }
 
 TEST(ImagePanels, GreyLevelsAndErrors) {

@@ -50,7 +50,7 @@ TEST(MeshOverlay, DrawingTwiceRestoresEveryPixelInEveryMode) {
         DrawRightMesh();
         DrawLeftMesh();
         DrawRightMesh();
-        EXPECT_EQ(ScreenIndexes(), erased) << m.name;
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), erased), "") << m.name;
     }
 }
 
@@ -77,10 +77,10 @@ TEST(MeshOverlay, PolylineKeepsItsFirstPixelAndComplementsJoints) {
         XorMeshSegment(90, 340);
         XorMeshSegment(90, 390);
         XorMeshSegment(140, 395);
-        EXPECT_EQ(ScreenIndexes(), before) << m.name;
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), before), "") << m.name;
         XorLine(200, 330, 230, 470);
         XorLine(200, 330, 230, 470);
-        EXPECT_EQ(ScreenIndexes(), before) << m.name << " XorLine";
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), before), "") << m.name << " XorLine";
     }
 }
 
@@ -92,14 +92,14 @@ TEST(MeshOverlay, PointerDrawnTwiceRestoresTheScreen) {
         for (auto p : {std::pair{100, 100}, {0, 0}, {636, 476}, {330, 12}}) {
             XorPointerImage(p.first, p.second);
             std::vector<uint8_t> drawn = ScreenIndexes();
-            EXPECT_NE(drawn, before) << m.name;
+            EXPECT_NE(FirstDifference(drawn, before), "") << m.name;
             int x = LayoutToPixel(p.first + 8), y = LayoutToPixel(p.second + 4);
             if (x < m.width && y < m.height) {
                 size_t k = static_cast<size_t>(y) * m.width + x;
                 EXPECT_EQ(drawn[k], before[k] ^ uiColors.pointer) << m.name;
             }
             XorPointerImage(p.first, p.second);
-            EXPECT_EQ(ScreenIndexes(), before) << m.name << " at " << p.first << "," << p.second;
+            EXPECT_EQ(FirstDifference(ScreenIndexes(), before), "") << m.name << " at " << p.first << "," << p.second;
         }
     }
 }
@@ -116,7 +116,7 @@ TEST(MeshOverlay, NewMeshColourShowsWithoutRedraw) {
         settings.meshColor = 4;  // cyan
         LoadPalette();
         ASSERT_TRUE(platform::HookedCapture(blue, w, h));
-        EXPECT_EQ(ScreenIndexes(), indexes) << m.name;
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), indexes), "") << m.name;
         int meshPixels = 0;
         int firstMesh = settings.mode256 ? 64 : 8;
         for (size_t k = 0; k < indexes.size(); ++k) {

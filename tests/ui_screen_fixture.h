@@ -142,3 +142,18 @@ inline std::vector<uint8_t> ScreenIndexes() {
 }
 
 }  // namespace screen_test
+
+namespace screen_test {
+
+// "" when both screens are equal, else where they first differ.
+inline std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    int w = platform::videoAdapter.width > 0 ? platform::videoAdapter.width : 1;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k])
+            return "pixel " + std::to_string(k % w) + "," + std::to_string(k / w) + ": " + std::to_string(a[k]) +
+                   " vs " + std::to_string(b[k]);
+    return "";
+}
+
+}  // namespace screen_test

@@ -1,0 +1,284 @@
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "platform/png_file.h"
+#include "platform/svga_kit.h"
+#include "tests/ui_screen_fixture.h"
+#include "ui/buttons.h"
+#include "ui/checkboxes.h"
+#include "ui/frames.h"
+#include "ui/palette.h"
+#include "ui/prompts.h"
+#include "ui/scroll_list.h"
+#include "ui/text_entry.h"
+
+using namespace screen_test;
+
+namespace {
+
+void Script(const std::string& text) {
+    std::vector<platform::ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScript(text, actions, error)) << error;
+    platform::UseScript(std::move(actions));
+}
+
+// The pointer and the driver both at layout (x, y) of the 640-pixel screen.
+void PointAt(int x, int y, int buttons) {
+    HidePointer();
+    platform::MouseMoveTo(x, y);
+    platform::MouseSetButtons(buttons);
+    pointer.x = static_cast<int16_t>(x);
+    pointer.y = static_cast<int16_t>(y);
+    ShowPointer();
+}
+
+ButtonGroup TwoButtons() {
+    ButtonGroup g;
+    g.count = 2;
+    g.x[0] = 100;
+    g.y[0] = 200;
+    g.label[0] = "Load";
+    g.x[1] = 300;
+    g.y[1] = 200;
+    g.label[1] = "Copy 1->2";
+    return g;
+}
+
+}  // namespace
+
+TEST(Widgets, PointerInIncludesItsEdges) {
+    struct Case {
+        int x, y, inside;
+    } cases[] = {{10, 20, 1}, {30, 40, 1}, {10, 40, 1}, {30, 20, 1}, {9, 30, 0}, {31, 30, 0},
+                 {20, 19, 0}, {20, 41, 0}, {20, 30, 1}};
+    for (const auto& c : cases) {
+        pointer.x = static_cast<int16_t>(c.x);
+        pointer.y = static_cast<int16_t>(c.y);
+        EXPECT_EQ(PointerIn(10, 20, 30, 40), c.inside) << c.x << "," << c.y;
+    }
+}
+
+TEST(Widgets, ButtonGeometry) {
+    SetUpScreen("/640");
+    ButtonGroup g = TwoButtons();
+    int w0 = TextWidth("Load") + 10, w1 = TextWidth("Copy 1->2") + 10;
+    EXPECT_EQ(ButtonWidth("Load"), w0);
+    EXPECT_GT(w0, 30);
+    struct Case {
+        const char* name;
+        int x, y, expected;
+    } cases[] = {
+        {"top left", 100, 200, 0},       {"bottom right", 100 + w0, 218, 0}, {"right of", 101 + w0, 210, -1},
+        {"below", 110, 219, -1},          {"left of", 99, 210, -1},           {"second", 300 + w1, 200, 1},
+        {"between", 250, 210, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ButtonAt(g, c.x, c.y), c.expected) << c.name;
+    EXPECT_EQ(TextWidth(""), 0);
+}
+
+// At 1024x768 the label sits 5 and 2 pixels from the button's corner, not 5 and 2 layout units.
+TEST(Widgets, ButtonLabelOffsetIsInPixels) {
+    SetUpScreen("/1024");
+    LoadPalette();
+    platform::SvgaFillScreen(uiColors.face);
+    DrawButton(100, 100, "Load", 0);
+    std::vector<uint8_t> drawn = ScreenIndexes();
+    platform::SvgaFillScreen(uiColors.face);
+    platform::GfxSetColor(0);
+    platform::GfxOutTextPixels(160 + 5, 160 + 2, "Load");
+    std::vector<uint8_t> label = ScreenIndexes();
+    int w = TextWidth("Load");
+    int X2 = LayoutToPixel(100 + w + 10), Y2 = LayoutToPixel(118);
+    int black = 0;
+    for (int y = 161; y < Y2; ++y)
+        for (int x = 161; x < X2; ++x) {
+            size_t k = static_cast<size_t>(y) * 1024 + x;
+            ASSERT_EQ(drawn[k] == 0, label[k] == 0) << x << "," << y;
+            black += drawn[k] == 0;
+        }
+    EXPECT_GT(black, 40);
+    // The raised frame: light on top and left, dark on the bottom and right.
+    EXPECT_EQ(drawn[160 * 1024 + 170], uiColors.light);
+    EXPECT_EQ(drawn[170 * 1024 + 160], uiColors.light);
+    EXPECT_EQ(drawn[static_cast<size_t>(Y2) * 1024 + 170], uiColors.dark);
+    EXPECT_EQ(drawn[170 * 1024 + X2], uiColors.dark);
+    // Pressed: the edges are sunken (face XOR light, face XOR dark) and the label moves.
+    DrawButton(100, 100, "Load", 1);
+    std::vector<uint8_t> pressed = ScreenIndexes();
+    EXPECT_EQ(pressed[160 * 1024 + 170], uiColors.face ^ uiColors.light);
+    EXPECT_EQ(pressed[static_cast<size_t>(Y2) * 1024 + 170], uiColors.face ^ uiColors.dark);
+    EXPECT_NE(FirstDifference(pressed, drawn), "");
+    DrawButton(100, 100, "Load", 0);
+    EXPECT_EQ(FirstDifference(ScreenIndexes(), drawn), "");
+}
+
+TEST(Widgets, ClickButtonGroupActsOnReleaseInside) {
+    struct Case {
+        const char* name;
+        int startButtons;
+        int startX, startY;
+        const char* script;
+        int expected;
+    } cases[] = {
+        {"release inside", 1, 110, 205, "move 112 207\nrelease\n", 0},
+        {"second button", 1, 305, 210, "release\n", 1},
+        {"dragged off, released outside", 1, 110, 205, "move 110 260\nwait 1\nrelease\n", -1},
+        {"left and came back", 1, 110, 205, "move 110 260\nwait 1\nmove 110 205\nwait 1\nrelease\n", -1},
+        {"right click at once", 2, 110, 205, "", 0},
+        {"nothing under the pointer", 1, 50, 50, "release\n", -1},
+    };
+    for (const auto& c : cases) {
+        SetUpScreen("/640");
+        DrawMainScreen();
+        ButtonGroup g = TwoButtons();
+        DrawButtonGroup(g);
+        PointAt(c.startX, c.startY, c.startButtons);
+        UpdatePointer();
+        HidePointer();
+        std::vector<uint8_t> raised = ScreenIndexes();
+        ShowPointer();
+        if (*c.script) Script(c.script);
+        EXPECT_EQ(ClickButtonGroup(g), c.expected) << c.name;
+        HidePointer();
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), raised), "") << c.name << ": the button is raised again";
+        platform::ClearScript();
+    }
+}
+
+TEST(Widgets, CheckboxDrawingAndToggling) {
+    SetUpScreen("/640");
+    DrawMainScreen();
+    CheckboxGroup g;
+    g.count = 2;
+    g.x[0] = 100;
+    g.y[0] = 100;
+    g.label[0] = "Resample";
+    g.x[1] = 100;
+    g.y[1] = 130;
+    g.label[1] = "Text";
+    g.state[1] = 1;
+    platform::GfxSetColor(uiColors.face);
+    platform::GfxRectangle(true, 90, 90, 300, 160);
+    DrawCheckboxGroup(g);
+    std::vector<uint8_t> start = ScreenIndexes();
+    auto px = [&](const std::vector<uint8_t>& s, int lx, int ly) {
+        return s[static_cast<size_t>(ly) * 640 + lx];
+    };
+    EXPECT_EQ(px(start, 107, 137), 0);             // diagonal of the checked box
+    EXPECT_EQ(px(start, 107, 107), uiColors.face); // the unchecked box's inside is left alone
+    EXPECT_EQ(px(start, 100, 110), uiColors.light);
+    EXPECT_EQ(px(start, 115, 110), uiColors.dark);
+    for (int pass = 0; pass < 2; ++pass) {
+        PointAt(LayoutToPixel(115), LayoutToPixel(115), 1);
+        pointer.x = 115;
+        pointer.y = 115;
+        Script("wait 1\nrelease\n");
+        ClickCheckboxGroup(g);
+        platform::ClearScript();
+        EXPECT_EQ(g.state[0], pass == 0 ? 1 : 0);
+        EXPECT_EQ(g.state[1], 1);
+        HidePointer();
+        std::vector<uint8_t> now = ScreenIndexes();
+        EXPECT_EQ(px(now, 107, 107), pass == 0 ? 0 : uiColors.face);
+        if (pass == 1) {
+            EXPECT_EQ(FirstDifference(now, start), "") << "toggled twice";
+        }
+    }
+}
+
+TEST(Widgets, EditTextLimitAndUpperCase) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"fourteenth ignored", "type abcdefghijklmnop\nkey Enter\n", "ABCDEFGHIJKLM"},
+        {"backspace", "type ab\nkey Backspace\ntype c\nkey Enter\n", "AC"},
+        {"empty", "key Backspace\nkey Enter\n", ""},
+        {"mixed", "type m1.Msh\nkey Enter\n", "M1.MSH"},
+    };
+    for (const auto& c : cases) {
+        SetUpScreen("/640");
+        DrawMainScreen();
+        HidePointer();
+        FillArea(100, 100, 300, 120, uiColors.face);
+        std::vector<uint8_t> blank = ScreenIndexes();
+        Script(c.script);
+        char buffer[kEditTextLimit + 1] = "garbage";
+        EditText(buffer, 105, 102);
+        platform::ClearScript();
+        EXPECT_STREQ(buffer, c.expected) << c.name;
+        // The screen shows exactly the final text: what Backspace erased is gone.
+        std::vector<uint8_t> edited = ScreenIndexes();
+        platform::videoAdapter.frame.assign(platform::videoAdapter.frame.size(), 0);
+        std::memcpy(platform::videoAdapter.frame.data(), blank.data(), blank.size());
+        DrawText(105, 102, c.expected);
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), edited), "") << c.name;
+    }
+}
+
+TEST(Widgets, AskYesNoRestoresTheScreen) {
+    struct Case {
+        const char* word;
+        const char* key;
+        bool yes;
+    } cases[] = {{"/640", "y", true}, {"/800", "Y", true}, {"/1024", "n", false},
+                 {"/640-16", "y", true}, {"/640-16", "Enter", false}, {"/800", "Esc", false}};
+    for (const auto& c : cases) {
+        SetUpScreen(c.word);
+        DrawMainScreen();
+        HidePointer();
+        std::vector<uint8_t> before = ScreenIndexes();
+        std::string shot = ::testing::TempDir() + "prompt.png";
+        std::remove(shot.c_str());
+        Script("shot " + shot + "\nkey " + c.key + "\n");
+        LayoutRect save{150, 180, 460, 240}, box{155, 185, 450, 230};
+        EXPECT_EQ(AskYesNo(save, box, "Really quit?", 305), c.yes) << c.word << " " << c.key;
+        // While it waited for the key the box was up: face inside, black text, a shadow.
+        std::vector<uint32_t> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(platform::ReadPng(shot, rgb, w, h)) << c.word;
+        const uint8_t* face = platform::videoAdapter.dac.rgb[uiColors.face];
+        uint32_t faceRgb = static_cast<uint32_t>(((face[0] << 2) | (face[0] >> 4)) << 16 |
+                                                 ((face[1] << 2) | (face[1] >> 4)) << 8 | ((face[2] << 2) | (face[2] >> 4)));
+        auto at = [&](int lx, int ly) { return rgb[static_cast<size_t>(LayoutToPixel(ly)) * w + LayoutToPixel(lx)]; };
+        EXPECT_EQ(at(160, 225), faceRgb) << c.word;
+        int black = 0;
+        for (int ly = 189; ly < 205; ++ly)
+            for (int lx = 250; lx < 360; ++lx) black += at(lx, ly) == 0;
+        EXPECT_GT(black, 30) << c.word << ": the question is drawn";
+        platform::ClearScript();
+        HidePointer();
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), before), "") << c.word << " " << c.key;
+    }
+}
+
+TEST(Widgets, ScrollListMovesByOneStep) {
+    for (const char* word : {"/800", "/640-16", "/1024"}) {
+        for (int step : {18, -18}) {
+            SetUpScreen(word);
+            int s = ScrollStepPixels();
+            EXPECT_EQ(s, settings.screenWidth == 800 ? 22 : settings.screenWidth == 1024 ? 29 : 18);
+            int X1 = LayoutToPixel(100), X2 = LayoutToPixel(300);
+            int Y1 = LayoutToPixel(100), Y2 = Y1 + 7 * s - 1;
+            int y2 = PixelToLayout(Y2) + 1;
+            while (LayoutToPixel(y2) > Y2) --y2;
+            Y2 = LayoutToPixel(y2);
+            auto code = [](int x, int y) { return static_cast<uint8_t>((x * 3 + y * 5) % 13 + 1); };
+            for (int y = 0; y < Y2 + 40; ++y)
+                for (int x = 0; x < X2 + 10; ++x) {
+                    platform::GfxSetColor(code(x, y));
+                    platform::GfxSetPixel(x, y);
+                }
+            ScrollList(100, 100, 300, y2, step, 14);
+            for (int y = Y1; y <= Y2; ++y)
+                for (int x = X1; x <= X2; ++x) {
+                    int got = platform::GfxGetPixel(x, y);
+                    bool filled = step > 0 ? y < Y1 + s : y >= Y2 - s;
+                    int expected = filled ? 14 : code(x, step > 0 ? y - s : y + s);
+                    ASSERT_EQ(got, expected) << word << " step " << step << " at " << x << "," << y;
+                }
+        }
+    }
+}
