@@ -12,9 +12,17 @@
 
 using namespace platform;
 
+// The offscreen driver goes through the system's EGL, whose loaded modules keep allocations
+// that the leak checker reports; sanitizer builds test the dummy driver alone.
+#ifdef __SANITIZE_ADDRESS__
+const char* const kDrivers[] = {"dummy"};
+#else
+const char* const kDrivers[] = {"offscreen", "dummy"};
+#endif
+
 // The window under SDL's headless video drivers, as CI runs it.
 TEST(SdlBackend, ShowsTheEmulatedScreenUnderHeadlessDrivers) {
-    for (const char* driver : {"offscreen", "dummy"}) {
+    for (const char* driver : kDrivers) {
         setenv("SDL_VIDEODRIVER", driver, 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::unique_ptr<Backend> sdl = CreateSdlBackend();
