@@ -42,3 +42,10 @@ TEST(ReferenceScreens, MainAndZoomScreensInEveryMode) {
         side = 3 - side;
     }
 }
+
+// The colour display: interface greys 1..3, the images' colours from 4 and 66, the mesh above.
+TEST(ReferenceScreens, MainScreenInTheColourDisplay) {
+    SetUpScreen("/800", 1);
+    DrawMainScreen();
+    Compare("main_colour_800");
+}
