@@ -63,3 +63,20 @@ TEST(SdlBackend, ShowsTheEmulatedScreenUnderHeadlessDrivers) {
     unsetenv("SDL_AUDIODRIVER");
 }
 #endif
+
+#ifdef TARVIK_HAVE_SDL
+// Without a usable video driver no window opens, and the adapter then offers no graphics mode.
+TEST(SdlBackend, NoWindowMeansNoMode) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    std::unique_ptr<Backend> sdl = CreateSdlBackend();
+    ASSERT_NE(sdl, nullptr);
+    SetBackend(std::move(sdl));
+    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    for (int mode : {kModeVesa1024, kModeVesa640, kModeVga16, kModeVga256})
+        EXPECT_FALSE(BiosSetVideoMode(mode)) << std::hex << mode;
+    EXPECT_FALSE(SdlBackendState().open);
+    EXPECT_EQ(videoAdapter.mode, kModeText);
+    SetBackend(CreateHeadlessBackend(true));
+    unsetenv("SDL_VIDEODRIVER");
+}
+#endif
