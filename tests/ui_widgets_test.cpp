@@ -9,6 +9,7 @@
 #include "ui/frames.h"
 #include "ui/palette.h"
 #include "ui/prompts.h"
+#include "ui/screen_area.h"
 #include "ui/scroll_list.h"
 #include "ui/text_entry.h"
 
@@ -169,6 +170,24 @@ TEST(Widgets, CheckboxDrawingAndToggling) {
     EXPECT_EQ(px(start, 107, 107), uiColors.face); // the unchecked box's inside is left alone
     EXPECT_EQ(px(start, 100, 110), uiColors.light);
     EXPECT_EQ(px(start, 115, 110), uiColors.dark);
+    EXPECT_EQ(px(start, 107, 115), uiColors.dark);  // bottom edge, 15 units down
+    EXPECT_EQ(px(start, 107, 100), uiColors.light);
+    {
+        // The same screen drawn by hand: the frame 15 x 15, the label 22 right and 1 down.
+        std::vector<uint8_t> keep = ScreenIndexes();
+        platform::GfxSetColor(uiColors.face);
+        platform::GfxRectangle(true, 90, 90, 300, 160);
+        DrawFrame(100, 100, 115, 115);
+        DrawText(122, 101, "Resample");
+        platform::GfxSetColor(0);
+        platform::GfxMoveTo(100, 130);
+        platform::GfxLineTo(115, 145);
+        platform::GfxMoveTo(115, 130);
+        platform::GfxLineTo(100, 145);
+        DrawFrame(100, 130, 115, 145);
+        DrawText(122, 131, "Text");
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), keep), "");
+    }
     for (int pass = 0; pass < 2; ++pass) {
         PointAt(LayoutToPixel(115), LayoutToPixel(115), 1);
         pointer.x = 115;
@@ -280,5 +299,24 @@ TEST(Widgets, ScrollListMovesByOneStep) {
                     ASSERT_EQ(got, expected) << word << " step " << step << " at " << x << "," << y;
                 }
         }
+    }
+}
+
+// A popup's area is widened by two pixels; at the screen's edges that reaches past it, and the
+// area must still come back exactly.
+TEST(Widgets, ScreenAreaAtTheEdgesComesBack) {
+    struct Case {
+        const char* word;
+        LayoutRect area;
+    } cases[] = {{"/1024", {0, 0, 200, 60}}, {"/800", {440, 420, 640, 480}}, {"/640", {0, 300, 640, 480}}};
+    for (const auto& c : cases) {
+        SetUpScreen(c.word);
+        DrawMainScreen();
+        HidePointer();
+        std::vector<uint8_t> before = ScreenIndexes();
+        SaveScreenArea(c.area.x1, c.area.y1, c.area.x2, c.area.y2);
+        FillArea(c.area.x1, c.area.y1, c.area.x2, c.area.y2, 7);
+        RestoreScreenArea(c.area.x1, c.area.y1, c.area.x2, c.area.y2);
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), before), "") << c.word;
     }
 }
