@@ -320,3 +320,59 @@ TEST(Widgets, ScreenAreaAtTheEdgesComesBack) {
         EXPECT_EQ(FirstDifference(ScreenIndexes(), before), "") << c.word;
     }
 }
+
+TEST(Widgets, ShadowIsAHalftoneBesideAndBelow) {
+    SetUpScreen("/640");
+    LoadPalette();
+    FillArea(0, 0, 640, 480, uiColors.face);
+    DrawShadow(100, 100, 200, 150);
+    for (int y = 90; y < 170; ++y)
+        for (int x = 90; x < 220; ++x) {
+            bool below = x >= 105 && x <= 205 && y >= 150 && y <= 155;
+            bool beside = x >= 200 && x <= 205 && y >= 105 && y <= 150;
+            bool dot = ((x + y) & 1) == 1;  // 55h on even rows: bits 6, 4, 2, 0 = odd columns
+            int expected = (below || beside) && dot ? 0 : uiColors.face;
+            ASSERT_EQ(platform::GfxGetPixel(x, y), expected) << x << "," << y;
+        }
+    // Filling is solid again afterwards.
+    FillArea(300, 300, 310, 305, 9);
+    EXPECT_EQ(platform::GfxGetPixel(300, 300), 9);
+    EXPECT_EQ(platform::GfxGetPixel(301, 300), 9);
+}
+
+TEST(Widgets, UpdatePointerFollowsTheMouse) {
+    struct Case {
+        const char* word;
+        int mouseX, mouseY;
+        int layoutX, layoutY;
+    } cases[] = {{"/1024", 1023, 767, 639, 479}, {"/1024", 0, 0, 0, 0}, {"/800", 412, 12, 329, 9},
+                 {"/640-16", 639, 479, 639, 479}, {"/640", 5000, -3, 639, 0}};
+    for (const auto& c : cases) {
+        SetUpScreen(c.word);
+        DrawMainScreen();
+        platform::MouseMoveTo(c.mouseX, c.mouseY);
+        UpdatePointer();
+        EXPECT_EQ(pointer.x, c.layoutX) << c.word << " " << c.mouseX;
+        EXPECT_EQ(pointer.y, c.layoutY) << c.word << " " << c.mouseY;
+        // The image is drawn at the new place: hiding it leaves the screen as drawn.
+        std::vector<uint8_t> shown = ScreenIndexes();
+        HidePointer();
+        std::vector<uint8_t> hidden = ScreenIndexes();
+        EXPECT_NE(FirstDifference(shown, hidden), "") << c.word;
+        ShowPointer();
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), shown), "") << c.word;
+    }
+}
+
+TEST(Widgets, NoMouseDriverKeepsTheButtonState) {
+    setenv("TARVIK_MOUSE", "0", 1);
+    platform::ResetMouse();
+    platform::MouseSetButtons(1);
+    EXPECT_EQ(ReadMouse(2), 2);
+    EXPECT_EQ(ReadMouse(0), 0);
+    unsetenv("TARVIK_MOUSE");
+    platform::ResetMouse();
+    platform::MouseSetButtons(1);
+    EXPECT_EQ(ReadMouse(2), 1);
+    platform::MouseSetButtons(0);
+}
