@@ -1,0 +1,247 @@
+// The `sdl` backend: a real window titled "TARVIK 2.0" that shows the emulated screen, scaled
+// to fit with its aspect kept and nearest-neighbour pixels, with the host cursor hidden over
+// it. Mouse and keys come from the window, the speaker is a square wave on the audio device.
+// The window is shown while a graphics mode is set and hidden in text mode; its close button
+// is a quit request (platform/quit_request.h).
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/quit_request.h"
+#include "platform/screen_hooks.h"
+#include "platform/sdl_window_state.h"
+
+namespace platform {
+namespace {
+
+constexpr int kAudioRate = 44100;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+std::atomic<int> audioFrequency{0};
+
+void AudioCallback(void*, Uint8* stream, int len) {
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    int samples = len / static_cast<int>(sizeof(int16_t));
+    static double phase = 0.0;
+    int f = audioFrequency.load();
+    for (int i = 0; i < samples; ++i) {
+        if (f <= 0) {
+            out[i] = 0;
+            continue;
+        }
+        phase += static_cast<double>(f) / kAudioRate;
+        if (phase >= 1.0) phase -= 1.0;
+        out[i] = static_cast<int16_t>(phase < 0.5 ? 6000 : -6000);
+    }
+}
+
+class SdlBackend;
+SdlBackend* active = nullptr;
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend() {
+        active = this;
+        start_ = SDL_GetPerformanceCounter();
+    }
+    ~SdlBackend() override {
+        active = nullptr;
+        if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    const char* Name() const override { return "sdl"; }
+
+    void Pump() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+        if (state_.shown && Seconds() - lastPresent_ >= kFrameSeconds) PresentEmulatedScreen();
+    }
+
+    void Idle() override {
+        if (state_.shown) PresentEmulatedScreen();
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 10)) Handle(e);
+    }
+
+    double Ticks() override { return Seconds() * 18.206482; }
+    void Sleep(double ticks) override {
+        if (state_.shown) PresentEmulatedScreen();
+        SDL_Delay(static_cast<Uint32>(std::max(0.0, ticks / 18.206482 * 1000.0)));
+    }
+    bool HasOwnInput() const override { return state_.open; }
+
+    void Sound(int frequency) override {
+        if (audio_ == 0 && frequency > 0) OpenAudio();
+        audioFrequency.store(frequency);
+        if (audio_ != 0) SDL_PauseAudioDevice(audio_, frequency > 0 ? 0 : 1);
+    }
+
+    bool ShowGraphics(int width, int height) override {
+        if (!OpenWindow(width, height)) return false;
+        if (texture_ == nullptr || width != state_.logicalWidth || height != state_.logicalHeight) {
+            if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                         width, height);
+            if (texture_ == nullptr) return false;
+            SDL_RenderSetLogicalSize(renderer_, width, height);
+            SDL_SetWindowSize(window_, width * ScaleFor(width, height), height * ScaleFor(width, height));
+            state_.logicalWidth = width;
+            state_.logicalHeight = height;
+        }
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+        state_.shown = true;
+        state_.cursorHidden = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
+        return true;
+    }
+
+    void ShowText() override {
+        if (window_ != nullptr) SDL_HideWindow(window_);
+        state_.shown = false;
+    }
+
+    void Present(const uint32_t* pixels, int width, int height) override {
+        if (texture_ == nullptr || width != state_.logicalWidth || height != state_.logicalHeight) return;
+        SDL_UpdateTexture(texture_, nullptr, pixels, width * static_cast<int>(sizeof(uint32_t)));
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+        state_.centrePixel = pixels[static_cast<size_t>(height / 2) * width + width / 2] & 0xFFFFFF;
+        ++state_.presents;
+        lastPresent_ = Seconds();
+    }
+
+    SdlWindowState State() const { return state_; }
+
+private:
+    double Seconds() const {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start_) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+
+    // 320x200 is enlarged; the larger modes are shown as large as the desktop allows.
+    static int ScaleFor(int width, int height) {
+        SDL_Rect bounds;
+        int scale = 1;
+        if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return width <= 320 ? 3 : 1;
+        while ((scale + 1) * width <= bounds.w && (scale + 1) * height <= bounds.h) ++scale;
+        return scale;
+    }
+
+    bool OpenWindow(int width, int height) {
+        if (window_ != nullptr) return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        window_ = SDL_CreateWindow("TARVIK 2.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (window_ == nullptr) return false;
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ == nullptr) {
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            return false;
+        }
+        SDL_ShowCursor(SDL_DISABLE);
+        SDL_StartTextInput();
+        state_.open = true;
+        state_.title = SDL_GetWindowTitle(window_);
+        return true;
+    }
+
+    void OpenAudio() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        SDL_AudioSpec want{};
+        want.freq = kAudioRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = AudioCallback;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    }
+
+    void PresentEmulatedScreen() {
+        int w = 0, h = 0;
+        if (!HookedCapture(pixels_, w, h)) return;
+        Present(pixels_.data(), w, h);
+    }
+
+    void Handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                RequestQuit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED && state_.shown) PresentEmulatedScreen();
+                break;
+            case SDL_TEXTINPUT:
+                for (const char* c = e.text.text; *c != '\0'; ++c)
+                    if (*c >= 32 && *c < 127) PushKey(*c);
+                break;
+            case SDL_KEYDOWN:
+                switch (e.key.keysym.sym) {
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: PushKey(kKeyEnter); break;
+                    case SDLK_BACKSPACE: PushKey(kKeyBackspace); break;
+                    case SDLK_ESCAPE: PushKey(kKeyEsc); break;
+                    case SDLK_TAB: PushKey(9); break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                // With a logical size set, SDL reports positions in emulated screen pixels.
+                MouseMoveTo(e.motion.x, e.motion.y);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                MouseMoveTo(e.button.x, e.button.y);
+                Uint32 b = SDL_GetMouseState(nullptr, nullptr);
+                int bits = ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0);
+                MouseSetButtons(bits);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_AudioDeviceID audio_ = 0;
+    Uint64 start_ = 0;
+    double lastPresent_ = -1.0;
+    std::vector<uint32_t> pixels_;
+    SdlWindowState state_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend() {
+    // Interrupting the process from the terminal still ends it; only the window's close
+    // button asks the program to quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return nullptr;
+    return std::make_unique<SdlBackend>();
+}
+
+SdlWindowState SdlBackendState() { return active != nullptr ? active->State() : SdlWindowState{}; }
+
+void SdlPushCloseEvent() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+// Raised frames and drop shadows.
+#pragma once
+
+void DrawFrame(int x1, int y1, int x2, int y2);
+// An alternating-pixel black shadow 5 units right of and below the rectangle.
+void DrawShadow(int x1, int y1, int x2, int y2);
+// A filled rectangle in layout units and one colour, solid.
+void FillArea(int x1, int y1, int x2, int y2, int colour);
