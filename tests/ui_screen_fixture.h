@@ -21,7 +21,7 @@
 #include "ui/display_colours.h"
 #include "ui/fonts.h"
 #include "ui/main_screen.h"
-#include "ui/panel_scale.h"
+#include "image/panel_scale.h"
 #include "ui/pointer.h"
 #include "ui/video_modes.h"
 
@@ -162,7 +162,7 @@ inline void SetUpScreen(const char* word, int colorDisplay = 0) {
     settings.bankGranularity = ReadModeInfo() * 1024;
     AllocateImageStore();
     FillRowStartTable();
-    ResetPanelScale();
+    SetPanelScaleForPanels();
     LoadSamples();
     MakeMeshes();
     platform::GfxUnregisterFonts();

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "tests/ui_screen_fixture.h"
-#include "ui/display_colours.h"
+#include "image/colour_reduction.h"
 #include "ui/palette.h"
 
 using namespace screen_test;

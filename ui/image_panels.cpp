@@ -12,7 +12,7 @@
 #include "platform/dos_heap.h"
 #include "platform/graphics_library.h"
 #include "platform/video_adapter.h"
-#include "ui/panel_scale.h"
+#include "image/panel_scale.h"
 #include "ui/video_modes.h"
 
 namespace {
@@ -149,7 +149,7 @@ void DrawImage(int W, int H, int colorCount, int screenWidth, int zoom, int side
     bool zoomed = zoom != Both;
     if (colorCount == 256) DrawImage256(W, H, screenWidth, side, zoomed);
     else DrawImage16(W, H, side, zoomed);
-    ResetPanelScale();
+    SetPanelScaleForPanels();
 }
 
 }  // namespace
@@ -236,5 +236,5 @@ void RedrawRightRegion(int W, int H, int colorCount, int screenWidth, int zoom, 
         CopyRowToScreen(buffer, static_cast<int32_t>(s.originY + r) * screenWidth + s.originX + X1, X2 - X1);
     }
     platform::FarFree(buffer);
-    ResetPanelScale();
+    SetPanelScaleForPanels();
 }

@@ -5,7 +5,7 @@
 #include "platform/graphics_library.h"
 #include "platform/svga_kit.h"
 #include "ui/palette.h"
-#include "ui/panel_scale.h"
+#include "image/panel_scale.h"
 #include "ui/video_modes.h"
 
 namespace {
@@ -32,7 +32,7 @@ void DrawMesh(const Mesh& mesh, int originX, bool zoomed, int outlineX1) {
         platform::GfxSetColor(uiColors.pointer);
         platform::GfxRectangle(false, outlineX1, 10, outlineX1 + 299, 309);
     }
-    ResetPanelScale();
+    SetPanelScaleForPanels();
 }
 
 }  // namespace

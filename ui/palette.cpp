@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "platform/graphics_library.h"
 #include "platform/video_adapter.h"
-#include "ui/display_colours.h"
+#include "image/colour_reduction.h"
 
 UiColors uiColors;
 
