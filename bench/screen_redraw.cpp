@@ -16,7 +16,7 @@
 #include "ui/fonts.h"
 #include "ui/image_panels.h"
 #include "ui/main_screen.h"
-#include "ui/panel_scale.h"
+#include "image/panel_scale.h"
 #include "ui/pointer.h"
 #include "ui/video_modes.h"
 
@@ -38,7 +38,7 @@ void SetUp(const char* word) {
     settings.bankGranularity = ReadModeInfo() * 1024;
     AllocateImageStore();
     FillRowStartTable();
-    ResetPanelScale();
+    SetPanelScaleForPanels();
     std::vector<uint8_t> rgb(320 * 3), index(320);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {

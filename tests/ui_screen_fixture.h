@@ -18,7 +18,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
 #include "platform/video_adapter.h"
-#include "ui/display_colours.h"
+#include "image/colour_reduction.h"
 #include "ui/fonts.h"
 #include "ui/main_screen.h"
 #include "image/panel_scale.h"
