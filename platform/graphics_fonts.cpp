@@ -9,6 +9,7 @@
 // A font is scaled to the requested pixel height and average width, so one file serves every size.
 #include <cctype>
 #include <cmath>
+#include <deque>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -45,8 +46,9 @@ struct SelectedFont {
     double scaleY = 1.0;
 };
 
-std::vector<StrokeFont>& Fonts() {
-    static std::vector<StrokeFont> fonts;
+// A deque keeps the selected font where it is while more fonts are registered.
+std::deque<StrokeFont>& Fonts() {
+    static std::deque<StrokeFont> fonts;
     return fonts;
 }
 

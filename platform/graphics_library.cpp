@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/graphics_state.h"
+#include "platform/terminal.h"
 #include "platform/video_adapter.h"
 
 namespace platform {
@@ -234,5 +235,13 @@ void GfxRemapAllPalette(const int32_t* colours) {
     }
     BiosSetDacBlock(0, 16, rgb);
 }
+
+}  // namespace platform
+
+namespace platform {
+
+void GfxClearTextScreen() { TextClearScreen(); }
+void GfxSetTextPosition(int row, int column) { TextSetPosition(row, column); }
+void GfxOutTextMode(const std::string& text) { TextPrint(text.c_str()); }
 
 }  // namespace platform

@@ -83,3 +83,12 @@ namespace platform {
 void GfxOutTextPixels(int x, int y, const std::string& text);
 
 }  // namespace platform
+
+namespace platform {
+
+// Text-mode output of the library: the text screen is the terminal (platform/terminal.h).
+void GfxClearTextScreen();
+void GfxSetTextPosition(int row, int column);
+void GfxOutTextMode(const std::string& text);
+
+}  // namespace platform

@@ -228,6 +228,9 @@ private:
 }  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend() {
+    // Interrupting the process from the terminal still ends it; only the window's close
+    // button asks the program to quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return nullptr;
     return std::make_unique<SdlBackend>();
 }

@@ -179,3 +179,34 @@ TEST(VideoAdapter, ScreenshotOpensInPillow) {
                            rgbOf(319, 199) + "\n";
     EXPECT_EQ(std::string(line), expected);
 }
+
+// The adapter's settings from the environment, read when it is first used.
+TEST(VideoAdapter, SettingsFromTheEnvironment) {
+    struct Case {
+        const char* name;
+        const char* modes;  // nullptr: unset
+        const char* bankKb;
+        std::vector<int> expectedModes;
+        int expectedKb;
+    } cases[] = {
+        {"defaults", nullptr, nullptr, {0x101, 0x103, 0x105}, 64},
+        {"two modes, 16 KB", "103, 105", "16", {0x103, 0x105}, 16},
+        {"empty: no VESA BIOS", "", "4", {}, 4},
+        {"unknown modes dropped", "101,107,12", "48", {0x101}, 64},
+    };
+    for (const Case& c : cases) {
+        if (c.modes) setenv("TARVIK_VESA_MODES", c.modes, 1);
+        else unsetenv("TARVIK_VESA_MODES");
+        if (c.bankKb) setenv("TARVIK_BANK_KB", c.bankKb, 1);
+        else unsetenv("TARVIK_BANK_KB");
+        SetBackend(CreateHeadlessBackend(true));
+        BiosSetVideoMode(kModeText);
+        videoAdapter.configured = false;
+        uint8_t block[256] = {};
+        EXPECT_EQ(VesaControllerInfo(block), !c.expectedModes.empty()) << c.name;
+        EXPECT_EQ(videoAdapter.vesaModes, c.expectedModes) << c.name;
+        EXPECT_EQ(videoAdapter.granularityKb, c.expectedKb) << c.name;
+    }
+    unsetenv("TARVIK_VESA_MODES");
+    unsetenv("TARVIK_BANK_KB");
+}

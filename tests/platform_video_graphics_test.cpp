@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -193,4 +195,37 @@ TEST(SvgaKit, XorLineAndFill) {
     EXPECT_EQ(GfxGetPixel(19, 599), 39);
     ConfigureVideoAdapter({}, 64);
     EXPECT_EQ(SvgaWhichVga(), 0);
+}
+
+// Malformed font files are passed over; a directory of only those registers nothing.
+TEST(GraphicsLibrary, MalformedFontFilesAreSkipped) {
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"no header", "typeface modern\ncell 28 20\nglyph 65 18 0,0 1,1\n"},
+        {"other format", "TARVIK-FONT 2\ntypeface modern\ncell 28 20\n"},
+        {"no cell", "TARVIK-FONT 1\ntypeface modern\nglyph 65 18 0,0 1,1\n"},
+        {"zero cell", "TARVIK-FONT 1\ntypeface modern\ncell 0 20\n"},
+        {"no typeface", "TARVIK-FONT 1\ncell 28 20\n"},
+        {"code out of range", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 300 18 0,0 1,1\n"},
+        {"negative advance", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 -4 0,0 1,1\n"},
+        {"bad point", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 18 0;0 1,x\n"},
+        {"huge coordinate", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 18 0,0 99999,1\n"},
+        {"empty", ""},
+    };
+    Fresh(kModeVesa640);
+    for (const Case& c : cases) {
+        std::string dir = ::testing::TempDir() + "badfont_" + std::to_string(&c - cases);
+        std::filesystem::create_directories(dir);
+        {
+            std::ofstream f(dir + "/BAD.FON");
+            f << c.text;
+        }
+        GfxUnregisterFonts();
+        EXPECT_LT(GfxRegisterFonts(dir + "/*.FON"), 1) << c.name;
+        EXPECT_EQ(GfxSetFont("t'modern'h15w11b"), -1) << c.name;
+        EXPECT_EQ(GfxTextWidth("A"), 0) << c.name;
+        std::filesystem::remove_all(dir);
+    }
 }

@@ -12,9 +12,17 @@
 
 using namespace platform;
 
+// The offscreen driver goes through the system's EGL, whose loaded modules keep allocations
+// that the leak checker reports; sanitizer builds test the dummy driver alone.
+#ifdef __SANITIZE_ADDRESS__
+const char* const kDrivers[] = {"dummy"};
+#else
+const char* const kDrivers[] = {"offscreen", "dummy"};
+#endif
+
 // The window under SDL's headless video drivers, as CI runs it.
 TEST(SdlBackend, ShowsTheEmulatedScreenUnderHeadlessDrivers) {
-    for (const char* driver : {"offscreen", "dummy"}) {
+    for (const char* driver : kDrivers) {
         setenv("SDL_VIDEODRIVER", driver, 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::unique_ptr<Backend> sdl = CreateSdlBackend();
@@ -53,5 +61,22 @@ TEST(SdlBackend, ShowsTheEmulatedScreenUnderHeadlessDrivers) {
     }
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
+}
+#endif
+
+#ifdef TARVIK_HAVE_SDL
+// Without a usable video driver no window opens, and the adapter then offers no graphics mode.
+TEST(SdlBackend, NoWindowMeansNoMode) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    std::unique_ptr<Backend> sdl = CreateSdlBackend();
+    ASSERT_NE(sdl, nullptr);
+    SetBackend(std::move(sdl));
+    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    for (int mode : {kModeVesa1024, kModeVesa640, kModeVga16, kModeVga256})
+        EXPECT_FALSE(BiosSetVideoMode(mode)) << std::hex << mode;
+    EXPECT_FALSE(SdlBackendState().open);
+    EXPECT_EQ(videoAdapter.mode, kModeText);
+    SetBackend(CreateHeadlessBackend(true));
+    unsetenv("SDL_VIDEODRIVER");
 }
 #endif

@@ -18,6 +18,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
 #include "platform/video_adapter.h"
+#include "image/colour_reduction.h"
 #include "ui/fonts.h"
 #include "ui/main_screen.h"
 #include "image/panel_scale.h"
@@ -64,7 +65,44 @@ inline bool ReadSampleTga(const std::string& path, int& w, int& h, std::vector<u
     return true;
 }
 
-// Both samples into SlotLeft and SlotRight, and grey display copies (0..63) into the index rows.
+// A stand-in for the colour reduction: 60 colours of a 5 x 4 x 3 red-green-blue grid and two
+// greys, the same table for both images, display indexes 4..65 (left) and 66..127 (right).
+inline void CubeColour(int e, uint8_t bgr[3]) {
+    if (e >= 60) {
+        bgr[0] = bgr[1] = bgr[2] = static_cast<uint8_t>(e == 60 ? 96 : 192);
+        return;
+    }
+    bgr[2] = static_cast<uint8_t>(e % 5 * 255 / 4);
+    bgr[1] = static_cast<uint8_t>(e / 5 % 4 * 255 / 3);
+    bgr[0] = static_cast<uint8_t>(e / 20 * 255 / 2);
+}
+
+inline void ReduceToCube(const uint8_t* bgr, int w, uint8_t* index, int k) {
+    uint8_t cube[62][3];
+    for (int e = 0; e < 62; ++e) {
+        CubeColour(e, cube[e]);
+        uint8_t* table = k == 0 ? LeftColours[e] : RightColours[e];
+        for (int c = 0; c < 3; ++c) table[c] = cube[e][c];
+    }
+    for (int x = 0; x < w; ++x) {
+        int best = 0, bestDistance = 1 << 30;
+        for (int e = 0; e < 62; ++e) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) {
+                int diff = bgr[3 * x + c] - cube[e][c];
+                d += diff * diff;
+            }
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = e;
+            }
+        }
+        index[x] = static_cast<uint8_t>(4 + 62 * k + best);
+    }
+}
+
+// Both samples into SlotLeft and SlotRight, and display copies into the index rows: greys
+// (0..63), or with colorDisplay the cube colours.
 inline void LoadSamples() {
     const char* names[2] = {"FACE.TGA", "CAT.TGA"};
     for (int k = 0; k < 2; ++k) {
@@ -77,8 +115,12 @@ inline void LoadSamples() {
         for (int y = 0; y < h; ++y) {
             const uint8_t* row = bgr.data() + static_cast<size_t>(y) * w * 3;
             WriteRgbRow(row, 0, k * h + y, w);
-            for (int x = 0; x < w; ++x)
-                index[x] = static_cast<uint8_t>((30 * row[3 * x + 2] + 59 * row[3 * x + 1] + 11 * row[3 * x]) / 100 / 4);
+            if (settings.colorDisplay) {
+                ReduceToCube(row, w, index.data(), k);
+            } else {
+                for (int x = 0; x < w; ++x)
+                    index[x] = static_cast<uint8_t>((30 * row[3 * x + 2] + 59 * row[3 * x + 1] + 11 * row[3 * x]) / 100 / 4);
+            }
             WriteIndexRow(index.data(), y, k + 1);
         }
     }
@@ -139,6 +181,21 @@ inline std::vector<uint8_t> ScreenIndexes() {
         for (int x = 0; x < v.width; ++x)
             out[static_cast<size_t>(y) * v.width + x] = v.planar ? platform::PlanarPixel(x, y) : *platform::FramePixel(x, y);
     return out;
+}
+
+}  // namespace screen_test
+
+namespace screen_test {
+
+// "" when both screens are equal, else where they first differ.
+inline std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    int w = platform::videoAdapter.width > 0 ? platform::videoAdapter.width : 1;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k])
+            return "pixel " + std::to_string(k % w) + "," + std::to_string(k / w) + ": " + std::to_string(a[k]) +
+                   " vs " + std::to_string(b[k]);
+    return "";
 }
 
 }  // namespace screen_test

@@ -12,6 +12,7 @@ SOURCE = "/usr/share/hershey-fonts/futural.jhf"
 # The cell runs from the capitals' top (-12) to the descenders' bottom (+16) of the Hershey grid.
 CELL_TOP = -12
 CELL_BOTTOM = 16
+SPACE_ADVANCE = 17
 
 
 def read_glyphs(path):
@@ -64,6 +65,11 @@ def main():
              "typeface modern",
              f"cell {CELL_BOTTOM - CELL_TOP} {average}"]
     for code, (left, right, strokes) in enumerate(glyphs, start=32):
+        if code == 32:
+            # A value box is a button labelled with five blanks, and the value area refilled
+            # inside it reaches 53 layout units to the right of the box's edge: a blank one unit
+            # wider than Hershey's keeps the box's right edge outside that area at every size.
+            right = left + SPACE_ADVANCE
         parts = [" ".join(f"{x - left},{y - CELL_TOP}" for x, y in s) for s in strokes]
         lines.append(f"glyph {code} {right - left} " + ";".join(parts))
     with open(output, "w", encoding="ascii", newline="\n") as f:

@@ -28,18 +28,18 @@ const FramePanelRow kFramePanel[kFramePanelRows] = {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonPlace {
     const char* label;
     int16_t x, y;
 };
 
-void Fill(ButtonGroup& group, const ButtonSpec* specs, int count) {
+void Fill(ButtonGroup& group, const ButtonPlace* places, int count) {
     group = ButtonGroup{};
     group.count = static_cast<uint8_t>(count);
     for (int i = 0; i < count; ++i) {
-        group.label[i] = specs[i].label;
-        group.x[i] = specs[i].x;
-        group.y[i] = specs[i].y;
+        group.label[i] = places[i].label;
+        group.x[i] = places[i].x;
+        group.y[i] = places[i].y;
     }
 }
 
@@ -70,7 +70,7 @@ void ShowFramePanelValue(int row) {
 }
 
 void FillButtonGroups() {
-    const ButtonSpec main[] = {
+    const ButtonPlace main[] = {
         {"Preview", 150, 375},   {"Load", 13, 350},        {"Save", 90, 350},
         {"Kivo!", 13, 375},      {"Quit", 90, 375},        {"Zoom 1", 13, 400},
         {"Zoom 2", 13, 425},     {"Copy 1->2", 108, 400},  {"Copy 2->1", 108, 425},
@@ -80,11 +80,11 @@ void FillButtonGroups() {
         {"Mesh Color", 450, 420}, {"Oops!", 13, 450},
     };
     Fill(mainButtons, main, 17);
-    const ButtonSpec left[] = {{"UnZoom", 13, 440}, {"Zoom Right", 115, 440}, {"Show Spline", 245, 440}};
+    const ButtonPlace left[] = {{"UnZoom", 13, 440}, {"Zoom Right", 115, 440}, {"Show Spline", 245, 440}};
     Fill(zoomLeftButtons, left, 3);
-    const ButtonSpec right[] = {{"UnZoom", 13, 440}, {"Zoom Left", 115, 440}, {"Show Spline", 245, 440}};
+    const ButtonPlace right[] = {{"UnZoom", 13, 440}, {"Zoom Left", 115, 440}, {"Show Spline", 245, 440}};
     Fill(zoomRightButtons, right, 3);
-    const ButtonSpec options[] = {{"Output directory...", 150, 320}, {"Okay", 360, 350}, {"Cancel", 432, 350}};
+    const ButtonPlace options[] = {{"Output directory...", 150, 320}, {"Okay", 360, 350}, {"Cancel", 432, 350}};
     Fill(optionsButtons, options, 3);
 }
 

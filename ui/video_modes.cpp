@@ -93,22 +93,47 @@ int32_t BankBytes() {
     return kb > 0 ? kb * 1024 : platform::kWindowBytes;
 }
 
+namespace {
+
+// The part of a run that lies on the screen: a popup's widened area at the screen's edge
+// would otherwise reach before or past the frame buffer. Returns false when nothing is left.
+bool ClipRun(int x, int y, int& n, int32_t& offset, int& skip) {
+    const int32_t total = static_cast<int32_t>(settings.screenWidth) * (settings.screenWidth * 3 / 4);
+    offset = static_cast<int32_t>(settings.screenWidth) * y + x;
+    skip = 0;
+    if (offset < 0) {
+        skip = static_cast<int>(-offset);
+        offset = 0;
+    }
+    int32_t end = static_cast<int32_t>(settings.screenWidth) * y + x + n;
+    if (end > total) end = total;
+    n = static_cast<int>(end - offset);
+    return n > 0;
+}
+
+}  // namespace
+
 void ReadScreenRun(int x, int y, int n, uint8_t* buffer) {
     if (settings.mode256 == 0 || n <= 0) return;
-    int32_t offset = static_cast<int32_t>(settings.screenWidth) * y + x;
+    int32_t offset = 0;
+    int skip = 0;
+    std::memset(buffer, 0, static_cast<size_t>(n));
+    if (!ClipRun(x, y, n, offset, skip)) return;
     int32_t gran = BankBytes();
     int32_t bank = offset / gran;
     SelectBank(bank);
-    std::memcpy(buffer, platform::VideoWindow() + (offset - bank * gran), static_cast<size_t>(n));
+    std::memcpy(buffer + skip, platform::VideoWindow() + (offset - bank * gran), static_cast<size_t>(n));
 }
 
 void WriteScreenRun(const uint8_t* buffer, int x, int y, int n) {
     if (settings.mode256 == 0 || n <= 0) return;
-    int32_t offset = static_cast<int32_t>(settings.screenWidth) * y + x;
+    int32_t offset = 0;
+    int skip = 0;
+    if (!ClipRun(x, y, n, offset, skip)) return;
     int32_t gran = BankBytes();
     int32_t bank = offset / gran;
     SelectBank(bank);
-    std::memcpy(platform::VideoWindow() + (offset - bank * gran), buffer, static_cast<size_t>(n));
+    std::memcpy(platform::VideoWindow() + (offset - bank * gran), buffer + skip, static_cast<size_t>(n));
 }
 
 int LayoutToPixel(double v) { return static_cast<int>(v * settings.screenWidth * 0.0015625); }
