@@ -98,6 +98,8 @@ namespace {
 // The part of a run that lies on the screen: a popup's widened area at the screen's edge
 // would otherwise reach before or past the frame buffer. Returns false when nothing is left.
 bool ClipRun(int x, int y, int& n, int32_t& offset, int& skip) {
+    // In text mode there is no frame buffer to copy from or to.
+    if (platform::InTextMode()) return false;
     const int32_t total = static_cast<int32_t>(settings.screenWidth) * (settings.screenWidth * 3 / 4);
     offset = static_cast<int32_t>(settings.screenWidth) * y + x;
     skip = 0;
