@@ -100,14 +100,10 @@ TEST(ImageLoading, StartUpLoadsBothImagesAndChoosesReadersByName) {
         std::string output;
     } cases[] = {
         {"face.tga cat.gif", 0,
-         "TARVIK 2.0\nEMS memory allocated.\nLoading left image...\nLoading right image...\n"
-         "TARVIK: the images are loaded; the interactive screen is not available in this build "
-         "yet.\n"},
+         "TARVIK 2.0\nEMS memory allocated.\nLoading left image...\nLoading right image...\n"},
         {"cat.gif face.tga /RX 100 /RY 60 /C", 0,
          "TARVIK 2.0\nEMS memory allocated.\nLoading left image...\nLoading right image...\n"
-         "Making histogram...\n"
-         "TARVIK: the images are loaded; the interactive screen is not available in this build "
-         "yet.\n"},
+         "Making histogram...\n"},
         {"gif_named.TgA cat.gif", 1, "TARVIK 2.0\ngif_named.TgA is not a True-color Image!\n"},
         {"tga_named.targa cat.gif", 0,
          "TARVIK 2.0\nThe file you specified is not in the GIF or TGA format!\n"},
@@ -194,7 +190,9 @@ TEST(ImageLoading, DamagedFilesEndCleanly) {
             ++runs;
             if (r.output.find(name + " is damaged or incomplete!\n") != std::string::npos)
                 ++refusedAsDamaged;
-            if (r.output.find("not available in this build") != std::string::npos) ++loaded;
+            if (r.exitCode == 0 && r.output.find("Loading right image...\n") != std::string::npos &&
+                r.output.find("damaged") == std::string::npos)
+                ++loaded;
         }
     }
     EXPECT_EQ(runs, 90);

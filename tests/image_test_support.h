@@ -184,7 +184,12 @@ struct RunResult {
 inline RunResult RunTarvik(const TempDir& dir, const std::string& words,
                            const std::string& env = "") {
     std::string out = dir / "tarvik.out";
-    std::string command = "cd " + Quote(dir.str()) + " && TARVIK_VIDEO=headless " + env +
+    // Once both images are in, the user quits at once (16-colour screen: layout is pixels).
+    std::string script = dir / "quit.script";
+    std::ofstream(script) << "click 100 384\nkey y\n";
+    std::string command = "cd " + Quote(dir.str()) +
+                          " && TARVIK_VIDEO=headless TARVIK_VESA_MODES= TARVIK_SCRIPT=" +
+                          Quote(script) + " " + env +
                           " timeout 60 " + Quote(TARVIK_EXE) + " " + words + " >" + Quote(out) +
                           " 2>&1 </dev/null";
     RunResult result;
