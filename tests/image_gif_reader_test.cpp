@@ -248,12 +248,18 @@ open('short.gif', 'wb').write(b'GI')
         // Noise where the codes should be decodes to noise or is refused; either way it ends.
         {"garbage_data.gif", ""},
     };
+    // Refusals wait for a key that no one types: no script, so the wait returns at once.
+    const std::string noScript = "TARVIK_SCRIPT=";
     for (const Case& c : cases) {
-        RunResult left = RunTarvik(dir, std::string(c.file) + " good.gif");
+        RunResult left = RunTarvik(dir, std::string(c.file) + " good.gif", noScript);
+        if (c.message.empty()) {
+            // Loaded as noise, the screen then has no input and the run ends with code 3.
+            EXPECT_TRUE(left.exitCode == 0 || left.exitCode == 3) << c.file << "\n" << left.output;
+            continue;
+        }
         EXPECT_EQ(left.exitCode, 0) << c.file << "\n" << left.output;
-        if (c.message.empty()) continue;
         EXPECT_NE(left.output.find(c.message), std::string::npos) << c.file << "\n" << left.output;
-        RunResult right = RunTarvik(dir, std::string("good.gif ") + c.file);
+        RunResult right = RunTarvik(dir, std::string("good.gif ") + c.file, noScript);
         EXPECT_EQ(right.exitCode, 0) << c.file << " (right)\n" << right.output;
         EXPECT_NE(right.output.find("Loading right image...\n" + c.message), std::string::npos)
             << c.file << " (right)\n"
