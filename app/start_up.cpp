@@ -1,22 +1,38 @@
 #include "app/start_up.h"
 
 #include "app/command_line.h"
+#include "app/main_loop.h"
 #include "app/program_end.h"
 #include "app/settings.h"
 #include "image/ems.h"
 #include "image/image_loading.h"
 #include "image/image_store.h"
+#include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/dos_directory.h"
 #include "platform/script.h"
 #include "platform/terminal.h"
+#include "ui/fonts.h"
+#include "ui/main_screen.h"
+#include "ui/pointer.h"
+#include "ui/sequence_screens.h"
+#include "ui/video_modes.h"
+
+namespace {
+
+// Each mode word is set once before the slow loading, to prove that it works.
+void TestMode(const std::string& word) { SetVideoMode(word); }
+
+}  // namespace
 
 void StartUp(int argc, char** argv) {
     InstallProgramEnd();
     platform::SelectBackend();
     platform::LoadScriptFromEnvironment();
 
-    ParseCommandLine(argc, argv, nullptr);
+    ParseCommandLine(argc, argv, TestMode);
+    if (!settings.modeWord.empty()) ReturnToTextMode();
+    else settings.mode256 = static_cast<int16_t>(ProbeVesa());
 
     if (!EmsInstalled()) {
         platform::TextPrint("Expanded memory not installed.\n");
@@ -28,7 +44,22 @@ void StartUp(int argc, char** argv) {
     LoadImages(settings.leftImagePath, settings.rightImagePath);
     FillRowStartTable();
 
-    platform::TextPrint("TARVIK: the images are loaded; the interactive screen is not available "
-                        "in this build yet.\n");
-    EndProgram(0);
+    bool modeSet = false;
+    for (size_t i = 2; i < commandWords.size(); ++i) {
+        if (!IsModeWord(commandWords[i])) continue;
+        SetVideoMode(commandWords[i]);
+        modeSet = true;
+    }
+    if (!modeSet) SetVideoMode("");
+    if (settings.mode256) settings.bankGranularity = ReadModeInfo() * 1024;
+
+    RegisterFonts();
+    ResetMeshes();
+    ClearHistory();
+    FillButtonGroups();
+    InstallSequenceDisplay();
+    DrawMainScreen();
+    StartMouse();
+    if (!settings.mode256) settings.warpEffects = 0;
+    RunMainLoop();
 }

@@ -79,7 +79,9 @@ for name in ['photo', 'noise']:
     print(name, 'encode', 'tga_rle', best(lambda: im.save('pil_out_rle.tga', compression='tga_rle')))
 )PY";
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
+int Shell(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 template <class F>
 double Best(int reps, F f) {
@@ -96,7 +98,8 @@ double Best(int reps, F f) {
 std::vector<uint8_t> SlotPicture(int slot) {
     std::vector<uint8_t> bytes(3 * static_cast<size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
-        ReadRgbRow(bytes.data() + 3 * static_cast<size_t>(kWidth) * y, 0, slot * kHeight + y, kWidth);
+        ReadRgbRow(bytes.data() + 3 * static_cast<size_t>(kWidth) * y, 0, slot * kHeight + y,
+                   kWidth);
     return bytes;
 }
 
@@ -120,7 +123,8 @@ int main(int argc, char** argv) {
         std::ifstream in(dir / "pillow.txt");
         std::string picture, op, kind;
         double seconds = 0;
-        while (in >> picture >> op >> kind >> seconds) pillow[picture + " " + op + " " + kind] = seconds;
+        while (in >> picture >> op >> kind >> seconds)
+            pillow[picture + " " + op + " " + kind] = seconds;
     }
 
     // The store at the bench size; the first read allocates it, the timed reads go to SlotRight.
@@ -128,12 +132,14 @@ int main(int argc, char** argv) {
     EmsForget();
     settings.workWidth = kWidth;
     settings.workHeight = kHeight;
-    std::printf("1024 x 768, best of %d; MB/s of picture bytes (3WH = %.2f MB)\n", reps, kPictureMegabytes);
+    std::printf("1024 x 768, best of %d; MB/s of picture bytes (3WH = %.2f MB)\n", reps,
+                kPictureMegabytes);
     ReadTga((dir / "photo.tga").string(), 1);
-    std::printf("\n%-7s %-8s %-22s %10s %10s %8s\n", "picture", "", "codec", "ours", "Pillow", "ratio");
+    std::printf("\n%-7s %-8s %-22s %10s %10s %8s\n", "picture", "", "codec", "ours", "Pillow",
+                "ratio");
 
-    auto row = [&](const std::string& picture, const char* op, const char* label, const std::string& pillowKey,
-                   double ours) {
+    auto row = [&](const std::string& picture, const char* op, const char* label,
+                   const std::string& pillowKey, double ours) {
         double oursRate = kPictureMegabytes / ours;
         auto it = pillow.find(picture + " " + op + " " + pillowKey);
         if (it == pillow.end()) {
@@ -141,8 +147,8 @@ int main(int argc, char** argv) {
             return;
         }
         double pillowRate = kPictureMegabytes / it->second;
-        std::printf("%-7s %-8s %-22s %10.1f %10.1f %7.2fx\n", picture.c_str(), op, label, oursRate, pillowRate,
-                    oursRate / pillowRate);
+        std::printf("%-7s %-8s %-22s %10.1f %10.1f %7.2fx\n", picture.c_str(), op, label, oursRate,
+                    pillowRate, oursRate / pillowRate);
     };
 
     for (std::string picture : {"photo", "noise"}) {
@@ -152,20 +158,24 @@ int main(int argc, char** argv) {
         row(picture, "decode", "TGA type 2", "tga", Best(reps, [&] { ReadTga(tga, 2); }));
         row(picture, "decode", "TGA type 10", "tga_rle", Best(reps, [&] { ReadTga(rle, 2); }));
         row(picture, "decode", "GIF (Pillow: P)", "gif", Best(reps, [&] { ReadGif(gif, 2); }));
-        row(picture, "decode", "GIF (Pillow: to RGB)", "gif_rgb", Best(reps, [&] { ReadGif(gif, 2); }));
+        row(picture, "decode", "GIF (Pillow: to RGB)", "gif_rgb",
+            Best(reps, [&] { ReadGif(gif, 2); }));
 
         ReadTga(tga, 2);
         std::vector<uint8_t> bytes = SlotPicture(SlotRight);
         const size_t rowBytes = 3 * static_cast<size_t>(kWidth);
         auto source = [&](int o, uint8_t* to) {
-            std::memcpy(to, bytes.data() + rowBytes * static_cast<size_t>(kHeight - 1 - o), rowBytes);
+            std::memcpy(to, bytes.data() + rowBytes * static_cast<size_t>(kHeight - 1 - o),
+                        rowBytes);
         };
         auto written = [](int) {};
         std::string out = (dir / "ours_out.tga").string();
         settings.rleCompress = 0;
-        row(picture, "encode", "TGA plain", "tga", Best(reps, [&] { WriteFrameTga(out, source, written); }));
+        row(picture, "encode", "TGA plain", "tga",
+            Best(reps, [&] { WriteFrameTga(out, source, written); }));
         settings.rleCompress = 1;
-        row(picture, "encode", "TGA run-length", "tga_rle", Best(reps, [&] { WriteFrameTga(out, source, written); }));
+        row(picture, "encode", "TGA run-length", "tga_rle",
+            Best(reps, [&] { WriteFrameTga(out, source, written); }));
     }
     ReleaseImageStore();
     fs::remove_all(dir);

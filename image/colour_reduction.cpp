@@ -1,8 +1,8 @@
 #include "image/colour_reduction.h"
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/settings.h"
 #include "image/far_block.h"
@@ -18,7 +18,9 @@ namespace {
 
 constexpr int kBins = 4096;
 
-int BinOf(const uint8_t* pixel) { return (pixel[0] >> 4) * 256 + (pixel[1] >> 4) * 16 + (pixel[2] >> 4); }
+int BinOf(const uint8_t* pixel) {
+    return (pixel[0] >> 4) * 256 + (pixel[1] >> 4) * 16 + (pixel[2] >> 4);
+}
 
 void BuildTable(int slot, uint8_t (*table)[3], int32_t* histogram, uint8_t* row) {
     const int width = settings.workWidth;
@@ -66,7 +68,7 @@ uint8_t DisplayIndex(uint8_t blue, uint8_t green, uint8_t red, int image) {
         int grey = (30 * red + 59 * green + 11 * blue) / 100;
         return static_cast<uint8_t>(grey * (63.0 / 255.0));
     }
-    const uint8_t (*table)[3] = image == 1 ? LeftColours : RightColours;
+    const uint8_t(*table)[3] = image == 1 ? LeftColours : RightColours;
     int best = 65000;
     int entry = 0;
     for (int n = 0; n < kTableColours; ++n) {

@@ -32,7 +32,8 @@ bool Gather(GifBitReader& r) {
             r.blockLeft = length;
         }
         size_t room = GifBitReader::kDataBytes - r.end;
-        size_t n = static_cast<size_t>(r.blockLeft) < room ? static_cast<size_t>(r.blockLeft) : room;
+        size_t n =
+            static_cast<size_t>(r.blockLeft) < room ? static_cast<size_t>(r.blockLeft) : room;
         if (!r.in->Read(r.data + r.end, n)) {
             r.ended = true;
             break;
@@ -50,7 +51,8 @@ struct CodeSource {
     uint64_t bits = 0;
     int count = 0;
 
-    explicit CodeSource(GifBitReader& reader) : r(reader), bits(reader.bits), count(reader.bitCount) {}
+    explicit CodeSource(GifBitReader& reader)
+        : r(reader), bits(reader.bits), count(reader.bitCount) {}
     ~CodeSource() {
         r.bits = bits;
         r.bitCount = count;
@@ -80,7 +82,9 @@ struct CodeSource {
 
 }  // namespace
 
-int ReadGifCode(GifBitReader& bits, int n) { return CodeSource(bits).Read(n); }
+int ReadGifCode(GifBitReader& bits, int n) {
+    return CodeSource(bits).Read(n);
+}
 
 LzwResult DecodeLzw(GifBitReader& bits, uint16_t* prefix, uint8_t* suffix, uint8_t* stack,
                     GifRows& rows) {
@@ -191,7 +195,8 @@ LzwResult DecodeLzw(GifBitReader& bits, uint16_t* prefix, uint8_t* suffix, uint8
             suffix[slot] = static_cast<uint8_t>(c);
             prefix[slot] = static_cast<uint16_t>(oldCode);
             int grown = lengthOf(oldCode) + 1;
-            lengths[slot] = static_cast<uint16_t>(grown < kLzwTableEntries ? grown : kLzwTableEntries);
+            lengths[slot] =
+                static_cast<uint16_t>(grown < kLzwTableEntries ? grown : kLzwTableEntries);
             ++slot;
             oldCode = code;
         }
@@ -199,7 +204,9 @@ LzwResult DecodeLzw(GifBitReader& bits, uint16_t* prefix, uint8_t* suffix, uint8
             top *= 2;
             ++codeSize;
         }
-        if (placed) advance(length);
-        else emitStack(depth);
+        if (placed)
+            advance(length);
+        else
+            emitStack(depth);
     }
 }

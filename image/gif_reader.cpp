@@ -26,7 +26,9 @@ constexpr uint8_t kInterlaced = 0x40;
     EndProgram(0);
 }
 
-[[noreturn]] void Damaged(const std::string& path) { Stop("%s is damaged or incomplete!\n", path); }
+[[noreturn]] void Damaged(const std::string& path) {
+    Stop("%s is damaged or incomplete!\n", path);
+}
 
 // A colour table of 2^(n+1) entries of red, green, blue. Entries the file does not give stay
 // black, so an index beyond a short table reads a defined colour.

@@ -11,8 +11,10 @@
 namespace {
 
 void ReadImage(const std::string& path, int image) {
-    if (IsTgaName(path)) ReadTga(path, image);
-    else ReadGif(path, image);
+    if (IsTgaName(path))
+        ReadTga(path, image);
+    else
+        ReadGif(path, image);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ void StoreSourceRow(VerticalRule& rule, const uint8_t* row, int32_t r) {
     } else {
         int32_t limit = EnlargeLimit(rule.height, rule.sourceHeight, r);
         if (limit > rule.height) limit = rule.height;
-        while (rule.filled < limit) WriteRgbRow(row, 0, StoreRowOf(rule, rule.filled++), rule.width);
+        while (rule.filled < limit)
+            WriteRgbRow(row, 0, StoreRowOf(rule, rule.filled++), rule.width);
     }
 }
 

@@ -81,9 +81,35 @@ void NoteIdleRead(Device device, bool blocking) {
                nullptr);
 }
 
+// Whether action `a` takes effect at this read; ends the run when it never can.
+bool CanApply(const ScriptAction& a, Device device, bool blocking) {
+    ScriptState& s = State();
+    if (IsMouseAction(a.kind)) {
+        if (device == Device::Mouse) return true;
+        if (device == Device::Keyboard && blocking)
+            EndRun("the program waits for a key but the script's next action is for the mouse", &a);
+        return false;
+    }
+    // A key: delivered when the program looks at the keyboard and has taken earlier keys.
+    if (device == Device::Keyboard) return KeyBufferEmpty();
+    if (device == Device::Mouse && ++s.stalledReads > kStalledReads)
+        EndRun("the script's next action is a key, but the program keeps reading the mouse", &a);
+    return false;
+}
+
 void Advance(Device device, bool blocking) {
     ScriptState& s = State();
     bool inputRead = device != Device::Timer;
+    // Every mouse state lasts three reads (or one tick, if that is shorter): a program that
+    // reads buttons and position in separate calls, in either order and across loops, sees
+    // each press, release and move in both of them, and a click does not repeat a change that
+    // waits a moment after each step.
+    if (device == Device::Mouse && s.holdReads > 0) {
+        --s.holdReads;
+        // A button held past a tick has been seen: the next action may come.
+        if (CurrentBackend().Ticks() - s.holdStart < 1.0) return;
+        s.holdReads = 0;
+    }
     while (s.next < s.actions.size()) {
         ScriptAction& a = s.actions[s.next];
         if (a.kind == ActionKind::Wait) {
@@ -99,15 +125,22 @@ void Advance(Device device, bool blocking) {
         }
         if (a.kind == ActionKind::Shot) {
             if (!inputRead) return;
+            // The user sees the screen as it is when their next action reaches the program, so
+            // a shot is taken at the read that takes the action after it.
+            size_t j = s.next;
+            while (j < s.actions.size() && s.actions[j].kind == ActionKind::Shot) ++j;
+            if (j < s.actions.size() && s.actions[j].kind != ActionKind::Wait &&
+                !CanApply(s.actions[j], device, blocking))
+                return;
             TakeShot(a);
             ++s.next;
             continue;
         }
-        if (IsMouseAction(a.kind)) {
-            if (device != Device::Mouse) {
-                if (blocking) EndRun("the program waits for a key but the script's next action is for the mouse", &a);
-                return;
-            }
+        if (!CanApply(a, device, blocking)) return;
+        if (a.kind == ActionKind::Key) {
+            PushKey(a.x);
+            ++s.next;
+        } else {
             ApplyMouse(a);
             ++s.next;
             if (s.next < s.actions.size() && s.actions[s.next].kind == ActionKind::Press &&
@@ -115,20 +148,10 @@ void Advance(Device device, bool blocking) {
                 ApplyMouse(s.actions[s.next]);
                 ++s.next;
             }
-            s.stalledReads = 0;
-            return;
+            s.holdReads = 2;
+            s.holdStart = CurrentBackend().Ticks();
         }
-        // A key: delivered when the program looks at the keyboard and has taken earlier keys.
-        if (device == Device::Keyboard) {
-            if (KeyBufferEmpty()) {
-                PushKey(a.x);
-                ++s.next;
-                s.stalledReads = 0;
-            }
-            return;
-        }
-        if (device == Device::Mouse && ++s.stalledReads > kStalledReads)
-            EndRun("the script's next action is a key, but the program keeps reading the mouse", &a);
+        s.stalledReads = 0;
         return;
     }
     if (inputRead && KeyBufferEmpty()) NoteIdleRead(device, blocking);

@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/device_reads.h"
+#include "platform/terminal.h"
 
 namespace platform {
 namespace {
@@ -24,6 +25,12 @@ void PushKey(int code) {
 
 bool KeyBufferEmpty() { return Buffer().empty(); }
 void ClearKeyBuffer() { Buffer().clear(); }
+
+void FlushKeys() {
+    CurrentBackend().Pump();
+    PumpTerminalKeys();
+    Buffer().clear();
+}
 
 bool KeyWaiting() {
     NoteDeviceRead(Device::Keyboard, false);

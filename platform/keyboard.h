@@ -14,6 +14,11 @@ bool KeyWaiting();
 // (standard input is no terminal, no window, no script).
 int ReadKey();
 
+// Drops the keys typed so far, as the program does before a prompt ("read keys while one is
+// waiting"). It takes in what the host delivered but is no read for a script: a scripted key
+// waits for the prompt that asks for it.
+void FlushKeys();
+
 // For the sources of keys.
 void PushKey(int code);
 bool KeyBufferEmpty();

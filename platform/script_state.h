@@ -14,6 +14,8 @@ struct ScriptState {
     bool waitStarted = false;
     double waitStart = 0.0;
     long stalledReads = 0;  // reads of another device while the next action waits for its own
+    int holdReads = 0;      // mouse reads that keep the current state before the next action
+    double holdStart = 0.0;
 };
 
 ScriptState& ScriptRunState();

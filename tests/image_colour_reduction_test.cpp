@@ -13,7 +13,9 @@ namespace {
 
 using Bgr = std::array<uint8_t, 3>;
 
-int Bin(int b, int g, int r) { return b * 256 + g * 16 + r; }
+int Bin(int b, int g, int r) {
+    return b * 256 + g * 16 + r;
+}
 
 // Fills slot `slot` pixel by pixel from f(x, y).
 template <class F>
@@ -29,7 +31,9 @@ void FillSlot(int slot, F f) {
     }
 }
 
-Bgr Entry(const uint8_t (*table)[3], int n) { return {table[n][0], table[n][1], table[n][2]}; }
+Bgr Entry(const uint8_t (*table)[3], int n) {
+    return {table[n][0], table[n][1], table[n][2]};
+}
 
 }  // namespace
 
@@ -67,14 +71,18 @@ TEST(ImageColourReduction, ThreeBinsMostFrequentFirstThenRepeated) {
         if (i % 6 < 5) return Bgr{0x0F, static_cast<uint8_t>(0x20 + i % 16), 0xF0};
         return Bgr{0xF7, 0x03, 0x0C};
     });
-    FillSlot(SlotRight, [](int x, int) { return x < 5 ? Bgr{0x80, 0x80, 0x80} : Bgr{0x10, 0x20, 0x30}; });
+    FillSlot(SlotRight, [](int x, int) {
+        return x < 5 ? Bgr{0x80, 0x80, 0x80} : Bgr{0x10, 0x20, 0x30};
+    });
     BuildColourTables();
     EXPECT_EQ(Entry(LeftColours, 0), (Bgr{0x30, 0xE0, 0x10}));
     EXPECT_EQ(Entry(LeftColours, 1), (Bgr{0x00, 0x20, 0xF0}));
     EXPECT_EQ(Entry(LeftColours, 2), (Bgr{0xF0, 0x00, 0x00}));
-    for (int n = 3; n < kTableColours; ++n) EXPECT_EQ(Entry(LeftColours, n), (Bgr{0xF0, 0x00, 0x00})) << n;
+    for (int n = 3; n < kTableColours; ++n)
+        EXPECT_EQ(Entry(LeftColours, n), (Bgr{0xF0, 0x00, 0x00})) << n;
     EXPECT_EQ(Entry(RightColours, 0), (Bgr{0x80, 0x80, 0x80}));
-    for (int n = 1; n < kTableColours; ++n) EXPECT_EQ(Entry(RightColours, n), (Bgr{0x10, 0x20, 0x30})) << n;
+    for (int n = 1; n < kTableColours; ++n)
+        EXPECT_EQ(Entry(RightColours, n), (Bgr{0x10, 0x20, 0x30})) << n;
 }
 
 // Equal counts: the bin first in scan order (blue bin slowest, then green, then red) wins.
@@ -84,10 +92,18 @@ TEST(ImageColourReduction, TiesGoToTheFirstBinInScanOrder) {
         std::vector<std::pair<int, int>> counts;  // bin, count
         std::vector<Bgr> first;
     } cases[] = {
-        {"smaller blue first", {{Bin(1, 0, 5), 4}, {Bin(0, 9, 0), 4}}, {{0x00, 0x90, 0x00}, {0x10, 0x00, 0x50}}},
-        {"then smaller green", {{Bin(0, 4, 0), 4}, {Bin(0, 3, 9), 4}}, {{0x00, 0x30, 0x90}, {0x00, 0x40, 0x00}}},
-        {"then smaller red", {{Bin(2, 2, 3), 7}, {Bin(2, 2, 1), 7}}, {{0x20, 0x20, 0x10}, {0x20, 0x20, 0x30}}},
-        {"larger count beats order", {{Bin(0, 0, 1), 2}, {Bin(15, 15, 15), 3}}, {{0xF0, 0xF0, 0xF0}, {0x00, 0x00, 0x10}}},
+        {"smaller blue first",
+         {{Bin(1, 0, 5), 4}, {Bin(0, 9, 0), 4}},
+         {{0x00, 0x90, 0x00}, {0x10, 0x00, 0x50}}},
+        {"then smaller green",
+         {{Bin(0, 4, 0), 4}, {Bin(0, 3, 9), 4}},
+         {{0x00, 0x30, 0x90}, {0x00, 0x40, 0x00}}},
+        {"then smaller red",
+         {{Bin(2, 2, 3), 7}, {Bin(2, 2, 1), 7}},
+         {{0x20, 0x20, 0x10}, {0x20, 0x20, 0x30}}},
+        {"larger count beats order",
+         {{Bin(0, 0, 1), 2}, {Bin(15, 15, 15), 3}},
+         {{0xF0, 0xF0, 0xF0}, {0x00, 0x00, 0x10}}},
         {"empty histogram repeats bin 0", {}, {{0, 0, 0}, {0, 0, 0}}},
     };
     for (const Case& c : cases) {
@@ -95,7 +111,8 @@ TEST(ImageColourReduction, TiesGoToTheFirstBinInScanOrder) {
         for (auto [bin, count] : c.counts) histogram[bin] = count;
         uint8_t table[kTableColours][3];
         ChooseTableColours(histogram.data(), table);
-        for (size_t n = 0; n < c.first.size(); ++n) EXPECT_EQ(Entry(table, n), c.first[n]) << c.name << " entry " << n;
+        for (size_t n = 0; n < c.first.size(); ++n)
+            EXPECT_EQ(Entry(table, n), c.first[n]) << c.name << " entry " << n;
         EXPECT_EQ(Entry(table, kTableColours - 1), c.first.back()) << c.name << " last entry";
     }
 }
@@ -147,12 +164,14 @@ TEST(ImageColourReduction, MapDisplayCopiesMapsEveryPixel) {
         AllocateImageStore();
         settings.colorDisplay = static_cast<int16_t>(colour);
         auto left = [](int x, int y) {
-            return Bgr{static_cast<uint8_t>(37 * x), static_cast<uint8_t>(40 * y), static_cast<uint8_t>(x * y * 9)};
+            return Bgr{static_cast<uint8_t>(37 * x), static_cast<uint8_t>(40 * y),
+                       static_cast<uint8_t>(x * y * 9)};
         };
         auto right = [](int x, int y) {
             if (x == 3) return Bgr{255, 255, 255};
             if (y == 2) return Bgr{0, 0, 0};
-            return Bgr{static_cast<uint8_t>(250 - 19 * x), static_cast<uint8_t>(x + y), static_cast<uint8_t>(36 * y)};
+            return Bgr{static_cast<uint8_t>(250 - 19 * x), static_cast<uint8_t>(x + y),
+                       static_cast<uint8_t>(36 * y)};
         };
         FillSlot(SlotLeft, left);
         FillSlot(SlotRight, right);
@@ -171,7 +190,8 @@ TEST(ImageColourReduction, MapDisplayCopiesMapsEveryPixel) {
                 for (int x = 0; x < 13; ++x) {
                     Bgr p = image == 1 ? left(x, y) : right(x, y);
                     ASSERT_EQ(row[x], DisplayIndex(p[0], p[1], p[2], image))
-                        << "colour " << colour << " image " << image << " (" << x << ", " << y << ")";
+                        << "colour " << colour << " image " << image << " (" << x << ", " << y
+                        << ")";
                 }
             }
     }
@@ -186,7 +206,8 @@ TEST(ImageColourReduction, PercentagesOverBothImages) {
         for (int i = 0; i < 200; ++i) {
             int p = MapPercent(i, 200, image);
             int exact = image == 1 ? i / 4 : 50 + i / 4;
-            EXPECT_TRUE(p == exact || p == exact - 1) << "image " << image << " row " << i << ": " << p;
+            EXPECT_TRUE(p == exact || p == exact - 1)
+                << "image " << image << " row " << i << ": " << p;
             if (p % 10 == 0) ++shown[p];
         }
     std::map<int, int> want;
@@ -205,10 +226,16 @@ TEST(ImageColourReduction, GraphicsModePercentageGoesToTheHooks) {
         FreshStore(4, 20, true);
         AllocateImageStore();
         settings.colorDisplay = static_cast<int16_t>(colour);
-        FillSlot(SlotLeft, [](int x, int y) { return Bgr{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 9}; });
-        FillSlot(SlotRight, [](int x, int y) { return Bgr{9, static_cast<uint8_t>(x), static_cast<uint8_t>(y)}; });
+        FillSlot(SlotLeft, [](int x, int y) {
+            return Bgr{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 9};
+        });
+        FillSlot(SlotRight, [](int x, int y) {
+            return Bgr{9, static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
+        });
         mapPercentHooks.drawLabel = [](int y) { calls.push_back("label " + std::to_string(y)); };
-        mapPercentHooks.drawValue = [](int y, int p) { calls.push_back(std::to_string(y) + ":" + std::to_string(p)); };
+        mapPercentHooks.drawValue = [](int y, int p) {
+            calls.push_back(std::to_string(y) + ":" + std::to_string(p));
+        };
         platform::SetInTextMode(false);
         ::testing::internal::CaptureStdout();
         MapDisplayCopies();

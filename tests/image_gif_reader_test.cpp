@@ -190,7 +190,8 @@ for (w, h) in [(20, 11), (50, 40), (61, 17), (29, 31), (74, 46), (1, 23), (1100,
         EXPECT_EQ(FirstDifference(SlotBytes(SlotLeft), want, w), "") << w << "x" << h;
         EXPECT_FLOAT_EQ(panelScale.x, w / 300.0f);
         ReadGif(dir / "pic.gif", 2);
-        EXPECT_EQ(FirstDifference(SlotBytes(SlotRight), want, w), "") << w << "x" << h << " image 2";
+        EXPECT_EQ(FirstDifference(SlotBytes(SlotRight), want, w), "")
+            << w << "x" << h << " image 2";
         ++cases;
     }
     EXPECT_EQ(cases, 7);
@@ -235,7 +236,8 @@ open('short.gif', 'wb').write(b'GI')
         {"not_gif.gif", "The file you specified is not in the GIF or TGA format!\n"},
         {"short.gif", "The file you specified is not in the GIF or TGA format!\n"},
         {"interlaced.gif",
-         "Interlaced GIF images are not supported!\nPlease read TARVIK.DOC for more information.\n"},
+         "Interlaced GIF images are not supported!\nPlease read TARVIK.DOC for more "
+         "information.\n"},
         {"four_colours.gif", "GIF files must be 256 colors!\n"},
         {"no_table.gif", "no_table.gif has no color table!\n"},
         {"zero_size.gif", "zero_size.gif has no pixels!\n"},
@@ -254,7 +256,8 @@ open('short.gif', 'wb').write(b'GI')
         RunResult right = RunTarvik(dir, std::string("good.gif ") + c.file);
         EXPECT_EQ(right.exitCode, 0) << c.file << " (right)\n" << right.output;
         EXPECT_NE(right.output.find("Loading right image...\n" + c.message), std::string::npos)
-            << c.file << " (right)\n" << right.output;
+            << c.file << " (right)\n"
+            << right.output;
     }
 }
 
@@ -390,10 +393,10 @@ TEST(ImageGifLzw, CodeSizesStringsAndTableLimits) {
         s.Put(256, 9);
         s.Put(4, 9);
         for (int i = 0; i < 40; ++i) s.Put(4, 9);  // slot 258 + 40 = 298
-        s.Put(4, 9);                              // slot 299
-        s.Put(301, 9);                            // beyond slot: old code becomes 301
-        s.Put(300, 9);                            // entry 300 gets prefix 301
-        s.Put(4, 9);                              // entry 301 gets prefix 300
+        s.Put(4, 9);                               // slot 299
+        s.Put(301, 9);                             // beyond slot: old code becomes 301
+        s.Put(300, 9);                             // entry 300 gets prefix 301
+        s.Put(4, 9);                               // entry 301 gets prefix 300
         s.Put(300, 9);
         s.Put(257, 9);
         Decoded d = Decode(dir, s.Blocks());

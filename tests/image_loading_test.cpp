@@ -1,10 +1,11 @@
+#include "image/image_loading.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
 #include "image/colour_reduction.h"
-#include "image/image_loading.h"
 #include "platform/terminal.h"
 #include "tests/image_test_support.h"
 
@@ -12,7 +13,9 @@ using namespace image_test;
 
 namespace {
 
-std::string Sample(const char* name) { return std::string(TARVIK_SOURCE_DIR) + "/samples/" + name; }
+std::string Sample(const char* name) {
+    return std::string(TARVIK_SOURCE_DIR) + "/samples/" + name;
+}
 
 }  // namespace
 
@@ -21,8 +24,8 @@ TEST(ImageLoading, ReaderChosenByTheLastThreeLetters) {
         const char* name;
         bool tga;
     } cases[] = {
-        {"photo.tga", true}, {"PHOTO.TgA", true}, {"x.TGA", true},   {"dir.gif/picTGA", true},
-        {"TGA", true},       {"image.gif", false}, {"image", false}, {"a.targa", false},
+        {"photo.tga", true}, {"PHOTO.TgA", true},  {"x.TGA", true},      {"dir.gif/picTGA", true},
+        {"TGA", true},       {"image.gif", false}, {"image", false},     {"a.targa", false},
         {"ga", false},       {"", false},          {"x.tga.gif", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsTgaName(c.name), c.tga) << c.name;
@@ -48,7 +51,9 @@ TEST(ImageLoading, MessagesFollowTheSettings) {
         ::testing::internal::CaptureStdout();
         LoadImages(Sample("FACE.TGA"), Sample("CAT.GIF"));
         std::string printed = ::testing::internal::GetCapturedStdout();
-        std::string want = "TARVIK 2.0\nEMS memory allocated.\nLoading left image...\nLoading right image...\n" + c.after;
+        std::string want =
+            "TARVIK 2.0\nEMS memory allocated.\nLoading left image...\nLoading right image...\n" +
+            c.after;
         if (!platform::StdoutIsTerminal()) {
             EXPECT_EQ(printed, want) << c.colour << c.mode256;
         }
@@ -65,15 +70,19 @@ TEST(ImageLoading, SamplesLoadIntoBothSlots) {
     TempDir dir;
     std::string program = std::string(kPythonPreamble) + "import shutil\n" +
                           "for n in ['FACE.TGA', 'CAT.GIF']:\n"
-                          "    shutil.copy('" + std::string(TARVIK_SOURCE_DIR) + "/samples/' + n, n)\n"
+                          "    shutil.copy('" +
+                          std::string(TARVIK_SOURCE_DIR) +
+                          "/samples/' + n, n)\n"
                           "    reference(n)\n";
     ASSERT_TRUE(RunPython(dir, program));
     FreshStore(-1, -1);
     ::testing::internal::CaptureStdout();
     LoadImages(dir / "FACE.TGA", dir / "CAT.GIF");
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(FirstDifference(SlotBytes(SlotLeft), RgbToBgr(ReadFile(dir / "FACE.TGA.ref")), 320), "");
-    EXPECT_EQ(FirstDifference(SlotBytes(SlotRight), RgbToBgr(ReadFile(dir / "CAT.GIF.ref")), 320), "");
+    EXPECT_EQ(FirstDifference(SlotBytes(SlotLeft), RgbToBgr(ReadFile(dir / "FACE.TGA.ref")), 320),
+              "");
+    EXPECT_EQ(FirstDifference(SlotBytes(SlotRight), RgbToBgr(ReadFile(dir / "CAT.GIF.ref")), 320),
+              "");
 }
 
 // The real program loads both images at start-up and ends at the placeholder; a name decides
@@ -92,11 +101,13 @@ TEST(ImageLoading, StartUpLoadsBothImagesAndChoosesReadersByName) {
     } cases[] = {
         {"face.tga cat.gif", 0,
          "TARVIK 2.0\nEMS memory allocated.\nLoading left image...\nLoading right image...\n"
-         "TARVIK: the images are loaded; the interactive screen is not available in this build yet.\n"},
+         "TARVIK: the images are loaded; the interactive screen is not available in this build "
+         "yet.\n"},
         {"cat.gif face.tga /RX 100 /RY 60 /C", 0,
          "TARVIK 2.0\nEMS memory allocated.\nLoading left image...\nLoading right image...\n"
          "Making histogram...\n"
-         "TARVIK: the images are loaded; the interactive screen is not available in this build yet.\n"},
+         "TARVIK: the images are loaded; the interactive screen is not available in this build "
+         "yet.\n"},
         {"gif_named.TgA cat.gif", 1, "TARVIK 2.0\ngif_named.TgA is not a True-color Image!\n"},
         {"tga_named.targa cat.gif", 0,
          "TARVIK 2.0\nThe file you specified is not in the GIF or TGA format!\n"},
@@ -112,7 +123,8 @@ TEST(ImageLoading, StartUpLoadsBothImagesAndChoosesReadersByName) {
     // Too little expanded memory for the working size: the store's own stop.
     RunResult small = RunTarvik(dir, "face.tga cat.gif", "TARVIK_EMS_PAGES=20");
     EXPECT_EQ(small.exitCode, 1) << small.output;
-    EXPECT_NE(small.output.find("Not enough EMS memory!\n\n786432 bytes requested\n"), std::string::npos)
+    EXPECT_NE(small.output.find("Not enough EMS memory!\n\n786432 bytes requested\n"),
+              std::string::npos)
         << small.output;
 }
 
@@ -131,7 +143,9 @@ TEST(ImageLoading, DamagedFilesEndCleanly) {
             const uint8_t* row = &rleTga[18 + 3 * 320 * y];
             for (int x = 0; x < 320;) {
                 int n = 1;
-                while (x + n < 320 && n < 128 && std::equal(row + 3 * x, row + 3 * x + 3, row + 3 * (x + n))) ++n;
+                while (x + n < 320 && n < 128 &&
+                       std::equal(row + 3 * x, row + 3 * x + 3, row + 3 * (x + n)))
+                    ++n;
                 if (n > 1) {
                     rle.push_back(static_cast<uint8_t>(0x80 + n - 1));
                     rle.insert(rle.end(), row + 3 * x, row + 3 * x + 3);
@@ -163,20 +177,23 @@ TEST(ImageLoading, DamagedFilesEndCleanly) {
                 // A few bytes changed, most often in the structure near the start.
                 int changes = 1 + static_cast<int>(random() % 6);
                 for (int i = 0; i < changes; ++i) {
-                    size_t limit = variant % 3 == 1 ? std::min<size_t>(bytes.size(), 1200) : bytes.size();
+                    size_t limit =
+                        variant % 3 == 1 ? std::min<size_t>(bytes.size(), 1200) : bytes.size();
                     bytes[random() % limit] = static_cast<uint8_t>(random());
                 }
             }
             std::string name = std::string("damaged.") + s.name;
             WriteFile(dir / name, bytes);
             RunResult r = RunTarvik(dir, name + " good.tga");
-            std::string what = std::string(s.name) + " variant " + std::to_string(variant) + "\n" + r.output;
+            std::string what =
+                std::string(s.name) + " variant " + std::to_string(variant) + "\n" + r.output;
             EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << what << "exit code " << r.exitCode;
             EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << what;
             EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << what;
             EXPECT_EQ(r.output.rfind("TARVIK 2.0\n", 0), 0u) << what;
             ++runs;
-            if (r.output.find(name + " is damaged or incomplete!\n") != std::string::npos) ++refusedAsDamaged;
+            if (r.output.find(name + " is damaged or incomplete!\n") != std::string::npos)
+                ++refusedAsDamaged;
             if (r.output.find("not available in this build") != std::string::npos) ++loaded;
         }
     }

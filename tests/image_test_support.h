@@ -30,7 +30,7 @@ inline const char* kPython = "/usr/bin/python3";
 
 // A fresh directory under the system's temporary directory, removed at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir() {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("tarvik_") + (info ? info->test_suite_name() : "x") + "_" +
@@ -52,22 +52,25 @@ public:
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
     std::string str() const { return path_.string(); }
 
-private:
+  private:
     fs::path path_;
 };
 
 inline std::string Quote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 inline std::string ReadText(const std::string& path) {
@@ -77,7 +80,8 @@ inline std::string ReadText(const std::string& path) {
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // Runs a shell command; its exit code (or -1).
@@ -93,18 +97,18 @@ inline bool HaveCommand(const std::string& name) {
 }
 
 // The independent tools must be there (CI installs them); a missing one fails the test plainly.
-#define REQUIRE_TOOL(name)                                                                    \
-    do {                                                                                      \
-        if (!::image_test::HaveCommand(name)) FAIL() << "missing tool '" << (name)            \
-                                                     << "' (./build.sh installs it)";         \
+#define REQUIRE_TOOL(name)                                                        \
+    do {                                                                          \
+        if (!::image_test::HaveCommand(name))                                     \
+            FAIL() << "missing tool '" << (name) << "' (./build.sh installs it)"; \
     } while (0)
 
-#define REQUIRE_PILLOW()                                                                      \
-    do {                                                                                      \
-        if (::image_test::Shell(std::string(::image_test::kPython) +                          \
-                                " -c 'import PIL, numpy' >/dev/null 2>&1") != 0)              \
-            FAIL() << "missing " << ::image_test::kPython                                     \
-                   << " with PIL and numpy (python3-pil, python3-numpy)";                     \
+#define REQUIRE_PILLOW()                                                         \
+    do {                                                                         \
+        if (::image_test::Shell(std::string(::image_test::kPython) +             \
+                                " -c 'import PIL, numpy' >/dev/null 2>&1") != 0) \
+            FAIL() << "missing " << ::image_test::kPython                        \
+                   << " with PIL and numpy (python3-pil, python3-numpy)";        \
     } while (0)
 
 // Runs a Python program in `dir`; the program's output goes to dir/python.log, shown on
@@ -137,7 +141,8 @@ inline std::vector<uint8_t> SlotBytes(int slot) {
     int w = settings.workWidth;
     int h = settings.workHeight;
     std::vector<uint8_t> bytes(3 * static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) ReadRgbRow(bytes.data() + 3 * static_cast<size_t>(w) * y, 0, slot * h + y, w);
+    for (int y = 0; y < h; ++y)
+        ReadRgbRow(bytes.data() + 3 * static_cast<size_t>(w) * y, 0, slot * h + y, w);
     return bytes;
 }
 
@@ -153,8 +158,8 @@ inline std::vector<uint8_t> RgbToBgr(const std::vector<uint8_t>& rgb) {
 }
 
 // The first differing pixel of two pictures of width w, as a message; empty when equal.
-inline std::string FirstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want,
-                                   int w) {
+inline std::string FirstDifference(const std::vector<uint8_t>& got,
+                                   const std::vector<uint8_t>& want, int w) {
     if (got.size() != want.size())
         return "sizes differ: " + std::to_string(got.size()) + " vs " + std::to_string(want.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -176,7 +181,8 @@ struct RunResult {
 
 // The real program, headless, in `dir`, with the words given (already quoted as needed);
 // a run that takes too long is killed, so no test can hang.
-inline RunResult RunTarvik(const TempDir& dir, const std::string& words, const std::string& env = "") {
+inline RunResult RunTarvik(const TempDir& dir, const std::string& words,
+                           const std::string& env = "") {
     std::string out = dir / "tarvik.out";
     std::string command = "cd " + Quote(dir.str()) + " && TARVIK_VIDEO=headless " + env +
                           " timeout 60 " + Quote(TARVIK_EXE) + " " + words + " >" + Quote(out) +

@@ -165,7 +165,7 @@ TEST(ImageTgaReader, ResampledLoadsFollowTheRule) {
         const char* name;
         int sw, sh, w, h;
     } cases[] = {
-        {"shrink both", 37, 23, 20, 11},   {"enlarge both", 37, 23, 50, 40},
+        {"shrink both", 37, 23, 20, 11},    {"enlarge both", 37, 23, 50, 40},
         {"wider, shorter", 37, 23, 61, 17}, {"narrower, taller", 37, 23, 29, 31},
         {"exactly double", 37, 23, 74, 46}, {"odd thirds", 41, 29, 123, 87},
         {"sevenths", 70, 49, 30, 21},       {"one column", 37, 23, 1, 23},
@@ -224,7 +224,8 @@ TEST(ImageTgaReader, RightImageEnlargedFrom320x200To640x480) {
 TEST(ImageTgaReader, RunLengthPacketsAndRowEnds) {
     TempDir dir;
     auto pixel = [](std::vector<uint8_t>& to, int b, int g, int r) {
-        to.insert(to.end(), {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)});
+        to.insert(to.end(),
+                  {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)});
     };
     struct Case {
         const char* name;
@@ -367,6 +368,7 @@ TEST(ImageTgaReader, RefusalsEndTheProgramWithTheirMessage) {
         RunResult right = RunTarvik(dir, "good.tga bad.tga");
         EXPECT_EQ(right.exitCode, c.exitCode) << c.name << " (right)\n" << right.output;
         EXPECT_NE(right.output.find("Loading right image...\n" + c.message), std::string::npos)
-            << c.name << " (right)\n" << right.output;
+            << c.name << " (right)\n"
+            << right.output;
     }
 }

@@ -49,8 +49,9 @@ void WritePicture(const std::string& path, int w, int h, bool rle) {
         [](int) {});
 }
 
-const std::vector<uint8_t> kFooter = {0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S',
-                                      'I', 'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
+const std::vector<uint8_t> kFooter = {0,   0,   0,   0,   0,   0,   0,   0,   'T',
+                                      'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O', 'N',
+                                      '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
 
 }  // namespace
 
@@ -72,7 +73,8 @@ TEST(ImageTgaWriter, RunLengthPacketsOfOneRow) {
     std::vector<Pixel> distinct;
     std::vector<uint8_t> distinctBytes;
     for (int i = 0; i < 129; ++i) {
-        Pixel p{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3)};
+        Pixel p{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                static_cast<uint8_t>(i * 3)};
         distinct.push_back(p);
         distinctBytes.insert(distinctBytes.end(), p.begin(), p.end());
     }
@@ -81,18 +83,24 @@ TEST(ImageTgaWriter, RunLengthPacketsOfOneRow) {
         std::vector<Pixel> row;
         std::vector<uint8_t> packets;
     } cases[] = {
-        {"uniform 300: runs of 128, 128, 44", repeat(a, 300),
+        {"uniform 300: runs of 128, 128, 44",
+         repeat(a, 300),
          {0xFF, 1, 2, 3, 0xFF, 1, 2, 3, 0xAB, 1, 2, 3}},
         {"A B B C", {a, b, b, c}, {0x00, 1, 2, 3, 0x81, 4, 5, 6, 0x00, 7, 8, 9}},
         {"one pixel", {d}, {0x00, 10, 11, 12}},
         {"two equal", {d, d}, {0x81, 10, 11, 12}},
         {"two distinct", {a, b}, {0x01, 1, 2, 3, 4, 5, 6}},
-        {"raw then run then raw", {a, b, c, c, c, d}, {0x01, 1, 2, 3, 4, 5, 6, 0x82, 7, 8, 9, 0x00, 10, 11, 12}},
-        {"129 distinct: raw 128 and raw 1",
-         distinct,
-         bytesOf({{0x7F}, std::vector<uint8_t>(distinctBytes.begin(), distinctBytes.end() - 3), {0x00},
+        {"raw then run then raw",
+         {a, b, c, c, c, d},
+         {0x01, 1, 2, 3, 4, 5, 6, 0x82, 7, 8, 9, 0x00, 10, 11, 12}},
+        {"129 distinct: raw 128 and raw 1", distinct,
+         bytesOf({{0x7F},
+                  std::vector<uint8_t>(distinctBytes.begin(), distinctBytes.end() - 3),
+                  {0x00},
                   std::vector<uint8_t>(distinctBytes.end() - 3, distinctBytes.end())})},
-        {"run of 129 then one", join({repeat(b, 129), {c}}), {0xFF, 4, 5, 6, 0x01, 4, 5, 6, 7, 8, 9}},
+        {"run of 129 then one",
+         join({repeat(b, 129), {c}}),
+         {0xFF, 4, 5, 6, 0x01, 4, 5, 6, 7, 8, 9}},
         {"run closing the row", join({{a}, repeat(c, 3)}), {0x00, 1, 2, 3, 0x82, 7, 8, 9}},
     };
     for (const Case& k : cases) {
@@ -103,7 +111,8 @@ TEST(ImageTgaWriter, RunLengthPacketsOfOneRow) {
         WriteFrameTga(
             dir / "row.tga",
             [&](int, uint8_t* row) {
-                for (int x = 0; x < w; ++x) std::copy(k.row[x].begin(), k.row[x].end(), row + 3 * x);
+                for (int x = 0; x < w; ++x)
+                    std::copy(k.row[x].begin(), k.row[x].end(), row + 3 * x);
             },
             [](int) {});
         std::vector<uint8_t> file = ReadFile(dir / "row.tga");
@@ -164,7 +173,8 @@ TEST(ImageTgaWriter, FramesOpenInIndependentDecodersAndOurReader) {
     std::string list;
     for (const Size& s : sizes)
         for (bool rle : {false, true}) {
-            std::string name = std::to_string(s.w) + "x" + std::to_string(s.h) + (rle ? "_rle" : "_raw");
+            std::string name =
+                std::to_string(s.w) + "x" + std::to_string(s.h) + (rle ? "_rle" : "_raw");
             WritePicture(dir / (name + ".tga"), s.w, s.h, rle);
             // The picture as red, green, blue for the decoders to be compared with.
             std::vector<uint8_t> rgb = RgbToBgr(Picture(s.w, s.h));
@@ -190,7 +200,8 @@ for name in names:
 
     for (const Size& s : sizes)
         for (bool rle : {false, true}) {
-            std::string name = std::to_string(s.w) + "x" + std::to_string(s.h) + (rle ? "_rle" : "_raw");
+            std::string name =
+                std::to_string(s.w) + "x" + std::to_string(s.h) + (rle ? "_rle" : "_raw");
             FreshStore(-1, -1);
             ReadTga(dir / (name + ".tga"), 1);
             EXPECT_EQ(FirstDifference(SlotBytes(SlotLeft), Picture(s.w, s.h), s.w), "") << name;

@@ -98,11 +98,17 @@ TEST(Script, FeedsMouseAndKeysInOrderAtTheirOwnDevice) {
     EXPECT_EQ(m.x, 320);
     EXPECT_EQ(m.y, 240);
     EXPECT_EQ(m.buttons, 0);
+    EXPECT_EQ(platform::MouseGetStatus().x, 320) << "every state lasts three reads";
+    EXPECT_EQ(platform::MouseGetStatus().x, 320);
     m = platform::MouseGetStatus();
     EXPECT_EQ(m.x, 100);
     EXPECT_EQ(m.y, 50);
     EXPECT_EQ(m.buttons, 1) << "a click is seen pressed at its position";
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 1) << "for three reads";
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 1);
     EXPECT_EQ(platform::MouseGetStatus().buttons, 0) << "then released";
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
 
     // The next action is a key: mouse reads do not take it.
     for (int i = 0; i < 10; ++i) EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
@@ -116,9 +122,11 @@ TEST(Script, FeedsMouseAndKeysInOrderAtTheirOwnDevice) {
     int reads = 0;
     while (platform::MouseGetStatus().buttons != 2) ASSERT_LT(++reads, 100000);
     EXPECT_GE(platform::TickCount() - start, 5u);
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 2);
+    EXPECT_EQ(platform::MouseGetStatus().buttons, 2);
     EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
-    EXPECT_FALSE(platform::KeyBufferEmpty() && !platform::KeyWaiting());
-    EXPECT_EQ(platform::ReadKey(), 27);
+    platform::FlushKeys();
+    EXPECT_EQ(platform::ReadKey(), 27) << "flushing is no read: the key waits for the prompt";
     platform::ClearScript();
 }
 
@@ -129,9 +137,13 @@ TEST(Script, LayoutPositionsFollowTheModeWidth) {
     platform::MouseStatus m = platform::MouseGetStatus();
     EXPECT_EQ(m.x, 1023) << "640 maps to 1024, clamped to the last pixel";
     EXPECT_EQ(m.y, 479 * 1024 / 640);
+    platform::MouseGetStatus();
+    platform::MouseGetStatus();
     m = platform::MouseGetStatus();
     EXPECT_EQ(m.x, 1023);
     EXPECT_EQ(m.y, 767);
+    platform::MouseGetStatus();
+    platform::MouseGetStatus();
     m = platform::MouseGetStatus();
     EXPECT_EQ(m.x, 512);
     EXPECT_EQ(m.y, 384);
@@ -147,10 +159,15 @@ TEST(Script, ShotIsTakenAtTheNextInputRead) {
                                   pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000};
                                   return true;
                               }});
-    FreshHeadless("shot " + dir + "/s.png\nkey x\n");
+    FreshHeadless("shot " + dir + "/s.png\nkey x\nshot " + dir + "/end.png\n");
     platform::TickCount();
     EXPECT_FALSE(std::filesystem::exists(dir + "/s.png")) << "a timer read is not an input read";
+    platform::MouseGetStatus();
+    EXPECT_FALSE(std::filesystem::exists(dir + "/s.png")) << "the shot waits for the read that takes the key";
     EXPECT_EQ(platform::ReadKey(), 'x');
+    EXPECT_TRUE(std::filesystem::exists(dir + "/s.png"));
+    platform::MouseGetStatus();
+    EXPECT_TRUE(std::filesystem::exists(dir + "/end.png")) << "a last shot at the next input read";
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     ASSERT_TRUE(platform::ReadPng(dir + "/s.png", pixels, w, h));

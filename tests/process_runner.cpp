@@ -59,7 +59,7 @@ ProcessResult RunTarvik(const ProcessOptions& options) {
             unsetenv(name);
         for (const auto& e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
         std::vector<char*> argv;
-        std::string exe = TARVIK_EXE;
+        std::string exe = options.executable.empty() ? std::string(TARVIK_EXE) : options.executable;
         argv.push_back(exe.data());
         std::vector<std::string> args = options.args;
         for (auto& a : args) argv.push_back(a.data());

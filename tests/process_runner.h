@@ -16,6 +16,7 @@ struct ProcessOptions {
     std::vector<std::pair<std::string, std::string>> env;     // added to a headless base
     std::string workDir;                                       // empty: a fresh temporary one
     std::string script;                                        // TARVIK_SCRIPT contents, if any
+    std::string executable;                                    // empty: the built program
     int timeoutSeconds = 120;
 };
 

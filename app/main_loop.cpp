@@ -1,0 +1,164 @@
+#include "app/main_loop.h"
+
+#include "app/frame_values.h"
+#include "app/mesh_commands.h"
+#include "app/settings.h"
+#include "mesh/margin_insertion.h"
+#include "mesh/point_drag.h"
+#include "mesh/spline_display.h"
+#include "morph/frame_sequence.h"
+#include "morph/warp_display.h"
+#include "platform/quit_request.h"
+#include "platform/timer.h"
+#include "ui/buttons.h"
+#include "ui/fonts.h"
+#include "ui/image_panels.h"
+#include "ui/main_screen.h"
+#include "ui/mesh_overlay.h"
+#include "ui/palette.h"
+#include "ui/pointer.h"
+
+namespace {
+
+// trunc(0.15 x 18.206482): a held button repeats a frame-panel change every two ticks.
+constexpr uint32_t kRepeatTicks = 2;
+
+void WaitTicks(uint32_t ticks) {
+    uint32_t start = platform::TickCount();
+    while (platform::TickCount() - start < ticks) {
+    }
+}
+
+void ChangeFrameValue() {
+    int step = pointer.buttons == 1 ? -1 : pointer.buttons == 2 ? 1 : 0;
+    for (int row = 0; row < kFramePanelRows; ++row) {
+        const FramePanelRow& r = kFramePanel[row];
+        if (!PointerIn(r.clickX1, r.clickY1, r.clickX2, r.clickY2)) continue;
+        FrameStep change = StepFrameValue(settings.frames, row, step);
+        if (!change.changed) return;
+        HidePointer();
+        if (change.showEnd) ShowFramePanelValue(RowEnd);
+        if (change.showStart) ShowFramePanelValue(RowStart);
+        ShowFramePanelValue(row);
+        ShowPointer();
+        WaitTicks(kRepeatTicks);
+        return;
+    }
+}
+
+void ZoomedClick() {
+    const ButtonGroup& group = settings.zoomState == LeftOnly ? zoomLeftButtons : zoomRightButtons;
+    switch (ClickButtonGroup(group)) {
+        case 0:
+            settings.zoomState = Both;
+            DrawMainScreen();
+            break;
+        case 1:
+            ZoomTo(settings.zoomState == LeftOnly ? 2 : 1);
+            break;
+        case 2:
+            ShowSpline();
+            break;
+        default:
+            break;
+    }
+}
+
+void NextMeshColour() {
+    settings.meshColor = static_cast<int16_t>(settings.meshColor >= 4 ? 0 : settings.meshColor + 1);
+    LoadPalette();
+}
+
+void Redraw() {
+    HidePointer();
+    RedrawPanels();
+    ShowPointer();
+}
+
+}  // namespace
+
+void WaitForRelease() {
+    int16_t buttons = pointer.buttons;
+    do {
+        buttons = ReadMouse(buttons);
+        UpdatePointer();
+    } while (buttons == 1 || buttons == 2);
+    pointer.buttons = buttons;
+}
+
+void RedrawPanels() {
+    int W = settings.workWidth, H = settings.workHeight;
+    int colours = settings.colorCount, width = settings.screenWidth, zoom = settings.zoomState;
+    if (settings.zoomState != RightOnly) DrawLeftImage(W, H, colours, width, zoom);
+    if (settings.zoomState != LeftOnly) DrawRightImage(W, H, colours, width, zoom);
+    if (settings.zoomState != RightOnly) DrawLeftMesh();
+    if (settings.zoomState != LeftOnly) DrawRightMesh();
+}
+
+void HandleCommandClick() {
+    if (settings.zoomState != Both) {
+        ZoomedClick();
+        return;
+    }
+    switch (ClickButtonGroup(mainButtons)) {
+        case 3:
+            RunSequence();
+            break;
+        case 4:
+            QuitPrompt();
+            break;
+        case 5:
+            ZoomTo(1);
+            break;
+        case 6:
+            ZoomTo(2);
+            break;
+        case 7:
+            CopyLeftToRight();
+            break;
+        case 8:
+            CopyRightToLeft();
+            break;
+        case 9:
+            SwapBothMeshes();
+            break;
+        case 11:
+            FillButtonGroups();
+            ToggleWarpMode();
+            break;
+        case 12:
+            NewMeshPrompt();
+            break;
+        case 13:
+            ShowSpline();
+            break;
+        case 14:
+            Redraw();
+            break;
+        case 15:
+            NextMeshColour();
+            break;
+        case 16:
+            OopsPrompt();
+            break;
+        default:
+            // 0 "Preview", 1 "Load", 2 "Save" and 10 "Options" are drawn but not connected yet.
+            break;
+    }
+    ChangeFrameValue();
+}
+
+void RunMainLoop() {
+    for (;;) {
+        // The window's close button asks as the "Quit" button does.
+        if (platform::TakeQuitRequest()) QuitPrompt();
+        pointer.buttons = ReadMouse(pointer.buttons);
+        UpdatePointer();
+        if (pointer.buttons == 1 || pointer.buttons == 2) {
+            DragPoint();
+            HandleCommandClick();
+        }
+        if (pointer.buttons == 3) Redraw();
+        if (pointer.buttons == 2) InsertLineAtMargin();
+    }
+}

@@ -1,0 +1,11 @@
+// The polling loop after start-up and the commands of the button bar and the frame panel.
+#pragma once
+
+[[noreturn]] void RunMainLoop();
+// One left or right click on the button groups or the frame panel.
+void HandleCommandClick();
+void QuitPrompt();
+// The image panels and their mesh overlays for the current zoom state.
+void RedrawPanels();
+// Reads the mouse until neither the left nor the right button alone is down.
+void WaitForRelease();

@@ -1,0 +1,32 @@
+#include "app/main_loop.h"
+#include "app/program_end.h"
+#include "app/settings.h"
+#include "platform/keyboard.h"
+#include "ui/fonts.h"
+#include "ui/frames.h"
+#include "ui/palette.h"
+#include "ui/pointer.h"
+#include "ui/screen_area.h"
+#include "ui/video_modes.h"
+
+void QuitPrompt() {
+    platform::FlushKeys();
+    uint8_t* block = nullptr;
+    HidePointer();
+    if (settings.mode256) SaveScreenArea(120, 150, 505, 183);
+    else block = SaveScreenBlock(120, 150, 500, 178);
+    DrawShadow(120, 150, 494, 173);
+    FillArea(120, 150, 494, 173, uiColors.face);
+    DrawFrame(120, 150, 495, 173);
+    const char* text = "Do you really want to quit? (Y/N)";
+    DrawText(305 - TextWidth(text) / 2, 154, text);
+    int key = platform::ReadKey();
+    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    if (key == 'Y') {
+        ReturnToTextMode();
+        EndProgram(0);
+    }
+    if (settings.mode256) RestoreScreenArea(120, 150, 505, 183);
+    else RestoreScreenBlock(120, 150, block);
+    ShowPointer();
+}

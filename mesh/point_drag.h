@@ -1,0 +1,6 @@
+// Dragging a mesh point with the left button, in the panels or the zoomed view.
+#pragma once
+
+// Offered every left or right press: finds the point under the pointer and, while the left
+// button is held, moves it within its neighbours; re-warps around it in warp mode.
+void DragPoint();
