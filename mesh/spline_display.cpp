@@ -35,26 +35,27 @@ int LayoutY(double y) {
     return static_cast<int>(static_cast<float>(static_cast<int>(clamped)) / panelScale.y) + 10;
 }
 
-// The n points first, first + step, ... of the mesh as one complemented polyline.
+// The n points first, first + step, ... of the mesh as one complemented polyline: their curve,
+// or the points themselves for a line of two points (no second slope for the end extension;
+// the dense mesh leaves such meshes unchanged too) and for one too long for the curve arrays.
 void DrawCurve(const Mesh& mesh, int first, int step, int n, int originX) {
-    if (n < 2 || n > kSplineLinePoints) return;
+    if (n < 2) return;
+    if (n == 2 || n > kSplineLinePoints) {
+        const MeshPoint& start = mesh.points[first];
+        platform::GfxMoveTo(LayoutX(start.x, originX), LayoutY(start.y));
+        for (int k = 1; k < n; ++k) {
+            const MeshPoint& p = mesh.points[first + k * step];
+            XorMeshSegment(LayoutX(p.x, originX), LayoutY(p.y));
+        }
+        return;
+    }
     for (int k = 0; k < n; ++k) {
         const MeshPoint& p = mesh.points[first + k * step];
         curve.xs[k] = p.x;
         curve.ys[k] = p.y;
     }
-    int samples = n;
-    if (n == 2) {
-        // Two points give no second slope for the end extension: the line stays straight, as
-        // the dense mesh leaves such meshes unchanged.
-        curve.outX[0] = curve.xs[0];
-        curve.outY[0] = curve.ys[0];
-        curve.outX[1] = curve.xs[1];
-        curve.outY[1] = curve.ys[1];
-    } else {
-        const int p = std::clamp<int>(settings.splinePrecision, 1, (kSplineLineSamples - 1) / (n - 1));
-        samples = AkimaCurve(curve.xs, curve.ys, n, p, curve.outX, curve.outY);
-    }
+    const int p = std::clamp<int>(settings.splinePrecision, 1, (kSplineLineSamples - 1) / (n - 1));
+    const int samples = AkimaCurve(curve.xs, curve.ys, n, p, curve.outX, curve.outY);
     platform::GfxMoveTo(LayoutX(curve.outX[0], originX), LayoutY(curve.outY[0]));
     for (int k = 1; k < samples; ++k) XorMeshSegment(LayoutX(curve.outX[k], originX), LayoutY(curve.outY[k]));
 }

@@ -163,7 +163,7 @@ TEST(SplineDisplay, ATwoByTwoMeshShowsNoCurvesAndAnUnchangedDenseMesh) {
 }
 
 // Straight, evenly spaced lines stay straight: the curves of a 3x3 grid (and the two-point
-// interior columns of a 2x4 mesh) complement exactly the pixels of their lines, the first pixel
+// interior columns of a 2x4 mesh, and a row of 120 points, drawn through its points) complement exactly the pixels of their lines, the first pixel
 // of each polyline excepted, and a crossing, complemented twice, stays.
 TEST(SplineDisplay, StraightLinesComplementTheirPixels) {
     struct Case {
@@ -178,6 +178,7 @@ TEST(SplineDisplay, StraightLinesComplementTheirPixels) {
         {"4x2, 640", "/640", 4, 2, Both},
         {"3x3, right zoom, 1024", "/1024", 3, 3, RightOnly},
         {"2x4, left zoom, 16 colours", "/640-16", 2, 4, LeftOnly},
+        {"3x120, a row too long for a curve", "/1024", 3, 120, Both},
     };
     for (const Case& c : cases) {
         SetUpScreen(c.word);
