@@ -397,3 +397,30 @@ TEST_F(SequenceScreens, MappingPercentageInGraphicsMode) {
         ExpectRegionEqual(s, ScreenIndexes(), 300, y - 2, 420, y + 18, "colour " + std::to_string(colour));
     }
 }
+
+// A notice longer than the box widens it around the same centre; closing puts back every pixel,
+// in both kinds of screen.
+TEST_F(SequenceScreens, LongMessageWidensTheBoxAndCloses) {
+    for (const char* word : {"/800", "/640-16"}) {
+        SetUpScreen(word);
+        InstallSequenceDisplay();
+        DrawMainScreen();
+        HidePointer();
+        Screen before = ScreenIndexes();
+        const char* text = "The spline mesh is too large: precision 2 used for this run.";
+        int half = TextWidth(text) / 2;
+        ASSERT_GT(2 * half + 20, 414) << word << ": the text is wider than the plain box";
+        sequenceDisplay.showMessage(text);
+        Screen shown = ScreenIndexes();
+        int x1 = 305 - half - 10, x2 = 305 + half + 10;
+        ExpectFrame(shown, x1, 150, x2, 173, word);
+        FillArea(x1, 150, x2, 173, uiColors.face);
+        DrawFrame(x1, 150, x2, 173);
+        DrawText(305 - half, 154, text);
+        ExpectRegionEqual(shown, ScreenIndexes(), x1, 150, x2, 173, word);
+        sequenceDisplay.showMessage("Another");  // the first box goes before the next
+        sequenceDisplay.closeMessage();
+        sequenceDisplay.closeMessage();
+        EXPECT_EQ(ScreenIndexes(), before) << word;
+    }
+}

@@ -105,7 +105,10 @@ struct MessageBox {
 
 MessageBox message;
 
+void CloseMessage();
+
 void ShowMessage(const char* text) {
+    if (message.open) CloseMessage();  // one box at a time: the first goes before the next
     std::string line = text;
     while (!line.empty() && line.back() == '\n') line.pop_back();
     const int half = TextWidth(line) / 2;
