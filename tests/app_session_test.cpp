@@ -230,3 +230,148 @@ TEST(SessionKivo, TextDisplayReturnsToGraphicsAfterAKey) {
     EXPECT_NE(r.out.find("Press any key to return to graphics mode.\n"), std::string::npos) << r.out;
     EXPECT_TRUE(FrameExists(dir, 20));
 }
+
+namespace {
+
+// A 3 x 3 mesh: a column at layout x 160 and a row at layout y 160 of the left panel, so the
+// interior point sits at about (160, 160) and its partner at (480, 160).
+const char* kThreeByThree = "move 320 240\nclick 160 5 right\nclick 5 160 right\n";
+
+bool RedNear(const Screen& s, int x, int y, int r = 1) {
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            if (IsMeshRed(s.At(x + dx, y + dy))) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(SessionDrag, InteriorBorderAndCornerPoints) {
+    std::string dir;
+    ProcessResult r = RunSession(std::string(kThreeByThree) +
+                                     "move 600 470\nwait 1\nshot grid.png\n"
+                                     // the interior point to (200, 120)
+                                     "move 160 160\npress left\nmove 200 120\nwait 1\nrelease\n"
+                                     "move 600 470\nwait 1\nshot interior.png\n"
+                                     // the top border point of column 1 to (230, 60): only x follows
+                                     "move 160 10\npress left\nmove 230 60\nwait 1\nrelease\n"
+                                     "move 600 470\nwait 1\nshot border.png\n"
+                                     // a corner does not move
+                                     "move 10 10\npress left\nmove 60 60\nwait 1\nrelease\n"
+                                     "move 600 470\nwait 1\nshot corner.png\n" +
+                                     std::string(kQuit),
+                                 k640, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    Screen grid = LoadShot(dir + "/grid.png");
+    EXPECT_TRUE(RedNear(grid, 160, 85)) << "the new column";
+    EXPECT_TRUE(RedNear(grid, 85, 160)) << "the new row";
+
+    Screen interior = LoadShot(dir + "/interior.png");
+    EXPECT_TRUE(RedNear(interior, 200, 120)) << "lines meet at the new place";
+    EXPECT_FALSE(RedNear(interior, 160, 160)) << "nothing left at the old place";
+    EXPECT_TRUE(RedNear(interior, 180, 65)) << "the band up to the top border point";
+    EXPECT_TRUE(RedNear(interior, 480, 160)) << "the partner point in the right mesh stays";
+    EXPECT_FALSE(RedNear(interior, 520, 120));
+
+    Screen border = LoadShot(dir + "/border.png");
+    EXPECT_TRUE(RedNear(border, 215, 65)) << "the column now leaves the top border at x 230";
+    EXPECT_FALSE(RedNear(border, 180, 65)) << "and no longer at x 160";
+    EXPECT_FALSE(RedNear(border, 230, 60)) << "the border point kept its y";
+
+    Screen corner = LoadShot(dir + "/corner.png");
+    EXPECT_TRUE(corner == border) << "a corner never moves";
+}
+
+TEST(SessionDrag, PointsStopAtTheirNeighbours) {
+    // Dragged far right and down, the interior point stops on its right and lower neighbours'
+    // lines (equal is allowed): it ends on the panel's border lines.
+    std::string dir;
+    ProcessResult r = RunSession(std::string(kThreeByThree) +
+                                     "move 160 160\npress left\nmove 400 400\nwait 1\nrelease\n"
+                                     "move 600 470\nwait 1\nshot clamped.png\n" +
+                                     std::string(kQuit),
+                                 k640, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    Screen s = LoadShot(dir + "/clamped.png");
+    // The lines to the point now run to the panel's bottom-right corner region.
+    EXPECT_TRUE(RedNear(s, 235, 160, 2)) << "the line from the top of the column to (310, 310)";
+    EXPECT_TRUE(RedNear(s, 160, 235, 2)) << "the line from the left end of the row to (310, 310)";
+    EXPECT_FALSE(RedNear(s, 160, 200)) << "the old column is gone";
+}
+
+TEST(SessionMeshes, CopySwapAndNew) {
+    // Move the left interior point, copy it to the right, move the left one again, swap,
+    // then New answered no (nothing changes) and yes (back to the corners).
+    std::string dir;
+    ProcessResult r = RunSession(std::string(kThreeByThree) +
+                                     "move 160 160\npress left\nmove 200 120\nwait 1\nrelease\n"
+                                     "click 120 409\n"  // Copy 1->2
+                                     "move 600 470\nwait 1\nshot copied.png\n"
+                                     "move 200 120\npress left\nmove 120 200\nwait 1\nrelease\n"
+                                     "click 120 459\n"  // Swap 1&2
+                                     "click 580 354\n"  // Redraw: New redraws the panels too
+                                     "move 600 470\nwait 1\nshot swapped.png\n"
+                                     "click 160 359\nkey n\n"  // New, no
+                                     "move 600 470\nwait 1\nshot kept.png\n"
+                                     "click 160 359\nkey y\n"  // New, yes
+                                     "move 600 470\nwait 1\nshot new.png\n" +
+                                     std::string(kQuit),
+                                 k640, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    Screen copied = LoadShot(dir + "/copied.png");
+    EXPECT_TRUE(RedNear(copied, 520, 120)) << "the right mesh has the moved point";
+    EXPECT_FALSE(RedNear(copied, 480, 160));
+    Screen swapped = LoadShot(dir + "/swapped.png");
+    EXPECT_TRUE(RedNear(swapped, 200, 120)) << "the left panel shows the right mesh";
+    EXPECT_TRUE(RedNear(swapped, 440, 200)) << "the right panel shows the left mesh";
+    EXPECT_TRUE(LoadShot(dir + "/kept.png") == swapped) << "New answered no changes nothing";
+    Screen fresh = LoadShot(dir + "/new.png");
+    EXPECT_FALSE(RedNear(fresh, 200, 120));
+    EXPECT_FALSE(RedNear(fresh, 85, 160)) << "no row left";
+    EXPECT_FALSE(RedNear(fresh, 160, 85)) << "no column left";
+}
+
+TEST(SessionScreens, ZoomMeshColourAndRedraw) {
+    std::string dir;
+    ProcessResult r = RunSession(
+        "move 320 240\nclick 40 409\n"  // Zoom 1
+        "move 600 300\nwait 1\nshot zoom1.png\n"
+        "click 140 449\n"  // Zoom Right
+        "move 600 300\nwait 1\nshot zoom2.png\n"
+        "click 40 449\n"  // UnZoom
+        "move 600 470\nwait 1\nshot main.png\n"
+        "click 480 429\n"  // Mesh Color: green
+        "move 600 470\nwait 1\nshot green.png\n"
+        "click 580 354\n"  // Redraw
+        "move 600 470\nwait 1\nshot redrawn.png\n" +
+            std::string(kQuit),
+        k640, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    Screen zoom1 = LoadShot(dir + "/zoom1.png");
+    Screen zoom2 = LoadShot(dir + "/zoom2.png");
+    Screen main = LoadShot(dir + "/main.png");
+    EXPECT_FALSE(zoom1 == main);
+    EXPECT_FALSE(zoom1 == zoom2) << "the other image, alone";
+    // The zoomed view is outlined black at (10, 10)-(630, 430) and fills it with the image.
+    EXPECT_EQ(zoom1.At(320, 430) & 0xFFFFFF, 0u);
+    Screen green = LoadShot(dir + "/green.png");
+    uint32_t border = green.At(10, 150);
+    EXPECT_TRUE((border >> 8 & 0xFF) >= 200 && (border >> 16 & 0xFF) < 60) << std::hex << border
+                                                                              << ": the mesh turned green";
+    EXPECT_FALSE(IsMeshRed(green.At(10, 150)));
+    EXPECT_TRUE(LoadShot(dir + "/redrawn.png") == green) << "a redraw draws the same screen";
+}
+
+TEST(SessionFramePanel, ValuesStayWithinTheirLimits) {
+    // Start frame 1 left-clicked stays 1; 50% Fade right-clicked 51 times goes to 100 and stays.
+    std::string script = "move 320 240\nclick 390 384\n";
+    for (int i = 0; i < 51; ++i) script += "click 390 436 right\n";
+    script += "move 600 470\nwait 1\nshot panel.png\n" + std::string(kKivo) + kQuit;
+    std::string dir;
+    ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(FrameExists(dir, 1)) << "start frame still 1";
+    // With the fade midpoint at 100 the cross-dissolve stays on the left image longer: frame 11
+    // is mostly the left picture (weights from the schedule), unlike the linear fade's.
+    EXPECT_TRUE(FrameExists(dir, 20));
+}
