@@ -1,6 +1,7 @@
 #include "morph/mesh_warp.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "app/settings.h"
@@ -13,7 +14,7 @@ namespace {
 
 // Mesh coordinates are 16-bit, so no span is longer than this.
 constexpr int kSpanPixels = 32768;
-uint8_t spanBuffer[3 * kSpanPixels];
+uint8_t spanBuffer[3 * kSpanPixels + 1];  // + 1: pixels are stored as 32-bit words
 
 // Truncation toward zero into a 32-bit integer; a degenerate triangle's huge or undefined map
 // terms saturate instead of overflowing the conversion.
@@ -74,7 +75,8 @@ void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1
         const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1) / 100);
         const uint32_t vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1) / 100);
         const uint32_t vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1) / 100);
-        window = ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 2, pageStart);
+        // One byte more than the pixels need, so that each pixel moves as one 32-bit word.
+        window = ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 3, pageStart);
     }
     uint8_t* out = spanBuffer + 3 * first;
     if (window != nullptr) {
@@ -84,9 +86,7 @@ void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1
         for (int i = 0; i < n; ++i, out += 3) {
             const uint8_t* pixel =
                 window + (3 * (static_cast<uint32_t>(rowStart[v / 100]) + u / 100) - pageStart);
-            out[0] = pixel[0];
-            out[1] = pixel[1];
-            out[2] = pixel[2];
+            std::memcpy(out, pixel, 4);  // the fourth byte is overwritten by the next pixel
             u += du;
             v += dv;
         }
