@@ -68,13 +68,13 @@ void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1
     const bool inside = u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < w100 && u1 < w100 &&
                         v0 < h100 && v1 < h100;
     const uint8_t* window = nullptr;
-    uint32_t pageStart = 0;
+    uint32_t pageStart = 0, vLow = 0, vHigh = 0;
     if (inside) {
         const uint32_t width = static_cast<uint32_t>(w1 + 1);
         const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1) / 100);
         const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1) / 100);
-        const uint32_t vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1) / 100);
-        const uint32_t vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1) / 100);
+        vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1) / 100);
+        vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1) / 100);
         // One byte more than the pixels need, so that each pixel moves as one 32-bit word.
         window = ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 3, pageStart);
     }
@@ -83,6 +83,16 @@ void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1
         const int32_t* rowStart = imageStore.rowStartTable.data() + sourceRow0;
         uint32_t u = g.u, v = g.v;
         const uint32_t du = f.du, dv = f.dv;
+        if (vLow == vHigh) {
+            // One source row for the whole piece, the common case of a gently bent mesh.
+            // The row itself may start on the page before.
+            const int32_t row = 3 * rowStart[v / 100] - static_cast<int32_t>(pageStart);
+            for (int i = 0; i < n; ++i, out += 3) {
+                std::memcpy(out, window + (row + static_cast<int32_t>(3 * (u / 100))), 4);
+                u += du;
+            }
+            return;
+        }
         for (int i = 0; i < n; ++i, out += 3) {
             const uint8_t* pixel =
                 window + (3 * (static_cast<uint32_t>(rowStart[v / 100]) + u / 100) - pageStart);
