@@ -174,3 +174,32 @@ TEST(FliDecoders, PaletteByPopularityAndTheBinCache) {
     // Not cached: nearest by the sum of 6-bit differences; (r 40, g 24, b 12) is nearest entry 2.
     EXPECT_EQ(MapToPalette(bins, palette, 12 * 4, 24 * 4, 40 * 4), 2);
 }
+
+TEST(FliDecoders, FailuresAreToldAndFatalOnesEndTheProgram) {
+    ScratchDir dir;
+    FreshStore(320, 200);
+    sequenceDisplay = SequenceDisplay{};
+    settings.outputDir = dir.path();
+    settings.textDisplay = 1;
+    WriteFrames(dir.path(), 2, [](int x, int y, int) { return Bgr{uint8_t(x), uint8_t(y), 9}; });
+    {
+        SCOPED_TRACE("the animation file cannot be written at all");
+        UseScriptText("key a\n");
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(ConvertToFli("/dev/full", 1, 2, "SEQ"));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Couldn't create fli file!\n"), std::string::npos) << out;
+    }
+    {
+        SCOPED_TRACE("an empty range makes nothing");
+        EXPECT_FALSE(ConvertToFli(dir.file("none.fli"), 3, 2, "SEQ"));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("none.fli")));
+    }
+    // A frame that is missing ends the program with its message and exit status 0.
+    EXPECT_EXIT(
+        {
+            std::fclose(stdout);
+            ConvertToFli(dir.file("gap.fli"), 1, 3, "SEQ");
+        },
+        testing::ExitedWithCode(0), "");
+}
