@@ -240,6 +240,7 @@ uint8_t MapToPalette(const int32_t* bins, const uint8_t* palette, uint8_t blue, 
 
 bool ConvertToFli(const std::string& fliPath, int first, int last, const std::string& prefix) {
     const int n = last - first + 1;
+    if (n < 1) return false;  // no frame was written: nothing to open
     const bool text = settings.textDisplay != 0;
     if (text) platform::TextClearScreen();
     else sequenceDisplay.showFliBox();

@@ -1,6 +1,7 @@
 #include "morph/mesh_warp.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "app/settings.h"
@@ -13,7 +14,7 @@ namespace {
 
 // Mesh coordinates are 16-bit, so no span is longer than this.
 constexpr int kSpanPixels = 32768;
-uint8_t spanBuffer[3 * kSpanPixels];
+uint8_t spanBuffer[3 * kSpanPixels + 1];  // + 1: pixels are stored as 32-bit words
 
 // Truncation toward zero into a 32-bit integer; a degenerate triangle's huge or undefined map
 // terms saturate instead of overflowing the conversion.
@@ -67,26 +68,35 @@ void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1
     const bool inside = u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < w100 && u1 < w100 &&
                         v0 < h100 && v1 < h100;
     const uint8_t* window = nullptr;
-    uint32_t pageStart = 0;
+    uint32_t pageStart = 0, vLow = 0, vHigh = 0;
     if (inside) {
         const uint32_t width = static_cast<uint32_t>(w1 + 1);
         const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1) / 100);
         const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1) / 100);
-        const uint32_t vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1) / 100);
-        const uint32_t vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1) / 100);
-        window = ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 2, pageStart);
+        vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1) / 100);
+        vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1) / 100);
+        // One byte more than the pixels need, so that each pixel moves as one 32-bit word.
+        window = ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 3, pageStart);
     }
     uint8_t* out = spanBuffer + 3 * first;
     if (window != nullptr) {
         const int32_t* rowStart = imageStore.rowStartTable.data() + sourceRow0;
         uint32_t u = g.u, v = g.v;
         const uint32_t du = f.du, dv = f.dv;
+        if (vLow == vHigh) {
+            // One source row for the whole piece, the common case of a gently bent mesh.
+            // The row itself may start on the page before.
+            const int32_t row = 3 * rowStart[v / 100] - static_cast<int32_t>(pageStart);
+            for (int i = 0; i < n; ++i, out += 3) {
+                std::memcpy(out, window + (row + static_cast<int32_t>(3 * (u / 100))), 4);
+                u += du;
+            }
+            return;
+        }
         for (int i = 0; i < n; ++i, out += 3) {
             const uint8_t* pixel =
                 window + (3 * (static_cast<uint32_t>(rowStart[v / 100]) + u / 100) - pageStart);
-            out[0] = pixel[0];
-            out[1] = pixel[1];
-            out[2] = pixel[2];
+            std::memcpy(out, pixel, 4);  // the fourth byte is overwritten by the next pixel
             u += du;
             v += dv;
         }
@@ -109,12 +119,73 @@ void NearestRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int 
     if (n > 0) NearestRgbPiece(FixedRow(xl, y, map), 0, n, sourceRow0, w1, h1);
 }
 
-void FourSampleRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1) {
+// Four-sample spans away from the top row and the left column read every position; when all
+// of them lie well inside the image and inside one page, they are read straight from the read
+// window. False when the span needs the general loop.
+bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1,
+                          int h1, uint8_t* out) {
+    if (n <= 0) return true;
+    if (xl <= 0 || y <= 0) return false;
+    const float yf = static_cast<float>(y);
+    const float py[2] = {yf - 0.25f, yf + 0.25f};
+    float uMin = 0, uMax = 0, vMin = 0, vMax = 0;
+    bool first = true;
+    for (int x : {xl, xl + n - 1}) {
+        const float xf = static_cast<float>(x);
+        for (float px : {xf - 0.25f, xf + 0.25f}) {
+            for (float q : py) {
+                const float u = map.ux * px + map.uy * q + map.uc;
+                const float v = map.vx * px + map.vy * q + map.vc;
+                if (first) {
+                    uMin = uMax = u;
+                    vMin = vMax = v;
+                    first = false;
+                }
+                uMin = std::min(uMin, u), uMax = std::max(uMax, u);
+                vMin = std::min(vMin, v), vMax = std::max(vMax, v);
+            }
+        }
+    }
+    // Every operation of the map rounds monotonically, so along the span each position moves one
+    // way only and the ends bound them all. NaN fails here too.
+    if (!(uMin >= 0.0f && vMin >= 0.0f && uMax < static_cast<float>(w1 + 1) &&
+          vMax < static_cast<float>(h1 + 1)))
+        return false;
+    const uint32_t width = static_cast<uint32_t>(w1 + 1);
+    const uint32_t uLow = static_cast<uint32_t>(uMin), uHigh = static_cast<uint32_t>(uMax);
+    const uint32_t vLow = static_cast<uint32_t>(sourceRow0) + static_cast<uint32_t>(vMin);
+    const uint32_t vHigh = static_cast<uint32_t>(sourceRow0) + static_cast<uint32_t>(vMax);
+    uint32_t pageStart = 0;
+    const uint8_t* window =
+        ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 2, pageStart);
+    if (window == nullptr) return false;
+    const int32_t* rowStart = imageStore.rowStartTable.data() + sourceRow0;
+    for (int i = 0; i < n; ++i, out += 3) {
+        const float xf = static_cast<float>(xl + i);
+        const float px[2] = {xf - 0.25f, xf + 0.25f};
+        unsigned sum[3] = {0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            const float fx = px[k & 1], fy = py[k >> 1];
+            const int u = static_cast<int>(map.ux * fx + map.uy * fy + map.uc);
+            const int v = static_cast<int>(map.vx * fx + map.vy * fy + map.vc);
+            const uint8_t* pixel = window + (3 * static_cast<uint32_t>(rowStart[v] + u) - pageStart);
+            sum[0] += pixel[0];
+            sum[1] += pixel[1];
+            sum[2] += pixel[2];
+        }
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(sum[c] / 4);
+    }
+    return true;
+}
+
+// Pixels xl .. xl + n - 1 into `out` through the store, one position at a time. `last` starts
+// black: the first pixel of a span averages black in for the positions it cannot read.
+void FourSampleByPixel(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1,
+                       uint8_t* out) {
     const int w = w1 + 1;
     const int h = h1 + 1;
     const float yf = static_cast<float>(y);
-    uint8_t last[3] = {0, 0, 0};  // the most recent value in hand: black at a span's start
-    uint8_t* out = spanBuffer;
+    uint8_t last[3] = {0, 0, 0};  // the most recent value in hand
     for (int i = 0; i < n; ++i, out += 3) {
         const int x = xl + i;
         const float xf = static_cast<float>(x);
@@ -135,6 +206,31 @@ void FourSampleRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, i
         }
         for (int c = 0; c < 3; ++c) last[c] = out[c] = static_cast<uint8_t>(sum[c] / 4);
     }
+}
+
+// Away from the top row and the left column every position is read, so no pixel depends on
+// the one before and the span can be cut into pieces that each fit one page.
+void FourSamplePiece(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1,
+                     uint8_t* out) {
+    if (FourSampleFromWindow(xl, n, y, map, sourceRow0, w1, h1, out)) return;
+    if (n > 8) {
+        const int half = n / 2;
+        FourSamplePiece(xl, half, y, map, sourceRow0, w1, h1, out);
+        FourSamplePiece(xl + half, n - half, y, map, sourceRow0, w1, h1, out + 3 * half);
+        return;
+    }
+    FourSampleByPixel(xl, n, y, map, sourceRow0, w1, h1, out);
+}
+
+void FourSampleRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1) {
+    if (y == 0 || n <= 0) {
+        FourSampleByPixel(xl, n, y, map, sourceRow0, w1, h1, spanBuffer);
+        return;
+    }
+    // In the left column only the span's first pixel borrows a value; the rest read everything.
+    const int lead = xl == 0 ? 1 : 0;
+    if (lead != 0) FourSampleByPixel(xl, 1, y, map, sourceRow0, w1, h1, spanBuffer);
+    FourSamplePiece(xl + lead, n - lead, y, map, sourceRow0, w1, h1, spanBuffer + 3 * lead);
 }
 
 // The part of a span that lies inside the image: false when nothing of it does.

@@ -96,6 +96,11 @@ inline std::vector<uint8_t> ReadFile(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+inline std::string ReadFileText(const std::string& path) {
+    std::vector<uint8_t> bytes = ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // A 24-bit TGA, raw or run-length, either row order.
 inline TgaImage DecodeTga(const std::string& path) {
     TgaImage img;

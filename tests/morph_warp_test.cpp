@@ -133,7 +133,7 @@ TEST(MeshWarp, DefaultMeshOntoItselfReproducesThePictureInNearestMode) {
 }
 
 TEST(MeshWarp, FourSampleResamplingAveragesWithTheBorderRules) {
-    const int w = 23, h = 13;
+    const int w = 211, h = 97;  // rows straddle page ends
     FreshStore(w, h);
     settings.resample = 1;
     auto source = [](int x, int y) { return Bgr{uint8_t(x * 11 + y), uint8_t(y * 17 + 3), uint8_t((x * y * 5) % 251)}; };
@@ -288,5 +288,75 @@ TEST(MeshWarp, IndexSpansCopyTheLeftDisplayCopyIntoTheRight) {
         ReadIndexRow(row.data(), y, 2);
         for (int x = 1; x < w; ++x)
             ASSERT_NEAR(row[x], static_cast<uint8_t>((w - x) * 7 + y * 13), 0) << x << "," << y;
+    }
+}
+
+namespace {
+
+struct MapSpan {
+    int xl, xr, y;
+    AffineMap map;
+};
+std::vector<MapSpan> mapSpans;
+void RecordWithMap(int16_t xl, int16_t xr, int16_t y, const AffineMap& m) { mapSpans.push_back({xl, xr, y, m}); }
+
+}  // namespace
+
+// Every span of a bent mesh, worked out pixel by pixel from the map it was given, with the
+// sampling rules written out plainly: the warp must give exactly these pictures.
+TEST(MeshWarp, BentMeshInBothSamplingModesMatchesPlainPerPixelSampling) {
+    const int w = 233, h = 151;
+    for (int resample = 0; resample <= 1; ++resample) {
+        FreshStore(w, h);
+        settings.resample = static_cast<int16_t>(resample);
+        FillSlot(SlotRight, [](int x, int y) { return Bgr{uint8_t(x * 3 + y), uint8_t(y * 5), uint8_t(x ^ y)}; });
+        SetMeshGrid(meshSet.mesh1, 4, 5);
+        meshSet.mesh2 = meshSet.mesh1;
+        const int16_t moves[][3] = {{6, 13, -9}, {7, -11, 8}, {8, 9, 12}, {11, -14, -7}, {12, 10, 10}, {13, 7, -12}};
+        for (const auto& m : moves) {
+            meshSet.mesh2.points[m[0]].x = static_cast<int16_t>(meshSet.mesh2.points[m[0]].x + m[1]);
+            meshSet.mesh2.points[m[0]].y = static_cast<int16_t>(meshSet.mesh2.points[m[0]].y + m[2]);
+        }
+        meshSet.mesh2.points[19] = {static_cast<int16_t>(w + 40), static_cast<int16_t>(h + 30)};  // reads past the corner
+        BuildFrameMesh(0.7);
+        const std::vector<Bgr> src = ReadSlot(SlotRight);
+        mapSpans.clear();
+        WarpAll(meshSet.frameMesh, meshSet.mesh2, RecordWithMap);
+        std::vector<Bgr> expected(w * h);
+        auto at = [&](int u, int v) { return src[std::clamp(v, 0, h - 1) * w + std::clamp(u, 0, w - 1)]; };
+        for (const MapSpan& s : mapSpans) {
+            if (s.y < 0 || s.y >= h) continue;
+            const AffineMap& m = s.map;
+            int last[3] = {0, 0, 0};
+            for (int x = s.xl; x < std::min(s.xr, w); ++x) {  // a corner pulled past the image
+                Bgr p;
+                if (resample == 0) {
+                    const int du = int(100 * m.ux), dv = int(100 * m.vx);
+                    const int ru = int(100 * m.uy * float(s.y)) + int(100 * m.uc);
+                    const int rv = int(100 * m.vy * float(s.y)) + int(100 * m.vc);
+                    p = at((x * du + ru) / 100, (x * dv + rv) / 100);
+                } else {
+                    const float px[4] = {x - 0.25f, x + 0.25f, x - 0.25f, x + 0.25f};
+                    const float py[4] = {s.y - 0.25f, s.y - 0.25f, s.y + 0.25f, s.y + 0.25f};
+                    const bool skip[4] = {x == 0 || s.y == 0, s.y == 0, x == 0, false};
+                    int sum[3] = {0, 0, 0};
+                    for (int k = 0; k < 4; ++k) {
+                        if (!skip[k]) {
+                            Bgr q = at(int(m.ux * px[k] + m.uy * py[k] + m.uc), int(m.vx * px[k] + m.vy * py[k] + m.vc));
+                            last[0] = q.b, last[1] = q.g, last[2] = q.r;
+                        }
+                        for (int c = 0; c < 3; ++c) sum[c] += last[c];
+                    }
+                    for (int c = 0; c < 3; ++c) last[c] = sum[c] / 4;
+                    p = {uint8_t(last[0]), uint8_t(last[1]), uint8_t(last[2])};
+                }
+                expected[s.y * w + x] = p;
+            }
+        }
+        warpSource = 1;
+        WarpAll(meshSet.frameMesh, meshSet.mesh2, WriteRgbSpan);
+        const std::vector<Bgr> got = ReadSlot(SlotWarpedRight);
+        for (int p = 0; p < w * h; ++p)
+            ASSERT_EQ(got[p], expected[p]) << (resample ? "four-sample" : "nearest") << " pixel (" << p % w << ", " << p / w << ")";
     }
 }

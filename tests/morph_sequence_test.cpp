@@ -1,0 +1,261 @@
+#include "morph/frame_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "image/frame_name.h"
+#include "mesh/spline_mesh.h"
+#include "morph/frame_compose.h"
+#include "morph/frame_schedule.h"
+#include "morph/mesh_warp.h"
+#include "morph/sequence_display.h"
+#include "morph_fixture.h"
+#include "platform/dos_files.h"
+
+using namespace morphtest;
+
+namespace {
+
+struct Calls {
+    int box = 0, captions = 0, bars = 0, done = 0, redraw = 0, restore = 0, warning = 0, messages = 0;
+    int lastBar = 0;
+    std::string lastCaption, lastMessage;
+};
+Calls calls;
+
+void InstallCountingDisplay() {
+    calls = Calls{};
+    sequenceDisplay = SequenceDisplay{};
+    sequenceDisplay.showSequenceBox = [] { ++calls.box; };
+    sequenceDisplay.showCaption = [](const char* c) {
+        ++calls.captions;
+        calls.lastCaption = c;
+    };
+    sequenceDisplay.advanceBar = [](int from, int to) {
+        EXPECT_EQ(from, calls.lastBar) << "the bar grows from where it was";
+        EXPECT_GT(to, from);
+        EXPECT_LE(to, 256);
+        calls.lastBar = to;
+        ++calls.bars;
+    };
+    sequenceDisplay.showCombining = [] { calls.lastBar = 0; };
+    sequenceDisplay.showFrameDone = [](double) {
+        ++calls.done;
+        calls.lastBar = 0;
+    };
+    sequenceDisplay.redrawMainScreen = [] { ++calls.redraw; };
+    sequenceDisplay.restoreGraphicsMode = [] { ++calls.restore; };
+    sequenceDisplay.showCoprocessorWarning = [] { ++calls.warning; };
+    sequenceDisplay.showMessage = [](const char* m) {
+        ++calls.messages;
+        calls.lastMessage = m;
+    };
+}
+
+// A store with two distinct coordinate-encoded pictures and the output in `dir`.
+void Prepare(const ScratchDir& dir, int w, int h, int total) {
+    FreshStore(w, h);
+    FillSlot(SlotLeft, [](int x, int y) { return Encoded(x, y, 1); });
+    FillSlot(SlotRight, [w, h](int x, int y) { return Encoded(w - 1 - x, h - 1 - y, 2); });
+    settings.outputDir = dir.path();
+    settings.frames.totalFrames = static_cast<int16_t>(total);
+    settings.frames.startFrame = 1;
+    settings.frames.endFrame = static_cast<int16_t>(total);
+    InstallCountingDisplay();
+}
+
+std::string RunCaptured() {
+    testing::internal::CaptureStdout();
+    RunSequence();
+    return testing::internal::GetCapturedStdout();
+}
+
+std::vector<std::string> FilesIn(const ScratchDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(FrameSequence, MorphFramesAreTheFadeOfTheWarpedPictures) {
+    ScratchDir dir;
+    const int w = 37, h = 21, total = 5;
+    Prepare(dir, w, h, total);
+    settings.textDisplay = 1;
+    UseScriptText("wait 200\nkey Space\n");
+    const std::string out = RunCaptured();
+
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"KIVO0001.tga", "KIVO0002.tga", "KIVO0003.tga",
+                                                       "KIVO0004.tga", "KIVO0005.tga"}));
+    const std::vector<Bgr> left = ReadSlot(SlotLeft), right = ReadSlot(SlotRight);
+    for (int f = 0; f < total; ++f) {
+        TgaImage img = DecodeTga(FrameFileName(dir.path(), "KIVO", f + 1));
+        ASSERT_TRUE(img.ok) << "frame " << f + 1;
+        EXPECT_EQ(img.type, 10) << "run-length frames by default";
+        ASSERT_EQ(img.width, w);
+        ASSERT_EQ(img.height, h);
+        const int a = static_cast<int>((1 - f / double(total)) * 100), b = static_cast<int>(f / double(total) * 100);
+        for (int p = 0; p < w * h; ++p) {
+            const Bgr e{uint8_t(left[p].b * a / 100 + right[p].b * b / 100),
+                        uint8_t(left[p].g * a / 100 + right[p].g * b / 100),
+                        uint8_t(left[p].r * a / 100 + right[p].r * b / 100)};
+            ASSERT_EQ(img.pixels[p], e) << "frame " << f + 1 << " pixel " << p;
+        }
+        if (f == 0) {
+            EXPECT_EQ(img.pixels, left) << "the first frame is the first picture";
+        }
+    }
+    for (int f = 1; f <= total; ++f)
+        EXPECT_NE(out.find("Morphing frame " + std::to_string(f) + " of 5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  Last Frame: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Press any key to return to graphics mode.\n"), std::string::npos) << out;
+    EXPECT_EQ(calls.box, 0) << "text display draws no box";
+    EXPECT_EQ(calls.bars, 0);
+    EXPECT_EQ(calls.restore, 1) << "back to graphics mode";
+    EXPECT_EQ(calls.redraw, 1);
+    EXPECT_EQ(currentFrame, total - 1);
+}
+
+TEST(FrameSequence, WarpModeWritesTheWarpedFirstPictureOnly) {
+    ScratchDir dir;
+    const int w = 41, h = 29;
+    Prepare(dir, w, h, 4);
+    settings.warpMode = 1;
+    settings.rleCompress = 0;
+    SetMeshGrid(meshSet.mesh1, 3, 3);
+    meshSet.mesh2 = meshSet.mesh1;
+    meshSet.mesh2.points[4].x = static_cast<int16_t>(meshSet.mesh2.points[4].x + 8);
+    settings.frames.startFrame = 3;
+    settings.frames.endFrame = 3;
+    FillSlot(SlotWarpedRight, [](int, int) { return Bgr{9, 8, 7}; });
+    RunCaptured();
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"KIVO0003.tga"}) << "one file, numbered by the start frame";
+    TgaImage img = DecodeTga(FrameFileName(dir.path(), "KIVO", 3));
+    ASSERT_TRUE(img.ok);
+    EXPECT_EQ(img.type, 2);
+    EXPECT_EQ(std::filesystem::file_size(FrameFileName(dir.path(), "KIVO", 3)), 18u + 3u * w * h + 26u);
+    EXPECT_EQ(img.pixels, ReadSlot(SlotWarpedLeft)) << "the output is the warped first picture unchanged";
+    for (const Bgr& p : ReadSlot(SlotWarpedRight)) ASSERT_EQ(p, (Bgr{9, 8, 7})) << "the second is never warped";
+    // d = 2/4: the centre point of the frame mesh lies half way.
+    EXPECT_EQ(meshSet.frameMesh.points[4].x, meshSet.mesh1.points[4].x + 4);
+    const std::vector<Bgr> left = ReadSlot(SlotLeft);
+    EXPECT_NE(img.pixels, left) << "the picture moved";
+    EXPECT_EQ(calls.lastCaption, "Warping frame 1 of 1");
+    EXPECT_EQ(calls.box, 1);
+    EXPECT_EQ(calls.done, 1);
+    EXPECT_EQ(calls.lastBar, 0);
+    EXPECT_GT(calls.bars, 0) << "the bar moved while warping and combining";
+    EXPECT_EQ(calls.redraw, 1);
+    EXPECT_EQ(calls.restore, 0) << "graphics display never left graphics mode";
+}
+
+TEST(FrameSequence, EscBetweenCellsAbortsAndGivesTheEditableMeshesBack) {
+    for (int text = 0; text <= 1; ++text) {
+        ScratchDir dir;
+        Prepare(dir, 30, 20, 3);
+        settings.textDisplay = static_cast<int16_t>(text);
+        settings.splineMorph = 1;
+        SetMeshGrid(meshSet.mesh1, 3, 4);
+        meshSet.mesh1.points[5] = {9, 8};
+        meshSet.mesh2 = meshSet.mesh1;
+        meshSet.mesh2.points[6] = {17, 11};
+        const Mesh m1 = meshSet.mesh1, m2 = meshSet.mesh2;
+        const int openBefore = platform::OpenFileCount();
+        const std::string log = dir.file("events.log");
+        setenv("TARVIK_EVENT_LOG", log.c_str(), 1);
+        UseScriptText("key x\nkey Esc\n");
+        RunCaptured();
+        unsetenv("TARVIK_EVENT_LOG");
+        EXPECT_TRUE(FilesIn(dir) == std::vector<std::string>{"events.log"}) << "no frame written, text " << text;
+        EXPECT_NE(ReadFileText(log).find("beep 262 Hz 9 ticks"), std::string::npos) << ReadFileText(log);
+        EXPECT_EQ(meshSet.mesh1.rows, 3) << "the coarse mesh is back";
+        EXPECT_EQ(std::memcmp(&meshSet.mesh1, &m1, sizeof(Mesh)), 0);
+        EXPECT_EQ(std::memcmp(&meshSet.mesh2, &m2, sizeof(Mesh)), 0);
+        EXPECT_EQ(platform::OpenFileCount(), openBefore) << "the temporary files are closed";
+        EXPECT_EQ(calls.redraw, 1);
+        EXPECT_EQ(calls.restore, text) << "text display goes back to graphics mode";
+    }
+}
+
+TEST(FrameSequence, SplineRunUsesTheDenseMeshesAndRestoresTheCoarseOnes) {
+    ScratchDir dir;
+    const int w = 48, h = 36;
+    Prepare(dir, w, h, 2);
+    settings.splineMorph = 1;
+    settings.warpMode = 1;
+    settings.frames.startFrame = 2;
+    settings.frames.endFrame = 2;
+    SetMeshGrid(meshSet.mesh1, 3, 3);
+    meshSet.mesh2 = meshSet.mesh1;
+    meshSet.mesh2.points[4] = {30, 12};
+    const Mesh m1 = meshSet.mesh1, m2 = meshSet.mesh2;
+    RunCaptured();
+    EXPECT_EQ(std::memcmp(&meshSet.mesh1, &m1, sizeof(Mesh)), 0);
+    EXPECT_EQ(std::memcmp(&meshSet.mesh2, &m2, sizeof(Mesh)), 0);
+    // The frame was warped with the dense meshes: the same warp done by hand matches it.
+    const std::vector<Bgr> written = DecodeTga(FrameFileName(dir.path(), "KIVO", 2)).pixels;
+    FillSlot(SlotWarpedLeft, [](int, int) { return Bgr{}; });
+    DensifyMesh(meshSet.mesh1);
+    DensifyMesh(meshSet.mesh2);
+    ASSERT_EQ(meshSet.mesh1.rows, 7);
+    BuildFrameMesh(0.5);
+    warpSource = 0;
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) WarpCell(meshSet.frameMesh, meshSet.mesh1, i, j, WriteRgbSpan);
+    EXPECT_EQ(written, ReadSlot(SlotWarpedLeft));
+}
+
+TEST(FrameSequence, SplinePrecisionThatDoesNotFitIsLoweredAndTold) {
+    ScratchDir dir;
+    Prepare(dir, 200, 150, 1);
+    settings.textDisplay = 1;
+    settings.splineMorph = 1;
+    settings.splinePrecision = 3;
+    SetMeshGrid(meshSet.mesh1, 20, 20);  // 58 x 58 at P = 3
+    meshSet.mesh2 = meshSet.mesh1;
+    UseScriptText("wait 200\nkey Space\n");
+    const std::string out = RunCaptured();
+    EXPECT_NE(out.find("The spline mesh is too large: precision 2 used for this run."), std::string::npos) << out;
+    EXPECT_EQ(FilesIn(dir).size(), 1u);
+    EXPECT_EQ(meshSet.mesh1.rows, 20);
+}
+
+TEST(FrameSequence, FliNeedsThe320x200Size) {
+    ScratchDir dir;
+    Prepare(dir, 33, 20, 1);
+    settings.makeFli = 1;
+    settings.textDisplay = 1;
+    UseScriptText("wait 200\nkey a\nwait 200\nkey b\n");
+    const std::string out = RunCaptured();
+    EXPECT_NE(out.find("Images must be 320x200 for FLI output!\n"), std::string::npos) << out;
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"KIVO0001.tga"});
+}
+
+TEST(FrameSequence, TrailingSeparatorOfTheOutputDirectoryIsDropped) {
+    ScratchDir dir;
+    Prepare(dir, 10, 10, 1);
+    settings.outputDir = dir.path() + "/";
+    RunCaptured();
+    EXPECT_EQ(settings.outputDir, dir.path());
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"KIVO0001.tga"});
+}
+
+TEST(FrameSequence, ResampleWithoutCoprocessorAsksFirst) {
+    for (const char* answer : {"n", "N", "y"}) {
+        ScratchDir dir;
+        Prepare(dir, 12, 9, 1);
+        settings.resample = 1;
+        setenv("TARVIK_FPU", "0", 1);
+        UseScriptText(std::string("key ") + answer + "\n");
+        RunCaptured();
+        unsetenv("TARVIK_FPU");
+        EXPECT_EQ(calls.warning, 1) << answer;
+        const bool declined = answer[0] == 'n' || answer[0] == 'N';
+        EXPECT_EQ(FilesIn(dir).size(), declined ? 0u : 1u) << answer;
+    }
+}
