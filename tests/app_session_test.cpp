@@ -375,3 +375,49 @@ TEST(SessionFramePanel, ValuesStayWithinTheirLimits) {
     // is mostly the left picture (weights from the schedule), unlike the linear fade's.
     EXPECT_TRUE(FrameExists(dir, 20));
 }
+
+TEST(SessionMeshes, ZoomedMarginsInsertIntoBothMeshes) {
+    // Zoomed on the left image: a column from the top margin, a row from the left margin; zoomed
+    // on the right image: a column from the bottom margin, a row from the right margin.
+    std::string dir;
+    ProcessResult r = RunSession(
+        "move 320 240\nclick 40 409\n"             // Zoom 1
+        "click 320 5 right\nclick 5 220 right\n"   // image x 160, image y 100
+        "click 140 449\n"                          // Zoom Right
+        "click 480 435 right\nclick 635 330 right\n"  // image x 242, image y 152
+        "click 40 449\n"                           // UnZoom
+        "move 600 470\nwait 1\nshot lines.png\n" +
+            std::string(kQuit),
+        k640, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    Screen s = LoadShot(dir + "/lines.png");
+    for (int origin : {10, 330}) {
+        EXPECT_TRUE(RedNear(s, origin + 150, 85, 2)) << "column at image x 160, panel " << origin;
+        EXPECT_TRUE(RedNear(s, origin + 226, 85, 2)) << "column at image x 242, panel " << origin;
+        EXPECT_TRUE(RedNear(s, origin + 75, 160, 2)) << "row at image y 100, panel " << origin;
+        EXPECT_TRUE(RedNear(s, origin + 75, 238, 2)) << "row at image y 152, panel " << origin;
+        EXPECT_FALSE(RedNear(s, origin + 75, 200, 1)) << "no other row, panel " << origin;
+    }
+}
+
+TEST(SessionKivo, WarpModeWritesTheWarpedLeftImage) {
+    // In warp mode only the first image is warped: with the default meshes every frame is the
+    // left picture itself; after the right mesh's point moves, the last frame is warped.
+    std::string dir;
+    ProcessResult r = RunSession("move 320 240\nclick 460 379\n" + std::string(kKivo) + kQuit,
+                                 {"/640", "/NORLE"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::string left = TgaPixels(SourcePath("samples/FACE.TGA"));
+    EXPECT_TRUE(TgaPixels(dir + "/KIVO0001.tga") == left);
+    EXPECT_TRUE(TgaPixels(dir + "/KIVO0020.tga") == left) << "no dissolve into the second image";
+
+    std::string moved;
+    r = RunSession(std::string(kThreeByThree) + "click 460 379\n" +
+                       "move 480 160\npress left\nmove 520 200\nwait 1\nrelease\n" + kKivo + kQuit,
+                   {"/640", "/NORLE"}, moved);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(TgaPixels(moved + "/KIVO0001.tga") == left);
+    std::string last = TgaPixels(moved + "/KIVO0020.tga");
+    ASSERT_EQ(last.size(), left.size());
+    EXPECT_FALSE(last == left) << "the picture moves with the point";
+}
