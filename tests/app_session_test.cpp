@@ -185,6 +185,30 @@ TEST(SessionKivo, FramePanelChangesTheFramesWritten) {
     EXPECT_FALSE(FrameExists(dir, 19));
 }
 
+TEST(SessionKivo, EscBetweenCellsKeepsTheFramesWrittenBefore) {
+    // A 10 x 10 mesh makes each frame long enough that Esc, typed four ticks into the run,
+    // arrives during a later frame.
+    std::string script = "move 320 240\n";
+    for (int i = 1; i <= 8; ++i)
+        script += "click " + std::to_string(10 + 33 * i) + " 5 right\nclick 5 " + std::to_string(10 + 33 * i) + " right\n";
+    script += std::string(kKivo) + "wait 4\nkey Esc\n" + kQuit;
+    std::string dir;
+    std::string log = MakeTempDir() + "/events";
+    ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir, {{"TARVIK_EVENT_LOG", log}});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(ReadWholeFile(log).find("beep 262 Hz 9 ticks"), std::string::npos);
+    int written = 0;
+    while (FrameExists(dir, written + 1)) ++written;
+    EXPECT_GE(written, 2);
+    EXPECT_LT(written, 20);
+    for (int n = 1; n <= written; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/KIVO%04d.tga", n);
+        EXPECT_EQ(fs::file_size(dir + name), 18u + 192000u + 26u) << "frame " << n << " is whole";
+    }
+    for (int n = written + 1; n <= 20; ++n) EXPECT_FALSE(FrameExists(dir, n)) << n;
+}
+
 TEST(SessionKivo, EscAbortsWithTheBeepAndKeepsTheScreenGoing) {
     std::string dir;
     std::string log = MakeTempDir() + "/events";
