@@ -20,9 +20,6 @@
 #include "ui/pointer.h"
 #include "ui/video_modes.h"
 
-// Until the mesh model is linked in, the bench brings its own MeshSet.
-__attribute__((weak)) MeshSet meshSet;
-
 namespace {
 
 void SetUp(const char* word) {
