@@ -22,8 +22,17 @@ void DrawRightPanelImage() {
                    settings.zoomState);
 }
 
-void EmptyKeyboard() {
-    platform::FlushKeys();
+
+// The right mesh has changed under an erased overlay: the warped view follows it, the overlay
+// comes back, and the command waits for the click to end.
+void FinishRightMesh() {
+    if (WarpShown()) {
+        WarpDisplayImage();
+        DrawRightPanelImage();
+    }
+    DrawRightMesh();
+    ShowPointer();
+    WaitForRelease();
 }
 
 }  // namespace
@@ -32,13 +41,7 @@ void CopyLeftToRight() {
     HidePointer();
     DrawRightMesh();
     CopyMesh(meshSet.mesh2, meshSet.mesh1);
-    if (WarpShown()) {
-        WarpDisplayImage();
-        DrawRightPanelImage();
-    }
-    DrawRightMesh();
-    ShowPointer();
-    WaitForRelease();
+    FinishRightMesh();
 }
 
 void CopyRightToLeft() {
@@ -62,13 +65,7 @@ void SwapBothMeshes() {
     DrawRightMesh();
     SwapMeshes();
     DrawLeftMesh();
-    if (WarpShown()) {
-        WarpDisplayImage();
-        DrawRightPanelImage();
-    }
-    DrawRightMesh();
-    ShowPointer();
-    WaitForRelease();
+    FinishRightMesh();
 }
 
 void NewMeshPrompt() {
@@ -86,7 +83,7 @@ void NewMeshPrompt() {
 }
 
 void OopsPrompt() {
-    EmptyKeyboard();
+    platform::FlushKeys();
     if (meshSet.history.top < 0) return;
     const char* text = "Do you really want to delete the last line inserted? (Y/N)";
     int w = TextWidth(text);

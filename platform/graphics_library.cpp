@@ -1,6 +1,8 @@
 // Primitives of the graphics library (fonts are in graphics_fonts.cpp).
 #include "platform/graphics_library.h"
 
+#include "platform/line_walk.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -124,23 +126,7 @@ WindowPoint GfxCurrentPosition() { return G().pen; }
 
 void GfxLinePixels(int x1, int y1, int x2, int y2) {
     if (!Graphics()) return;
-    // Bresenham, each pixel of the line visited once, both ends included.
-    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        GfxPlot(x1, y1);
-        if (x1 == x2 && y1 == y2) break;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x1 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y1 += sy;
-        }
-    }
+    WalkLine(x1, y1, x2, y2, GfxPlot);
 }
 
 int GfxGetPixel(int x, int y) {

@@ -1,5 +1,7 @@
 #include "platform/svga_kit.h"
 
+#include "platform/line_walk.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -54,25 +56,11 @@ void SvgaDrawLine(KitDrawMode mode, int colour, int x1, int y1, int x2, int y2) 
     if (!KitReady()) return;
     const int w = videoAdapter.width, h = videoAdapter.height;
     const uint8_t c = static_cast<uint8_t>(colour);
-    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        if (x1 >= 0 && x1 < w && y1 >= 0 && y1 < h) {
-            uint8_t* p = FramePixel(x1, y1);
-            *p = mode == KitDrawMode::Xor ? static_cast<uint8_t>(*p ^ c) : c;
-        }
-        if (x1 == x2 && y1 == y2) break;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x1 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y1 += sy;
-        }
-    }
+    WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+        if (x < 0 || x >= w || y < 0 || y >= h) return;
+        uint8_t* p = FramePixel(x, y);
+        *p = mode == KitDrawMode::Xor ? static_cast<uint8_t>(*p ^ c) : c;
+    });
 }
 
 bool SvgaMouseDetect() { return MouseDriverPresent(); }
