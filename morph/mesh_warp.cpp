@@ -353,6 +353,31 @@ void WriteIndexSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map)
     const int h1 = settings.workHeight - 1;
     const int n = xr - xl;
     FixedRow f(xl, y, map);
-    for (int i = 0; i < n; ++i, f.Step()) spanBuffer[i] = ReadIndexByte(Clamp(f.U(), w1), Clamp(f.V(), h1));
+    // As for the full-colour span: positions inside the image and one page are read straight
+    // from the read window, anything else byte by byte through the store.
+    const int64_t u0 = static_cast<int32_t>(f.u), v0 = static_cast<int32_t>(f.v);
+    const int64_t u1 = u0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.du);
+    const int64_t v1 = v0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.dv);
+    const int64_t w100 = 100LL * (w1 + 1), h100 = 100LL * (h1 + 1);
+    const uint8_t* window = nullptr;
+    uint32_t pageStart = 0;
+    const uint32_t width = static_cast<uint32_t>(w1 + 1);
+    const uint32_t indexBase = 12u * width * static_cast<uint32_t>(h1 + 1);
+    if (n > 0 && u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < w100 && u1 < w100 && v0 < h100 &&
+        v1 < h100) {
+        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1) / 100);
+        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1) / 100);
+        const uint32_t vLow = static_cast<uint32_t>(std::min(v0, v1) / 100);
+        const uint32_t vHigh = static_cast<uint32_t>(std::max(v0, v1) / 100);
+        window = ShowRgbBytes(indexBase + vLow * width + uLow, indexBase + vHigh * width + uHigh, pageStart);
+    }
+    if (window != nullptr) {
+        uint32_t u = f.u, v = f.v;
+        for (int i = 0; i < n; ++i, u += f.du, v += f.dv)
+            spanBuffer[i] = window[indexBase + (v / 100) * width + u / 100 - pageStart];
+    } else {
+        for (int i = 0; i < n; ++i, f.Step())
+            spanBuffer[i] = ReadIndexByte(Clamp(f.U(), w1), Clamp(f.V(), h1));
+    }
     WriteIndexBytes(spanBuffer, xl, settings.workHeight + y, n);
 }

@@ -260,7 +260,7 @@ TEST(MeshWarp, SourcePositionsOutsideTheImageAreClamped) {
 }
 
 TEST(MeshWarp, IndexSpansCopyTheLeftDisplayCopyIntoTheRight) {
-    const int w = 45, h = 31;
+    const int w = 211, h = 97;  // the display copies straddle page ends
     FreshStore(w, h, true);
     std::vector<uint8_t> row(w);
     for (int y = 0; y < h; ++y) {
