@@ -12,4 +12,6 @@ FarBlock::FarBlock(size_t bytes) {
     std::memset(data_, 0, bytes);
 }
 
-FarBlock::~FarBlock() { platform::FarFree(data_); }
+FarBlock::~FarBlock() {
+    platform::FarFree(data_);
+}

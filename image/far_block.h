@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class FarBlock {
-public:
+  public:
     explicit FarBlock(size_t bytes);
     ~FarBlock();
     FarBlock(const FarBlock&) = delete;
@@ -14,8 +14,10 @@ public:
 
     uint8_t* bytes() const { return data_; }
     template <class T>
-    T* as() const { return reinterpret_cast<T*>(data_); }
+    T* as() const {
+        return reinterpret_cast<T*>(data_);
+    }
 
-private:
+  private:
     uint8_t* data_ = nullptr;
 };

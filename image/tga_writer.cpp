@@ -48,7 +48,9 @@ size_t FillFooter(uint8_t* footer) {
     return kFooterBytes;
 }
 
-bool Same(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+bool Same(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
 
 // Run-length packets of one row; packets never reach into the next row. Returns the bytes
 // written to `out`, at most 3W + ceil(W / 128).
