@@ -24,8 +24,12 @@ void Put32(uint8_t* p, uint32_t v) {
     Put16(p, v & 0xFFFF);
     Put16(p + 2, v >> 16);
 }
-uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
+uint32_t Get16(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0] | (p[1] << 8));
+}
+uint32_t Get32(const uint8_t* p) {
+    return Get16(p) | (Get16(p + 2) << 16);
+}
 
 // Closes a chunk that began at `start` and whose data ends at `end`: size (padded to even) and
 // type; returns the end after padding.
@@ -215,8 +219,7 @@ enum class Delta { None, Chunk, TooLarge };
 Delta LineDeltaChunk(uint8_t* chunk, const uint8_t* previous, const uint8_t* current,
                      uint8_t*& end) {
     int first = 0;
-    while (first < kFliHeight &&
-           SameRow(previous + first * kFliWidth, current + first * kFliWidth))
+    while (first < kFliHeight && SameRow(previous + first * kFliWidth, current + first * kFliWidth))
         ++first;
     if (first == kFliHeight) return Delta::None;
     int last = kFliHeight - 1;
@@ -228,8 +231,10 @@ Delta LineDeltaChunk(uint8_t* chunk, const uint8_t* previous, const uint8_t* cur
     for (int y = first; y <= last; ++y) {
         const uint8_t* pr = previous + y * kFliWidth;
         const uint8_t* cr = current + y * kFliWidth;
-        if (SameRow(pr, cr)) *p++ = 0;
-        else p = LineDeltaRow(p, pr, cr);
+        if (SameRow(pr, cr))
+            *p++ = 0;
+        else
+            p = LineDeltaRow(p, pr, cr);
         if (p - data > kCompressedLimit) return Delta::TooLarge;
     }
     end = CloseChunk(chunk, p, kFliChunkLineDelta);
@@ -263,8 +268,8 @@ void SerializeHeader(const FliHeader& h, uint8_t* out) {
 }
 
 // Appends a frame built against `previous` (first frame when null); counts it when asked.
-int AppendFrame(int handle, FliHeader& header, const FliScreen& current,
-                const FliScreen* previous, bool counted) {
+int AppendFrame(int handle, FliHeader& header, const FliScreen& current, const FliScreen* previous,
+                bool counted) {
     uint8_t* buffer = static_cast<uint8_t*>(platform::FarAlloc(kFliFrameBufferBytes));
     if (buffer == nullptr) return kFliErrorNoMemory;
     const int32_t size = FliBuildFrame(buffer, current, previous);

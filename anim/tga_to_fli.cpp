@@ -23,7 +23,7 @@ constexpr size_t kReadBuffer = 65536;
 
 // Sequential reads of one frame file through a large buffer; bytes past its end read as 0.
 class FrameReader {
-public:
+  public:
     void Reset(std::FILE* file) {
         file_ = file;
         at_ = filled_ = 0;
@@ -51,7 +51,7 @@ public:
         at_ = filled_ = 0;
     }
 
-private:
+  private:
     void Refill() {
         at_ = 0;
         filled_ = std::fread(buffer_, 1, kReadBuffer, file_);
@@ -242,8 +242,10 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
     const int n = last - first + 1;
     if (n < 1) return false;  // no frame was written: nothing to open
     const bool text = settings.textDisplay != 0;
-    if (text) platform::TextClearScreen();
-    else sequenceDisplay.showFliBox();
+    if (text)
+        platform::TextClearScreen();
+    else
+        sequenceDisplay.showFliBox();
 
     static Conversion state;
     conversion = &state;
@@ -267,8 +269,10 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
         FreeScreens();
         return false;
     }
-    if (text) Show("Mapping colors in frame 1 of %d   \n", n);
-    else Show("Mapping colors in frame 1 of %d\n", n);
+    if (text)
+        Show("Mapping colors in frame 1 of %d   \n", n);
+    else
+        Show("Mapping colors in frame 1 of %d\n", n);
     ReadFrameInto(prefix, first, *state.a);
     int result = FliWriteFrame(handle, header, *state.a, nullptr);
     if (result == kFliErrorNoMemory) OutOfMemory();
@@ -277,8 +281,10 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
     } else {
         ClearBox(141, 141, 496, 193);
         for (int k = first + 1; k <= last && result == 0; ++k) {
-            if (text) Show("Mapping colors in frame %d of %d   \n", k - first + 1, n);
-            else Show("Mapping colors in frame %d of %d\n", k - first + 1, n);
+            if (text)
+                Show("Mapping colors in frame %d of %d   \n", k - first + 1, n);
+            else
+                Show("Mapping colors in frame %d of %d\n", k - first + 1, n);
             ReadFrameInto(prefix, k, *state.b);
             result = FliWriteFrame(handle, header, *state.b, state.a);
             if (k != last) std::memcpy(state.a->pixels, state.b->pixels, kFliPixels);

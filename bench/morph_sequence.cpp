@@ -62,8 +62,10 @@ void FillPicture(int slot, int seed) {
         for (int x = 0; x < w; ++x) {
             const double fx = static_cast<double>(x) / w, fy = static_cast<double>(y) / h;
             const int grain = static_cast<int>(Lcg(state) % 7) - 3;
-            row[3 * x] = static_cast<uint8_t>(std::clamp(128 + 100 * std::sin(6 * fx + seed) + grain, 0.0, 255.0));
-            row[3 * x + 1] = static_cast<uint8_t>(std::clamp(128 + 100 * std::cos(5 * fy - seed) + grain, 0.0, 255.0));
+            row[3 * x] = static_cast<uint8_t>(
+                std::clamp(128 + 100 * std::sin(6 * fx + seed) + grain, 0.0, 255.0));
+            row[3 * x + 1] = static_cast<uint8_t>(
+                std::clamp(128 + 100 * std::cos(5 * fy - seed) + grain, 0.0, 255.0));
             row[3 * x + 2] = static_cast<uint8_t>(std::clamp(255 * fx * fy + grain, 0.0, 255.0));
         }
         WriteRgbRow(row.data(), 0, slot * h + y, w);
@@ -103,7 +105,8 @@ Result RunFrames(int frames, const std::string& out) {
     settings.frames.endFrame = static_cast<int16_t>(frames);
     const auto start = std::chrono::steady_clock::now();
     RunSequence();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {frames / s, s};
 }
 
@@ -121,7 +124,8 @@ bool ReadJsonMeshes(const std::string& path) {
         std::vector<int> numbers;
         int depth = 0;
         for (size_t i = at; i < s.size(); ++i) {
-            if (s[i] == '[') ++depth;
+            if (s[i] == '[')
+                ++depth;
             else if (s[i] == ']') {
                 if (--depth == 0) break;
             } else if (s[i] == '-' || std::isdigit(static_cast<unsigned char>(s[i]))) {
@@ -135,7 +139,8 @@ bool ReadJsonMeshes(const std::string& path) {
         if (n * n != count || n < 2) return false;
         mesh.rows = mesh.cols = static_cast<int16_t>(n);
         for (int p = 0; p < count; ++p)
-            mesh.points[p] = {static_cast<int16_t>(numbers[2 * p]), static_cast<int16_t>(numbers[2 * p + 1])};
+            mesh.points[p] = {static_cast<int16_t>(numbers[2 * p]),
+                              static_cast<int16_t>(numbers[2 * p + 1])};
         return true;
     };
     return points("mesh1", meshSet.mesh1) && points("mesh2", meshSet.mesh2);
@@ -167,13 +172,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
-        if (a == "--frames") frames = std::atoi(next().c_str());
-        else if (a == "--out") out = next();
-        else if (a == "--only") only = next();
-        else if (a == "--quick") quick = true;
-        else if (a == "--left") left = next();
-        else if (a == "--right") right = next();
-        else if (a == "--meshes") meshes = next();
+        if (a == "--frames")
+            frames = std::atoi(next().c_str());
+        else if (a == "--out")
+            out = next();
+        else if (a == "--only")
+            only = next();
+        else if (a == "--quick")
+            quick = true;
+        else if (a == "--left")
+            left = next();
+        else if (a == "--right")
+            right = next();
+        else if (a == "--meshes")
+            meshes = next();
     }
     platform::SetBackend(platform::CreateHeadlessBackend(true));
 
@@ -192,14 +204,16 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i)
             if (std::string(argv[i]) == "--rle") settings.rleCompress = 1;
         Result r = RunFrames(frames, out);
-        std::printf("RESULT {\"fps_loop\": %.2f, \"seconds\": %.4f, \"frames\": %d, \"peak_kib\": %ld}\n",
-                    r.fps, r.seconds, frames, PeakKib());
+        std::printf(
+            "RESULT {\"fps_loop\": %.2f, \"seconds\": %.4f, \"frames\": %d, \"peak_kib\": %ld}\n",
+            r.fps, r.seconds, frames, PeakKib());
         return 0;
     }
 
     const int sizes[][2] = {{320, 200}, {640, 480}, {1024, 768}};
     const int meshSizes[] = {2, 10, 40};
-    std::printf("%-10s %-6s %-8s %-7s %-4s %9s %9s\n", "size", "mesh", "sampling", "spline", "rle", "fps", "peak MiB");
+    std::printf("%-10s %-6s %-8s %-7s %-4s %9s %9s\n", "size", "mesh", "sampling", "spline", "rle",
+                "fps", "peak MiB");
     for (const auto& size : sizes) {
         char name[32];
         std::snprintf(name, sizeof name, "%dx%d", size[0], size[1]);

@@ -63,9 +63,10 @@ inline void ReadRgbPixel(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& r
     }
     ReadRgbPixelPaged(x, y, blue, green, red);
 }
-// For readers of many pixels at once: when RGB-area bytes first .. last lie in one page, shows
-// that page in the read window as ReadRgbPixel would for them and returns the window, with
-// `pageStart` the address of its byte 0; null (nothing mapped) when they span pages.
+// For readers of many pixels at once: when store bytes first .. last (addresses from byte 0 of
+// logical page 0, as in the layout above) lie in one page, shows that page in the read window
+// as ReadRgbPixel or ReadIndexByte would for them and returns the window, with `pageStart` the
+// address of its byte 0; null (nothing mapped) when they span pages.
 const uint8_t* ShowRgbBytes(uint32_t first, uint32_t last, uint32_t& pageStart);
 // n pixels (3n bytes) from pixel x of RGB-area row `row`.
 void WriteRgbRow(const uint8_t* buffer, int x, int row, int n);

@@ -27,8 +27,10 @@ void SetDefault(Mesh& mesh) {
 template <bool kPreview>
 int16_t Between(int16_t from, int16_t to, double d) {
     const int16_t difference = static_cast<int16_t>(to - from);
-    if constexpr (kPreview) return static_cast<int16_t>(from + static_cast<int>(difference * d));
-    else return static_cast<int16_t>(from + difference * d);
+    if constexpr (kPreview)
+        return static_cast<int16_t>(from + static_cast<int>(difference * d));
+    else
+        return static_cast<int16_t>(from + difference * d);
 }
 
 template <bool kPreview>
@@ -62,8 +64,12 @@ void SwapMeshes() {
     CopyMesh(meshSet.mesh2, meshSet.frameMesh);
 }
 
-void BuildFrameMesh(double d) { BuildBetween<false>(d); }
-void BuildPreviewFrameMesh(double d) { BuildBetween<true>(d); }
+void BuildFrameMesh(double d) {
+    BuildBetween<false>(d);
+}
+void BuildPreviewFrameMesh(double d) {
+    BuildBetween<true>(d);
+}
 
 void PushLine(int16_t kind, int16_t index) {
     LineHistory& h = meshSet.history;
@@ -77,4 +83,6 @@ void PopLine() {
     if (meshSet.history.top >= 0) --meshSet.history.top;
 }
 
-void ClearHistory() { meshSet.history.top = -1; }
+void ClearHistory() {
+    meshSet.history.top = -1;
+}

@@ -26,8 +26,10 @@ void AkimaCoordinate(const double* q, int n, int p, double* out) {
     for (int i = 0; i < n; ++i) {
         const double w1 = std::fabs(m[i + 3] - m[i + 2]);
         const double w2 = std::fabs(m[i + 1] - m[i]);
-        if (w1 == 0 && w2 == 0) t[i] = 0.5 * (m[i + 1] + m[i + 2]);
-        else t[i] = (w1 * m[i + 1] + w2 * m[i + 2]) / (w1 + w2);
+        if (w1 == 0 && w2 == 0)
+            t[i] = 0.5 * (m[i + 1] + m[i + 2]);
+        else
+            t[i] = (w1 * m[i + 1] + w2 * m[i + 2]) / (w1 + w2);
     }
 
     int s = 0;
@@ -52,7 +54,9 @@ int16_t Trunc16(double v) {
     return static_cast<int16_t>(v);
 }
 
-double Clamp(double v, double high) { return v < 0 ? 0 : (v > high ? high : v); }
+double Clamp(double v, double high) {
+    return v < 0 ? 0 : (v > high ? high : v);
+}
 
 struct Line {
     int count = 0;

@@ -5,7 +5,9 @@
 namespace {
 
 // Twice the frame at which the change is half done, held in single precision.
-float DoubleMidFrame(int percent, int t) { return static_cast<float>(percent * 0.01 * t * 2); }
+float DoubleMidFrame(int percent, int t) {
+    return static_cast<float>(percent * 0.01 * t * 2);
+}
 
 }  // namespace
 
@@ -21,8 +23,10 @@ double WarpFraction(int16_t f, int16_t t) {
             d = static_cast<int>(f / (0.5 * t)) + 0.5;
         } else {
             const float mid = 0.5f * q;
-            if (f > mid) d = 0.5 + (f - mid) / (2 * (t - static_cast<double>(mid)));
-            else d = f / static_cast<double>(q);
+            if (f > mid)
+                d = 0.5 + (f - mid) / (2 * (t - static_cast<double>(mid)));
+            else
+                d = f / static_cast<double>(q);
         }
     }
     if (d < 0) d = 0;

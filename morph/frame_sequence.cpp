@@ -196,8 +196,10 @@ void RunSequence() {
     }
     const int period = ProgressPeriod(meshSet.mesh1.rows, meshSet.mesh1.cols);
 
-    if (run.text) ReturnToTextMode();
-    else sequenceDisplay.showSequenceBox();
+    if (run.text)
+        ReturnToTextMode();
+    else
+        sequenceDisplay.showSequenceBox();
     if (lowered[0] != 0) Notice(lowered);
 
     const FrameParams& frames = s.frames;
@@ -206,8 +208,9 @@ void RunSequence() {
         currentFrame = static_cast<int16_t>(f);
         BuildFrameMesh(WarpFraction(currentFrame, frames.totalFrames));
         char caption[80];
-        std::snprintf(caption, sizeof caption, "%s frame %d of %d", warpOnly ? "Warping" : "Morphing",
-                      f - frames.startFrame + 2, frames.endFrame - frames.startFrame + 1);
+        std::snprintf(caption, sizeof caption, "%s frame %d of %d",
+                      warpOnly ? "Warping" : "Morphing", f - frames.startFrame + 2,
+                      frames.endFrame - frames.startFrame + 1);
         if (run.text) {
             platform::TextSetPosition(1, 1);
             platform::TextPrintf("%s\n", caption);
@@ -216,7 +219,8 @@ void RunSequence() {
         }
 
         warpSource = 0;
-        run.progressTotal = static_cast<uint32_t>(w) * static_cast<uint32_t>(h) * (warpOnly ? 1u : 2u);
+        run.progressTotal =
+            static_cast<uint32_t>(w) * static_cast<uint32_t>(h) * (warpOnly ? 1u : 2u);
         warpedPixels = 0;
         run.barWidth = 0;
         uint32_t ticks = platform::TickCount();

@@ -24,9 +24,13 @@ int32_t TruncToInt32(float v) {
     return static_cast<int32_t>(v);
 }
 
-int TruncToInt(float v) { return TruncToInt32(v); }
+int TruncToInt(float v) {
+    return TruncToInt32(v);
+}
 
-int Clamp(int v, int high) { return v < 0 ? 0 : (v > high ? high : v); }
+int Clamp(int v, int high) {
+    return v < 0 ? 0 : (v > high ? high : v);
+}
 
 // The fixed-point row terms of nearest sampling: u = (x DU + RU) div 100 in 32-bit arithmetic.
 // The running sums are kept unsigned so that the wrap of an absurd map is defined; converted
@@ -34,10 +38,12 @@ int Clamp(int v, int high) { return v < 0 ? 0 : (v > high ? high : v); }
 struct FixedRow {
     uint32_t u = 0, v = 0, du = 0, dv = 0;
     FixedRow(int x, int y, const AffineMap& m) {
-        const int32_t ru = static_cast<int32_t>(static_cast<uint32_t>(TruncToInt32(100 * m.uy * static_cast<float>(y))) +
-                                                static_cast<uint32_t>(TruncToInt32(100 * m.uc)));
-        const int32_t rv = static_cast<int32_t>(static_cast<uint32_t>(TruncToInt32(100 * m.vy * static_cast<float>(y))) +
-                                                static_cast<uint32_t>(TruncToInt32(100 * m.vc)));
+        const int32_t ru = static_cast<int32_t>(
+            static_cast<uint32_t>(TruncToInt32(100 * m.uy * static_cast<float>(y))) +
+            static_cast<uint32_t>(TruncToInt32(100 * m.uc)));
+        const int32_t rv = static_cast<int32_t>(
+            static_cast<uint32_t>(TruncToInt32(100 * m.vy * static_cast<float>(y))) +
+            static_cast<uint32_t>(TruncToInt32(100 * m.vc)));
         du = static_cast<uint32_t>(TruncToInt32(100 * m.ux));
         dv = static_cast<uint32_t>(TruncToInt32(100 * m.vx));
         u = static_cast<uint32_t>(x) * du + static_cast<uint32_t>(ru);
@@ -76,7 +82,8 @@ void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1
         vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1) / 100);
         vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1) / 100);
         // One byte more than the pixels need, so that each pixel moves as one 32-bit word.
-        window = ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 3, pageStart);
+        window =
+            ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 3, pageStart);
     }
     uint8_t* out = spanBuffer + 3 * first;
     if (window != nullptr) {
@@ -168,7 +175,8 @@ bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int source
             const float fx = px[k & 1], fy = py[k >> 1];
             const int u = static_cast<int>(map.ux * fx + map.uy * fy + map.uc);
             const int v = static_cast<int>(map.vx * fx + map.vy * fy + map.vc);
-            const uint8_t* pixel = window + (3 * static_cast<uint32_t>(rowStart[v] + u) - pageStart);
+            const uint8_t* pixel =
+                window + (3 * static_cast<uint32_t>(rowStart[v] + u) - pageStart);
             sum[0] += pixel[0];
             sum[1] += pixel[1];
             sum[2] += pixel[2];
@@ -323,9 +331,8 @@ void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWri
             t.x[v] = d[c[v]].x;
             t.y[v] = d[c[v]].y;
         }
-        const AffineMap map = SolveAffine(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2],
-                                          s[c[0]].x, s[c[0]].y, s[c[1]].x, s[c[1]].y, s[c[2]].x,
-                                          s[c[2]].y);
+        const AffineMap map = SolveAffine(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], s[c[0]].x,
+                                          s[c[0]].y, s[c[1]].x, s[c[1]].y, s[c[2]].x, s[c[2]].y);
         RasterizeTriangle(t, map, writer);
     }
 }
@@ -339,8 +346,10 @@ void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     const int sourceRow0 = warpSource == 0 ? 0 : h;
     const int w1 = settings.workWidth - 1;
     const int n = xr - xl;
-    if (settings.resample != 0) FourSampleRgb(xl, n, y, map, sourceRow0, w1, h - 1);
-    else NearestRgb(xl, n, y, map, sourceRow0, w1, h - 1);
+    if (settings.resample != 0)
+        FourSampleRgb(xl, n, y, map, sourceRow0, w1, h - 1);
+    else
+        NearestRgb(xl, n, y, map, sourceRow0, w1, h - 1);
     const int slot = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;
     WriteRgbRow(spanBuffer, xl, slot * h + y, n);
 }
@@ -353,6 +362,32 @@ void WriteIndexSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map)
     const int h1 = settings.workHeight - 1;
     const int n = xr - xl;
     FixedRow f(xl, y, map);
-    for (int i = 0; i < n; ++i, f.Step()) spanBuffer[i] = ReadIndexByte(Clamp(f.U(), w1), Clamp(f.V(), h1));
+    // As for the full-colour span: positions inside the image and one page are read straight
+    // from the read window, anything else byte by byte through the store.
+    const int64_t u0 = static_cast<int32_t>(f.u), v0 = static_cast<int32_t>(f.v);
+    const int64_t u1 = u0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.du);
+    const int64_t v1 = v0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.dv);
+    const int64_t w100 = 100LL * (w1 + 1), h100 = 100LL * (h1 + 1);
+    const uint8_t* window = nullptr;
+    uint32_t pageStart = 0;
+    const uint32_t width = static_cast<uint32_t>(w1 + 1);
+    const uint32_t indexBase = 12u * width * static_cast<uint32_t>(h1 + 1);
+    if (n > 0 && u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < w100 && u1 < w100 && v0 < h100 &&
+        v1 < h100) {
+        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1) / 100);
+        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1) / 100);
+        const uint32_t vLow = static_cast<uint32_t>(std::min(v0, v1) / 100);
+        const uint32_t vHigh = static_cast<uint32_t>(std::max(v0, v1) / 100);
+        window = ShowRgbBytes(indexBase + vLow * width + uLow, indexBase + vHigh * width + uHigh,
+                              pageStart);
+    }
+    if (window != nullptr) {
+        uint32_t u = f.u, v = f.v;
+        for (int i = 0; i < n; ++i, u += f.du, v += f.dv)
+            spanBuffer[i] = window[indexBase + (v / 100) * width + u / 100 - pageStart];
+    } else {
+        for (int i = 0; i < n; ++i, f.Step())
+            spanBuffer[i] = ReadIndexByte(Clamp(f.U(), w1), Clamp(f.V(), h1));
+    }
     WriteIndexBytes(spanBuffer, xl, settings.workHeight + y, n);
 }

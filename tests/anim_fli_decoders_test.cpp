@@ -84,26 +84,30 @@ using Picture = std::function<Bgr(int x, int y, int k)>;
 void WriteFrames(const std::string& dir, int count, const Picture& picture) {
     for (int k = 1; k <= count; ++k) {
         settings.rleCompress = static_cast<int16_t>(k % 2);  // both kinds of file are read
-        WriteFrameTga(FrameFileName(dir, "SEQ", k),
-                      [&](int o, uint8_t* row) {
-                          for (int x = 0; x < 320; ++x) {
-                              const Bgr p = picture(x, 199 - o, k);
-                              row[3 * x] = p.b;
-                              row[3 * x + 1] = p.g;
-                              row[3 * x + 2] = p.r;
-                          }
-                      },
-                      [](int) {});
+        WriteFrameTga(
+            FrameFileName(dir, "SEQ", k),
+            [&](int o, uint8_t* row) {
+                for (int x = 0; x < 320; ++x) {
+                    const Bgr p = picture(x, 199 - o, k);
+                    row[3 * x] = p.b;
+                    row[3 * x + 1] = p.g;
+                    row[3 * x + 2] = p.r;
+                }
+            },
+            [](int) {});
     }
 }
 
-uint8_t Clip(double v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+uint8_t Clip(double v) {
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
 }  // namespace
 
 TEST(FliDecoders, OurAnimationsPlayInPillowAndFfmpeg) {
     const Picture smooth = [](int x, int y, int k) {
-        return Bgr{Clip(x * 0.7 + k * 6), Clip(y * 1.2), Clip(128 + 100 * std::sin((x + 9 * k) / 40.0))};
+        return Bgr{Clip(x * 0.7 + k * 6), Clip(y * 1.2),
+                   Clip(128 + 100 * std::sin((x + 9 * k) / 40.0))};
     };
     const Picture noisy = [](int x, int y, int k) {
         uint32_t h = static_cast<uint32_t>(x * 73856093u ^ y * 19349663u ^ k * 83492791u);
@@ -123,9 +127,9 @@ TEST(FliDecoders, OurAnimationsPlayInPillowAndFfmpeg) {
         int frames;
         Picture picture;
     } cases[] = {
-        {"one smooth frame", 1, smooth},   {"two smooth frames", 2, smooth},
+        {"one smooth frame", 1, smooth},      {"two smooth frames", 2, smooth},
         {"twenty smooth frames", 20, smooth}, {"noise: raw copies", 3, noisy},
-        {"noise, one frame", 1, noisy},    {"identical neighbours", 8, still},
+        {"noise, one frame", 1, noisy},       {"identical neighbours", 8, still},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -139,30 +143,35 @@ TEST(FliDecoders, OurAnimationsPlayInPillowAndFfmpeg) {
         const bool made = ConvertToFli(fli, 1, c.frames, "SEQ");
         const std::string out = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(made) << c.name << "\n" << out;
-        EXPECT_NE(out.find("Counting colors in frame 1 of " + std::to_string(c.frames)), std::string::npos) << out;
+        EXPECT_NE(out.find("Counting colors in frame 1 of " + std::to_string(c.frames)),
+                  std::string::npos)
+            << out;
         EXPECT_NE(out.find("Mapping colors in frame " + std::to_string(c.frames) + " of " +
                            std::to_string(c.frames) + "   \n"),
                   std::string::npos)
             << out;
         WriteText(dir.file("check.py"), kCheck);
-        EXPECT_EQ(RunPython(dir.file("check.py"), fli + " " + dir.path() + "/SEQ%04d.tga 1 " + std::to_string(c.frames)), 0)
+        EXPECT_EQ(RunPython(dir.file("check.py"),
+                            fli + " " + dir.path() + "/SEQ%04d.tga 1 " + std::to_string(c.frames)),
+                  0)
             << c.name;
     }
 }
 
 TEST(FliDecoders, PaletteByPopularityAndTheBinCache) {
     int32_t bins[kFliBins] = {};
-    bins[0] = 1000000;           // black: never chosen
-    bins[0x123] = 50;            // blue bin 1, green 2, red 3
+    bins[0] = 1000000;  // black: never chosen
+    bins[0x123] = 50;   // blue bin 1, green 2, red 3
     bins[0xFFF] = 70;
-    bins[0x800] = 50;            // a tie with 0x123: the lower index wins
+    bins[0x800] = 50;  // a tie with 0x123: the lower index wins
     uint8_t palette[768] = {};
     ChoosePopularPalette(bins, palette);
     const uint8_t e1[3] = {60, 60, 60}, e2[3] = {12, 8, 4}, e3[3] = {0, 0, 32};
     EXPECT_EQ(std::memcmp(palette + 3, e1, 3), 0);
     EXPECT_EQ(std::memcmp(palette + 6, e2, 3), 0);
     EXPECT_EQ(std::memcmp(palette + 9, e3, 3), 0);
-    for (int e = 4; e < 256; ++e) EXPECT_EQ(std::memcmp(palette + 3 * e, e3, 3), 0) << "the tail repeats the last colour";
+    for (int e = 4; e < 256; ++e)
+        EXPECT_EQ(std::memcmp(palette + 3 * e, e3, 3), 0) << "the tail repeats the last colour";
     EXPECT_EQ(bins[0xFFF], -1);
     EXPECT_EQ(bins[0x123], -2);
     EXPECT_EQ(bins[0x800], -255) << "the last chosen bin remembers the last entry";

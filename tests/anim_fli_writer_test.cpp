@@ -1,11 +1,10 @@
-#include "anim/fli_writer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "anim/fli_writer.h"
 #include "morph_fixture.h"
 #include "platform/dos_files.h"
 
@@ -13,8 +12,12 @@ using namespace morphtest;
 
 namespace {
 
-uint32_t Le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
+uint32_t Le16(const uint8_t* p) {
+    return p[0] | (p[1] << 8);
+}
+uint32_t Le32(const uint8_t* p) {
+    return Le16(p) | (Le16(p + 2) << 16);
+}
 
 struct Screens {
     FliScreen* a = FliAllocScreen();
@@ -26,7 +29,8 @@ struct Screens {
 };
 
 void Grey(FliScreen& s) {
-    for (int i = 0; i < 256; ++i) s.palette[3 * i] = s.palette[3 * i + 1] = s.palette[3 * i + 2] = uint8_t(i / 4);
+    for (int i = 0; i < 256; ++i)
+        s.palette[3 * i] = s.palette[3 * i + 1] = s.palette[3 * i + 2] = uint8_t(i / 4);
 }
 
 std::vector<uint8_t> Frame(const FliScreen& current, const FliScreen* previous) {
@@ -97,7 +101,8 @@ TEST(FliWriter, LineDeltaEdgeCases) {
     Screens s;
     Grey(*s.a);
     Grey(*s.b);
-    for (int i = 0; i < kFliPixels; ++i) s.a->pixels[i] = s.b->pixels[i] = static_cast<uint8_t>(i * 7 % 251);
+    for (int i = 0; i < kFliPixels; ++i)
+        s.a->pixels[i] = s.b->pixels[i] = static_cast<uint8_t>(i * 7 % 251);
     {
         SCOPED_TRACE("identical screens: an empty frame");
         const std::vector<uint8_t> f = Frame(*s.b, s.a);
@@ -114,7 +119,8 @@ TEST(FliWriter, LineDeltaEdgeCases) {
         const uint8_t* d = &f[lc + 6];
         EXPECT_EQ(Le16(d), 7u) << "rows skipped";
         EXPECT_EQ(Le16(d + 2), 1u) << "rows in the chunk";
-        const uint8_t expected[] = {2, 255, 1, s.b->pixels[7 * 320 + 255], 63, 1, s.b->pixels[7 * 320 + 319]};
+        const uint8_t expected[] = {
+            2, 255, 1, s.b->pixels[7 * 320 + 255], 63, 1, s.b->pixels[7 * 320 + 319]};
         EXPECT_EQ(std::memcmp(d + 4, expected, sizeof expected), 0);
         s.b->pixels[7 * 320 + 319] ^= 0xFF;
     }
@@ -126,7 +132,8 @@ TEST(FliWriter, LineDeltaEdgeCases) {
         const uint8_t* d = &f[FindChunk(f, 12) + 6];
         EXPECT_EQ(Le16(d), 20u);
         EXPECT_EQ(Le16(d + 2), 3u);
-        const uint8_t row20[] = {1, 3, 1, s.b->pixels[20 * 320 + 3]};  // one packet: skip 3, a literal of 1
+        const uint8_t row20[] = {1, 3, 1,
+                                 s.b->pixels[20 * 320 + 3]};  // one packet: skip 3, a literal of 1
         EXPECT_EQ(std::memcmp(d + 4, row20, sizeof row20), 0);
         EXPECT_EQ(d[4 + sizeof row20], 0) << "the unchanged row has no packets";
         s.b->pixels[20 * 320 + 3] ^= 1;
@@ -199,9 +206,11 @@ TEST(FliWriter, FilesReadBackFrameByFrameAndCloseWithTheRingFrame) {
     std::mt19937 random(11);
     for (int k = 0; k < 6; ++k) {
         std::vector<uint8_t> p(kFliPixels);
-        for (int i = 0; i < kFliPixels; ++i) p[i] = static_cast<uint8_t>((i % 320 + k * 9) / 3 + (i / 320) / 5);
-        if (k == 3) p = frames[2];                                     // an empty delta
-        if (k == 4) for (auto& v : p) v = static_cast<uint8_t>(random());  // a raw copy
+        for (int i = 0; i < kFliPixels; ++i)
+            p[i] = static_cast<uint8_t>((i % 320 + k * 9) / 3 + (i / 320) / 5);
+        if (k == 3) p = frames[2];  // an empty delta
+        if (k == 4)
+            for (auto& v : p) v = static_cast<uint8_t>(random());  // a raw copy
         frames.push_back(p);
     }
     FliHeader header;
@@ -236,7 +245,8 @@ TEST(FliWriter, FilesReadBackFrameByFrameAndCloseWithTheRingFrame) {
     for (size_t k = 0; k <= frames.size(); ++k) {
         ASSERT_EQ(FliReadFrame(r, *back.a), 0) << "frame " << k;
         const auto& e = frames[k == frames.size() ? 0 : k];
-        ASSERT_EQ(std::memcmp(back.a->pixels, e.data(), kFliPixels), 0) << "frame " << k << " (6 is the ring)";
+        ASSERT_EQ(std::memcmp(back.a->pixels, e.data(), kFliPixels), 0)
+            << "frame " << k << " (6 is the ring)";
     }
     uint8_t extra[16];
     EXPECT_EQ(platform::ReadHandle(r, extra, 16), 0) << "nothing after the ring frame";

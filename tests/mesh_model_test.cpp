@@ -85,11 +85,13 @@ TEST(MeshModel, FrameMeshFollowsTheColsOfMesh1) {
     settings.workHeight = 60;
     SetMeshGrid(meshSet.mesh1, 3, 4);
     meshSet.mesh2 = meshSet.mesh1;
-    for (int p = 0; p < 12; ++p) meshSet.mesh2.points[p].x = static_cast<int16_t>(meshSet.mesh2.points[p].x + p);
+    for (int p = 0; p < 12; ++p)
+        meshSet.mesh2.points[p].x = static_cast<int16_t>(meshSet.mesh2.points[p].x + p);
     for (MeshPoint& p : meshSet.frameMesh.points) p = {0x5555, 0x5555};
     BuildFrameMesh(0.5);
     for (int p = 0; p < 12; ++p) {
-        EXPECT_EQ(meshSet.frameMesh.points[p].x, meshSet.mesh1.points[p].x + p / 2) << "point " << p;
+        EXPECT_EQ(meshSet.frameMesh.points[p].x, meshSet.mesh1.points[p].x + p / 2)
+            << "point " << p;
         EXPECT_EQ(meshSet.frameMesh.points[p].y, meshSet.mesh1.points[p].y) << "point " << p;
     }
     EXPECT_EQ(meshSet.frameMesh.points[12].x, 0x5555) << "points past rows x cols are left alone";

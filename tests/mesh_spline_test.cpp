@@ -1,5 +1,3 @@
-#include "mesh/spline_mesh.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "mesh/spline_mesh.h"
 #include "morph_fixture.h"
 
 using namespace morphtest;
@@ -82,7 +81,8 @@ TEST(SplineMesh, AkimaCurveAgreesWithAnIndependentAkima) {
     }
     WriteText(dir.file("lines.txt"), input.str());
     WriteText(dir.file("akima.py"), kAkima);
-    ASSERT_EQ(RunPython(dir.file("akima.py"), dir.file("lines.txt") + " " + dir.file("out.txt")), 0);
+    ASSERT_EQ(RunPython(dir.file("akima.py"), dir.file("lines.txt") + " " + dir.file("out.txt")),
+              0);
     std::ifstream expected(dir.file("out.txt"));
     for (size_t k = 0; k < cases.size(); ++k) {
         const Case& c = cases[k];
@@ -139,9 +139,11 @@ TEST(SplineMesh, ThreeByThreeBecomesSevenBySevenKeepingItsPoints) {
         EXPECT_EQ(m.points[k * 7 + 6].x, 120) << "right column";
     }
     for (int r = 0; r < 7; ++r)
-        for (int c = 1; c < 7; ++c) EXPECT_LT(m.points[r * 7 + c - 1].x, m.points[r * 7 + c].x) << r << "," << c;
+        for (int c = 1; c < 7; ++c)
+            EXPECT_LT(m.points[r * 7 + c - 1].x, m.points[r * 7 + c].x) << r << "," << c;
     // An interior point is the intersection of its dense row and column lines.
-    const MeshPoint a = m.points[0 * 7 + 1], b = m.points[3 * 7 + 1], e = m.points[1 * 7 + 0], f = m.points[1 * 7 + 3];
+    const MeshPoint a = m.points[0 * 7 + 1], b = m.points[3 * 7 + 1], e = m.points[1 * 7 + 0],
+                    f = m.points[1 * 7 + 3];
     const double l = (b.y - a.y) / (0.00001 + b.x - a.x), mm = (f.y - e.y) / (0.00001 + f.x - e.x);
     const double o = mm * e.x - e.y, hh = 0.00001 + l - mm;
     EXPECT_EQ(m.points[1 * 7 + 1].x, static_cast<int>((l * a.x - a.y - o) / hh));
@@ -193,16 +195,17 @@ TEST(SplineMesh, PrecisionIsLoweredToWhatFits) {
     const struct {
         int rows, cols, wanted, fits;
     } cases[] = {
-        {10, 10, 5, 5},    // 46 x 46 = 2116
-        {10, 10, 6, 5},    // 55 x 55 would be 3025
-        {30, 30, 3, 1},    // even 2: 59 x 59
-        {3, 200, 3, 1},    // a line longer than the curve arrays
-        {3, 100, 3, 3},    // 7 x 298 = 2086: the longest line that fits the curve arrays
-        {3, 50, 10, 4},    // (2P + 1)(49P + 1): 9 x 197 = 1773; P = 5 gives 11 x 246
-        {2, 2, 9, 9},      // nothing to smooth, nothing to lower
+        {10, 10, 5, 5},  // 46 x 46 = 2116
+        {10, 10, 6, 5},  // 55 x 55 would be 3025
+        {30, 30, 3, 1},  // even 2: 59 x 59
+        {3, 200, 3, 1},  // a line longer than the curve arrays
+        {3, 100, 3, 3},  // 7 x 298 = 2086: the longest line that fits the curve arrays
+        {3, 50, 10, 4},  // (2P + 1)(49P + 1): 9 x 197 = 1773; P = 5 gives 11 x 246
+        {2, 2, 9, 9},    // nothing to smooth, nothing to lower
     };
     for (const auto& c : cases) {
-        const int got = (c.rows == 2) ? c.wanted : SplinePrecisionThatFits(c.rows, c.cols, c.wanted);
+        const int got =
+            (c.rows == 2) ? c.wanted : SplinePrecisionThatFits(c.rows, c.cols, c.wanted);
         EXPECT_EQ(got, c.fits) << c.rows << "x" << c.cols << " P " << c.wanted;
     }
     SetSize(300, 300, 6);

@@ -93,7 +93,8 @@ struct TgaImage {
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 inline std::string ReadFileText(const std::string& path) {
@@ -142,16 +143,18 @@ inline TgaImage DecodeTga(const std::string& path) {
     img.pixels.resize(total);
     for (int r = 0; r < img.height; ++r)
         for (int x = 0; x < img.width; ++x)
-            img.pixels[(topDown ? r : img.height - 1 - r) * img.width + x] = rows[r * img.width + x];
+            img.pixels[(topDown ? r : img.height - 1 - r) * img.width + x] =
+                rows[r * img.width + x];
     img.ok = true;
     return img;
 }
 
 // A directory of its own for one test, removed afterwards.
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvik-morph-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarvik-morph-XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back(0);
         path_ = mkdtemp(buffer.data());
@@ -163,7 +166,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

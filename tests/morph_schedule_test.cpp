@@ -1,10 +1,9 @@
-#include "morph/frame_schedule.h"
-
 #include <gtest/gtest.h>
 
 #include "app/settings.h"
 #include "image/frame_name.h"
 #include "morph/frame_compose.h"
+#include "morph/frame_schedule.h"
 #include "morph/frame_sequence.h"
 
 TEST(FrameSchedule, WarpFractionForTheThreeKindsOfMidpoint) {
@@ -83,7 +82,8 @@ TEST(FrameSchedule, ComposedBytesTruncateEachHalf) {
     for (const auto& c : cases) {
         uint8_t out[7] = {};
         ComposeRow(out, left, right, 7, c.a, c.b);
-        for (int i = 0; i < 7; ++i) EXPECT_EQ(out[i], c.out[i]) << c.a << "/" << c.b << " byte " << i;
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(out[i], c.out[i]) << c.a << "/" << c.b << " byte " << i;
     }
 }
 
@@ -91,8 +91,11 @@ TEST(FrameSchedule, FrameFileNamesAndProgressFigures) {
     const struct {
         int frame;
         const char* name;
-    } cases[] = {{1, "out/KIVO0001.tga"}, {7, "out/KIVO0007.tga"}, {123, "out/KIVO0123.tga"},
-                 {9999, "out/KIVO9999.tga"}, {12345, "out/KIV12345.tga"}};
+    } cases[] = {{1, "out/KIVO0001.tga"},
+                 {7, "out/KIVO0007.tga"},
+                 {123, "out/KIVO0123.tga"},
+                 {9999, "out/KIVO9999.tga"},
+                 {12345, "out/KIV12345.tga"}};
     for (const auto& c : cases) EXPECT_EQ(FrameFileName("out", "KIVO", c.frame), c.name);
     EXPECT_EQ(ProgressPeriod(2, 2), 1) << "4 cells points: below 5";
     EXPECT_EQ(ProgressPeriod(10, 10), 20);

@@ -1,5 +1,3 @@
-#include "morph/frame_sequence.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include "mesh/spline_mesh.h"
 #include "morph/frame_compose.h"
 #include "morph/frame_schedule.h"
+#include "morph/frame_sequence.h"
 #include "morph/mesh_warp.h"
 #include "morph/sequence_display.h"
 #include "morph_fixture.h"
@@ -20,7 +19,8 @@ using namespace morphtest;
 namespace {
 
 struct Calls {
-    int box = 0, captions = 0, bars = 0, done = 0, redraw = 0, restore = 0, warning = 0, messages = 0;
+    int box = 0, captions = 0, bars = 0, done = 0, redraw = 0, restore = 0, warning = 0,
+        messages = 0;
     int lastBar = 0;
     std::string lastCaption, lastMessage;
 };
@@ -75,7 +75,8 @@ std::string RunCaptured() {
 
 std::vector<std::string> FilesIn(const ScratchDir& dir) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -90,8 +91,9 @@ TEST(FrameSequence, MorphFramesAreTheFadeOfTheWarpedPictures) {
     UseScriptText("wait 200\nkey Space\n");
     const std::string out = RunCaptured();
 
-    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"KIVO0001.tga", "KIVO0002.tga", "KIVO0003.tga",
-                                                       "KIVO0004.tga", "KIVO0005.tga"}));
+    EXPECT_EQ(FilesIn(dir),
+              (std::vector<std::string>{"KIVO0001.tga", "KIVO0002.tga", "KIVO0003.tga",
+                                        "KIVO0004.tga", "KIVO0005.tga"}));
     const std::vector<Bgr> left = ReadSlot(SlotLeft), right = ReadSlot(SlotRight);
     for (int f = 0; f < total; ++f) {
         TgaImage img = DecodeTga(FrameFileName(dir.path(), "KIVO", f + 1));
@@ -99,7 +101,8 @@ TEST(FrameSequence, MorphFramesAreTheFadeOfTheWarpedPictures) {
         EXPECT_EQ(img.type, 10) << "run-length frames by default";
         ASSERT_EQ(img.width, w);
         ASSERT_EQ(img.height, h);
-        const int a = static_cast<int>((1 - f / double(total)) * 100), b = static_cast<int>(f / double(total) * 100);
+        const int a = static_cast<int>((1 - f / double(total)) * 100),
+                  b = static_cast<int>(f / double(total) * 100);
         for (int p = 0; p < w * h; ++p) {
             const Bgr e{uint8_t(left[p].b * a / 100 + right[p].b * b / 100),
                         uint8_t(left[p].g * a / 100 + right[p].g * b / 100),
@@ -111,7 +114,8 @@ TEST(FrameSequence, MorphFramesAreTheFadeOfTheWarpedPictures) {
         }
     }
     for (int f = 1; f <= total; ++f)
-        EXPECT_NE(out.find("Morphing frame " + std::to_string(f) + " of 5\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Morphing frame " + std::to_string(f) + " of 5\n"), std::string::npos)
+            << out;
     EXPECT_NE(out.find("  Last Frame: "), std::string::npos) << out;
     EXPECT_NE(out.find("Press any key to return to graphics mode.\n"), std::string::npos) << out;
     EXPECT_EQ(calls.box, 0) << "text display draws no box";
@@ -134,13 +138,17 @@ TEST(FrameSequence, WarpModeWritesTheWarpedFirstPictureOnly) {
     settings.frames.endFrame = 3;
     FillSlot(SlotWarpedRight, [](int, int) { return Bgr{9, 8, 7}; });
     RunCaptured();
-    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"KIVO0003.tga"}) << "one file, numbered by the start frame";
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"KIVO0003.tga"})
+        << "one file, numbered by the start frame";
     TgaImage img = DecodeTga(FrameFileName(dir.path(), "KIVO", 3));
     ASSERT_TRUE(img.ok);
     EXPECT_EQ(img.type, 2);
-    EXPECT_EQ(std::filesystem::file_size(FrameFileName(dir.path(), "KIVO", 3)), 18u + 3u * w * h + 26u);
-    EXPECT_EQ(img.pixels, ReadSlot(SlotWarpedLeft)) << "the output is the warped first picture unchanged";
-    for (const Bgr& p : ReadSlot(SlotWarpedRight)) ASSERT_EQ(p, (Bgr{9, 8, 7})) << "the second is never warped";
+    EXPECT_EQ(std::filesystem::file_size(FrameFileName(dir.path(), "KIVO", 3)),
+              18u + 3u * w * h + 26u);
+    EXPECT_EQ(img.pixels, ReadSlot(SlotWarpedLeft))
+        << "the output is the warped first picture unchanged";
+    for (const Bgr& p : ReadSlot(SlotWarpedRight))
+        ASSERT_EQ(p, (Bgr{9, 8, 7})) << "the second is never warped";
     // d = 2/4: the centre point of the frame mesh lies half way.
     EXPECT_EQ(meshSet.frameMesh.points[4].x, meshSet.mesh1.points[4].x + 4);
     const std::vector<Bgr> left = ReadSlot(SlotLeft);
@@ -171,8 +179,10 @@ TEST(FrameSequence, EscBetweenCellsAbortsAndGivesTheEditableMeshesBack) {
         UseScriptText("key x\nkey Esc\n");
         RunCaptured();
         unsetenv("TARVIK_EVENT_LOG");
-        EXPECT_TRUE(FilesIn(dir) == std::vector<std::string>{"events.log"}) << "no frame written, text " << text;
-        EXPECT_NE(ReadFileText(log).find("beep 262 Hz 9 ticks"), std::string::npos) << ReadFileText(log);
+        EXPECT_TRUE(FilesIn(dir) == std::vector<std::string>{"events.log"})
+            << "no frame written, text " << text;
+        EXPECT_NE(ReadFileText(log).find("beep 262 Hz 9 ticks"), std::string::npos)
+            << ReadFileText(log);
         EXPECT_EQ(meshSet.mesh1.rows, 3) << "the coarse mesh is back";
         EXPECT_EQ(std::memcmp(&meshSet.mesh1, &m1, sizeof(Mesh)), 0);
         EXPECT_EQ(std::memcmp(&meshSet.mesh2, &m2, sizeof(Mesh)), 0);
@@ -220,7 +230,9 @@ TEST(FrameSequence, SplinePrecisionThatDoesNotFitIsLoweredAndTold) {
     meshSet.mesh2 = meshSet.mesh1;
     UseScriptText("wait 200\nkey Space\n");
     const std::string out = RunCaptured();
-    EXPECT_NE(out.find("The spline mesh is too large: precision 2 used for this run."), std::string::npos) << out;
+    EXPECT_NE(out.find("The spline mesh is too large: precision 2 used for this run."),
+              std::string::npos)
+        << out;
     EXPECT_EQ(FilesIn(dir).size(), 1u);
     EXPECT_EQ(meshSet.mesh1.rows, 20);
 }

@@ -1,11 +1,10 @@
-#include "morph/mesh_warp.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "morph/mesh_warp.h"
 #include "morph_fixture.h"
 
 using namespace morphtest;
@@ -17,11 +16,14 @@ struct Span {
     bool operator==(const Span& o) const { return xl == o.xl && xr == o.xr && y == o.y; }
 };
 std::vector<Span> recorded;
-void Record(int16_t xl, int16_t xr, int16_t y, const AffineMap&) { recorded.push_back({xl, xr, y}); }
+void Record(int16_t xl, int16_t xr, int16_t y, const AffineMap&) {
+    recorded.push_back({xl, xr, y});
+}
 
 void WarpAll(const Mesh& destination, const Mesh& source, SpanWriter writer) {
     for (int i = 0; i < meshSet.mesh1.rows - 1; ++i)
-        for (int j = 0; j < meshSet.mesh1.cols - 1; ++j) WarpCell(destination, source, i, j, writer);
+        for (int j = 0; j < meshSet.mesh1.cols - 1; ++j)
+            WarpCell(destination, source, i, j, writer);
 }
 
 }  // namespace
@@ -41,7 +43,8 @@ TEST(MeshWarp, SolveAffineTakesEachDestinationVertexToItsSource) {
         for (int k = 0; k < 3; ++k) {
             float x = c.d[2 * k], y = c.d[2 * k + 1];
             EXPECT_NEAR(m.ux * x + m.uy * y + m.uc, c.s[2 * k], 1e-3) << c.name << " vertex " << k;
-            EXPECT_NEAR(m.vx * x + m.vy * y + m.vc, c.s[2 * k + 1], 1e-3) << c.name << " vertex " << k;
+            EXPECT_NEAR(m.vx * x + m.vy * y + m.vc, c.s[2 * k + 1], 1e-3)
+                << c.name << " vertex " << k;
         }
     }
     AffineMap id = SolveAffine(0, 0, 0, 480, 640, 480, 0, 0, 0, 480, 640, 480);
@@ -77,11 +80,15 @@ TEST(MeshWarp, RasterizedSpansOfTheThreeTriangleShapes) {
         std::vector<Span> spans;
     } cases[] = {
         {"flat top", {0, 0, 4, 0, 0, 4}, {{0, 4, 0}, {0, 3, 1}, {0, 2, 2}, {0, 1, 3}, {0, 0, 4}}},
-        {"flat bottom", {2, 0, 0, 4, 4, 4}, {{2, 2, 0}, {1, 2, 1}, {1, 2, 2}, {0, 3, 3}, {0, 3, 4}}},
+        {"flat bottom",
+         {2, 0, 0, 4, 4, 4},
+         {{2, 2, 0}, {1, 2, 1}, {1, 2, 2}, {0, 3, 3}, {0, 3, 4}}},
         {"general, vertices unsorted",
          {2, 5, 6, 2, 0, 0},
          {{0, 0, 0}, {0, 2, 1}, {0, 5, 2}, {1, 4, 3}, {1, 3, 4}, {1, 2, 5}}},
-        {"fractional rows", {0.5f, 1.7f, 8.5f, 1.7f, 4.5f, 3.2f}, {{4, 4, 1}, {4, 4, 2}, {4, 4, 3}}},
+        {"fractional rows",
+         {0.5f, 1.7f, 8.5f, 1.7f, 4.5f, 3.2f},
+         {{4, 4, 1}, {4, 4, 2}, {4, 4, 3}}},
     };
     for (const auto& c : cases) {
         WarpTriangle t;
@@ -94,7 +101,8 @@ TEST(MeshWarp, RasterizedSpansOfTheThreeTriangleShapes) {
         if (std::string(c.name) == "fractional rows") {
             // Rows 1 to 3 (trunc of 1.7 and 3.2), both ends included.
             ASSERT_EQ(recorded.size(), 3u) << c.name;
-            for (size_t k = 0; k < 3; ++k) EXPECT_EQ(recorded[k].y, static_cast<int>(k) + 1) << c.name;
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_EQ(recorded[k].y, static_cast<int>(k) + 1) << c.name;
             continue;
         }
         ASSERT_EQ(recorded.size(), c.spans.size()) << c.name;
@@ -118,7 +126,8 @@ TEST(MeshWarp, DefaultMeshOntoItselfReproducesThePictureInNearestMode) {
     const std::vector<Bgr> left = ReadSlot(SlotLeft), warped = ReadSlot(SlotWarpedLeft);
     for (size_t p = 0; p < left.size(); ++p) ASSERT_EQ(warped[p], left[p]) << "pixel " << p;
     for (const Bgr& p : ReadSlot(SlotWarpedRight))
-        ASSERT_EQ(p, (Bgr{1, 2, 3})) << "row y = H of the first pass is not written into the next slot";
+        ASSERT_EQ(p, (Bgr{1, 2, 3}))
+            << "row y = H of the first pass is not written into the next slot";
 
     uint32_t expected = 0;
     recorded.clear();
@@ -136,7 +145,9 @@ TEST(MeshWarp, FourSampleResamplingAveragesWithTheBorderRules) {
     const int w = 211, h = 97;  // rows straddle page ends
     FreshStore(w, h);
     settings.resample = 1;
-    auto source = [](int x, int y) { return Bgr{uint8_t(x * 11 + y), uint8_t(y * 17 + 3), uint8_t((x * y * 5) % 251)}; };
+    auto source = [](int x, int y) {
+        return Bgr{uint8_t(x * 11 + y), uint8_t(y * 17 + 3), uint8_t((x * y * 5) % 251)};
+    };
     FillSlot(SlotLeft, source);
     BuildFrameMesh(0);
     warpSource = 0;
@@ -203,18 +214,26 @@ TEST(MeshWarp, MovedInteriorPointMovesThePictureAsAPiecewiseAffineWarp) {
                         // The same map as coefficients, sampled with the fixed-point rule.
                         double coef[2][3];
                         for (int axis = 0; axis < 2; ++axis) {
-                            auto q = [&](int k) { return double(axis == 0 ? s.points[t[k]].x : s.points[t[k]].y); };
+                            auto q = [&](int k) {
+                                return double(axis == 0 ? s.points[t[k]].x : s.points[t[k]].y);
+                            };
                             // f(x, y) = A x + B y + C through the three vertices.
-                            const double A = ((q(0) - q(2)) * (y1 - y2) - (q(1) - q(2)) * (y0 - y2)) /
-                                             ((x0 - x2) * (y1 - y2) - (x1 - x2) * (y0 - y2));
-                            const double B = std::abs(y1 - y2) > 1e-12 ? (q(1) - q(2) - A * (x1 - x2)) / (y1 - y2)
-                                                                     : (q(0) - q(2) - A * (x0 - x2)) / (y0 - y2);
+                            const double A =
+                                ((q(0) - q(2)) * (y1 - y2) - (q(1) - q(2)) * (y0 - y2)) /
+                                ((x0 - x2) * (y1 - y2) - (x1 - x2) * (y0 - y2));
+                            const double B = std::abs(y1 - y2) > 1e-12
+                                                 ? (q(1) - q(2) - A * (x1 - x2)) / (y1 - y2)
+                                                 : (q(0) - q(2) - A * (x0 - x2)) / (y0 - y2);
                             coef[axis][0] = A;
                             coef[axis][1] = B;
                             coef[axis][2] = q(2) - A * x2 - B * y2;
                         }
-                        fu = (x * int(100 * coef[0][0]) + int(100 * coef[0][1] * y) + int(100 * coef[0][2])) / 100;
-                        fv = (x * int(100 * coef[1][0]) + int(100 * coef[1][1] * y) + int(100 * coef[1][2])) / 100;
+                        fu = (x * int(100 * coef[0][0]) + int(100 * coef[0][1] * y) +
+                              int(100 * coef[0][2])) /
+                             100;
+                        fv = (x * int(100 * coef[1][0]) + int(100 * coef[1][1] * y) +
+                              int(100 * coef[1][2])) /
+                             100;
                         found = true;
                         break;
                     }
@@ -223,8 +242,10 @@ TEST(MeshWarp, MovedInteriorPointMovesThePictureAsAPiecewiseAffineWarp) {
             ASSERT_TRUE(found) << x << "," << y;
             const Bgr p = got[y * w + x];
             const int u = static_cast<int>(eu), v = static_cast<int>(ev);
-            EXPECT_LE(std::abs(p.r - u), 1) << "pixel (" << x << ", " << y << ") reads column " << int(p.r);
-            EXPECT_LE(std::abs(p.g - v), 1) << "pixel (" << x << ", " << y << ") reads row " << int(p.g);
+            EXPECT_LE(std::abs(p.r - u), 1)
+                << "pixel (" << x << ", " << y << ") reads column " << int(p.r);
+            EXPECT_LE(std::abs(p.g - v), 1)
+                << "pixel (" << x << ", " << y << ") reads row " << int(p.g);
             EXPECT_EQ(p.b, 7);
             if (p.r == std::clamp(fu, 0, w - 1) && p.g == std::clamp(fv, 0, h - 1)) ++exact;
         }
@@ -233,7 +254,8 @@ TEST(MeshWarp, MovedInteriorPointMovesThePictureAsAPiecewiseAffineWarp) {
     // truncate differently from the double ones now and then.
     EXPECT_GT(exact, w * h * 95 / 100) << "the fixed-point rule of scale 100";
     const Bgr centre = got[d.points[4].y * w + d.points[4].x];
-    EXPECT_NEAR(centre.r, s.points[4].x, 1) << "the moved point shows what was under the regular one";
+    EXPECT_NEAR(centre.r, s.points[4].x, 1)
+        << "the moved point shows what was under the regular one";
     EXPECT_NEAR(centre.g, s.points[4].y, 1);
 }
 
@@ -255,12 +277,13 @@ TEST(MeshWarp, SourcePositionsOutsideTheImageAreClamped) {
         meshSet.frameMesh = meshSet.mesh2;  // the default corners as destination
         warpSource = 0;
         WarpAll(meshSet.frameMesh, meshSet.mesh1, WriteRgbSpan);
-        for (const Bgr& p : ReadSlot(SlotWarpedLeft)) ASSERT_EQ(p, Encoded(c.ex, c.ey, 1)) << c.name;
+        for (const Bgr& p : ReadSlot(SlotWarpedLeft))
+            ASSERT_EQ(p, Encoded(c.ex, c.ey, 1)) << c.name;
     }
 }
 
 TEST(MeshWarp, IndexSpansCopyTheLeftDisplayCopyIntoTheRight) {
-    const int w = 45, h = 31;
+    const int w = 211, h = 97;  // the display copies straddle page ends
     FreshStore(w, h, true);
     std::vector<uint8_t> row(w);
     for (int y = 0; y < h; ++y) {
@@ -276,7 +299,8 @@ TEST(MeshWarp, IndexSpansCopyTheLeftDisplayCopyIntoTheRight) {
     EXPECT_EQ(warpedPixels, 12345u) << "the index writer does not count pixels";
     for (int y = 0; y < h; ++y) {
         ReadIndexRow(row.data(), y, 2);
-        for (int x = 0; x < w; ++x) ASSERT_EQ(row[x], static_cast<uint8_t>(x * 7 + y * 13)) << x << "," << y;
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(row[x], static_cast<uint8_t>(x * 7 + y * 13)) << x << "," << y;
     }
     // Mirrored source: the right copy shows the left one flipped.
     meshSet.mesh1.points[0].x = w;
@@ -298,7 +322,9 @@ struct MapSpan {
     AffineMap map;
 };
 std::vector<MapSpan> mapSpans;
-void RecordWithMap(int16_t xl, int16_t xr, int16_t y, const AffineMap& m) { mapSpans.push_back({xl, xr, y, m}); }
+void RecordWithMap(int16_t xl, int16_t xr, int16_t y, const AffineMap& m) {
+    mapSpans.push_back({xl, xr, y, m});
+}
 
 }  // namespace
 
@@ -309,21 +335,29 @@ TEST(MeshWarp, BentMeshInBothSamplingModesMatchesPlainPerPixelSampling) {
     for (int resample = 0; resample <= 1; ++resample) {
         FreshStore(w, h);
         settings.resample = static_cast<int16_t>(resample);
-        FillSlot(SlotRight, [](int x, int y) { return Bgr{uint8_t(x * 3 + y), uint8_t(y * 5), uint8_t(x ^ y)}; });
+        FillSlot(SlotRight, [](int x, int y) {
+            return Bgr{uint8_t(x * 3 + y), uint8_t(y * 5), uint8_t(x ^ y)};
+        });
         SetMeshGrid(meshSet.mesh1, 4, 5);
         meshSet.mesh2 = meshSet.mesh1;
-        const int16_t moves[][3] = {{6, 13, -9}, {7, -11, 8}, {8, 9, 12}, {11, -14, -7}, {12, 10, 10}, {13, 7, -12}};
+        const int16_t moves[][3] = {{6, 13, -9},   {7, -11, 8},  {8, 9, 12},
+                                    {11, -14, -7}, {12, 10, 10}, {13, 7, -12}};
         for (const auto& m : moves) {
-            meshSet.mesh2.points[m[0]].x = static_cast<int16_t>(meshSet.mesh2.points[m[0]].x + m[1]);
-            meshSet.mesh2.points[m[0]].y = static_cast<int16_t>(meshSet.mesh2.points[m[0]].y + m[2]);
+            meshSet.mesh2.points[m[0]].x =
+                static_cast<int16_t>(meshSet.mesh2.points[m[0]].x + m[1]);
+            meshSet.mesh2.points[m[0]].y =
+                static_cast<int16_t>(meshSet.mesh2.points[m[0]].y + m[2]);
         }
-        meshSet.mesh2.points[19] = {static_cast<int16_t>(w + 40), static_cast<int16_t>(h + 30)};  // reads past the corner
+        meshSet.mesh2.points[19] = {static_cast<int16_t>(w + 40),
+                                    static_cast<int16_t>(h + 30)};  // reads past the corner
         BuildFrameMesh(0.7);
         const std::vector<Bgr> src = ReadSlot(SlotRight);
         mapSpans.clear();
         WarpAll(meshSet.frameMesh, meshSet.mesh2, RecordWithMap);
         std::vector<Bgr> expected(w * h);
-        auto at = [&](int u, int v) { return src[std::clamp(v, 0, h - 1) * w + std::clamp(u, 0, w - 1)]; };
+        auto at = [&](int u, int v) {
+            return src[std::clamp(v, 0, h - 1) * w + std::clamp(u, 0, w - 1)];
+        };
         for (const MapSpan& s : mapSpans) {
             if (s.y < 0 || s.y >= h) continue;
             const AffineMap& m = s.map;
@@ -342,7 +376,8 @@ TEST(MeshWarp, BentMeshInBothSamplingModesMatchesPlainPerPixelSampling) {
                     int sum[3] = {0, 0, 0};
                     for (int k = 0; k < 4; ++k) {
                         if (!skip[k]) {
-                            Bgr q = at(int(m.ux * px[k] + m.uy * py[k] + m.uc), int(m.vx * px[k] + m.vy * py[k] + m.vc));
+                            Bgr q = at(int(m.ux * px[k] + m.uy * py[k] + m.uc),
+                                       int(m.vx * px[k] + m.vy * py[k] + m.vc));
                             last[0] = q.b, last[1] = q.g, last[2] = q.r;
                         }
                         for (int c = 0; c < 3; ++c) sum[c] += last[c];
@@ -357,6 +392,7 @@ TEST(MeshWarp, BentMeshInBothSamplingModesMatchesPlainPerPixelSampling) {
         WarpAll(meshSet.frameMesh, meshSet.mesh2, WriteRgbSpan);
         const std::vector<Bgr> got = ReadSlot(SlotWarpedRight);
         for (int p = 0; p < w * h; ++p)
-            ASSERT_EQ(got[p], expected[p]) << (resample ? "four-sample" : "nearest") << " pixel (" << p % w << ", " << p / w << ")";
+            ASSERT_EQ(got[p], expected[p]) << (resample ? "four-sample" : "nearest") << " pixel ("
+                                           << p % w << ", " << p / w << ")";
     }
 }
