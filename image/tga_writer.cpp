@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/program_end.h"
 #include "app/settings.h"
-#include "image/far_block.h"
 #include "platform/dos_files.h"
 #include "platform/terminal.h"
 #include "ui/video_modes.h"
@@ -48,8 +48,24 @@ size_t FillFooter(uint8_t* footer) {
     return kFooterBytes;
 }
 
-bool Same(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+// A pixel's three bytes as one number, read with one load: the row buffer has a spare byte
+// past its end, so the fourth byte read is always inside it.
+inline uint32_t Pixel(const uint8_t* row, int i) {
+    uint32_t v = 0;
+    std::memcpy(&v, row + 3 * i, 4);
+    return v & 0xFFFFFFu;
+}
+
+// The writer's buffers live from frame to frame: a sequence writes hundreds of frames, and a
+// fresh megabyte for each would cost more than encoding it.
+std::vector<uint8_t>& RowBuffer() {
+    static std::vector<uint8_t> row;
+    return row;
+}
+
+std::vector<uint8_t>& OutputBuffer() {
+    static std::vector<uint8_t> output;
+    return output;
 }
 
 // Run-length packets of one row; packets never reach into the next row. Returns the bytes
@@ -58,24 +74,26 @@ size_t EncodeRow(const uint8_t* row, int width, uint8_t* out) {
     uint8_t* start = out;
     int i = 0;
     while (i < width) {
-        const uint8_t* pixel = row + 3 * i;
-        if (i + 1 < width && Same(pixel, pixel + 3)) {
+        const uint32_t pixel = Pixel(row, i);
+        if (i + 1 < width && Pixel(row, i + 1) == pixel) {
             int j = 2;
-            while (j < 128 && i + j < width && Same(row + 3 * (i + j), pixel)) ++j;
+            while (j < 128 && i + j < width && Pixel(row, i + j) == pixel) ++j;
             *out++ = static_cast<uint8_t>(0x80 + (j - 1));
-            out[0] = pixel[0];
-            out[1] = pixel[1];
-            out[2] = pixel[2];
+            std::memcpy(out, row + 3 * i, 3);
             out += 3;
             i += j;
         } else {
             // A pixel that equals its successor opens the next packet, a run.
             int j = 1;
-            while (j < 128 && i + j < width &&
-                   !(i + j + 1 < width && Same(row + 3 * (i + j), row + 3 * (i + j + 1))))
+            uint32_t next = i + 1 < width ? Pixel(row, i + 1) : 0;
+            while (j < 128 && i + j < width) {
+                const uint32_t after = i + j + 1 < width ? Pixel(row, i + j + 1) : ~0u;
+                if (next == after) break;
+                next = after;
                 ++j;
+            }
             *out++ = static_cast<uint8_t>(j - 1);
-            std::memcpy(out, pixel, static_cast<size_t>(3 * j));
+            std::memcpy(out, row + 3 * i, static_cast<size_t>(3 * j));
             out += 3 * j;
             i += j;
         }
@@ -96,9 +114,12 @@ void WriteFrameTga(const std::string& path, const TgaRowSource& source,
 
     const size_t rowBytes = 3 * static_cast<size_t>(width > 0 ? width : 0);
     const size_t rowLimit = rowBytes + rowBytes / 384 + 2;
-    FarBlock row(rowBytes);
-    FarBlock output(kOutputBytes + rowLimit + kHeaderBytes + kFooterBytes);
-    uint8_t* out = output.bytes();
+    std::vector<uint8_t>& rowBuffer = RowBuffer();
+    std::vector<uint8_t>& outputBuffer = OutputBuffer();
+    rowBuffer.resize(rowBytes + 1);
+    outputBuffer.resize(kOutputBytes + rowLimit + kHeaderBytes + kFooterBytes);
+    uint8_t* row = rowBuffer.data();
+    uint8_t* out = outputBuffer.data();
     size_t used = FillHeader(out, width, height, runLength);
 
     auto flush = [&] {
@@ -106,11 +127,11 @@ void WriteFrameTga(const std::string& path, const TgaRowSource& source,
         used = 0;
     };
     for (int o = 0; o < height; ++o) {
-        source(o, row.bytes());
+        source(o, row);
         if (runLength) {
-            used += EncodeRow(row.bytes(), width, out + used);
+            used += EncodeRow(row, width, out + used);
         } else {
-            std::memcpy(out + used, row.bytes(), rowBytes);
+            std::memcpy(out + used, row, rowBytes);
             used += rowBytes;
         }
         if (used >= kOutputBytes) flush();

@@ -23,9 +23,15 @@ TerminalState& State() {
     return state;
 }
 
+bool StdinIsTerminal() {
+    // Asked once: every keyboard poll of a frame run passes here.
+    static const bool terminal = isatty(STDIN_FILENO) != 0;
+    return terminal;
+}
+
 void EnterRawMode() {
     TerminalState& s = State();
-    if (s.raw || !isatty(STDIN_FILENO)) return;
+    if (s.raw || !StdinIsTerminal()) return;
     if (tcgetattr(STDIN_FILENO, &s.saved) != 0) return;
     termios raw = s.saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -81,7 +87,7 @@ void TextProgress(int row, int column, const char* text, bool final) {
 bool InTextMode() { return State().textMode; }
 void SetInTextMode(bool textMode) { State().textMode = textMode; }
 
-bool TerminalCanDeliverKeys() { return State().textMode && isatty(STDIN_FILENO) != 0; }
+bool TerminalCanDeliverKeys() { return State().textMode && StdinIsTerminal(); }
 
 void PumpTerminalKeys() {
     if (!TerminalCanDeliverKeys()) return;
