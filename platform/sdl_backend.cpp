@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/backend.h"
@@ -137,9 +140,29 @@ private:
         return scale;
     }
 
+    // Says once why no window opened; the program then ends with its own message.
+    static bool NoWindow(const char* why) {
+        static bool said = false;
+        if (!said)
+            std::fprintf(stderr,
+                         "tarvik: no window can be opened (%s); set DISPLAY, or run with "
+                         "TARVIK_VIDEO=headless and a TARVIK_SCRIPT\n",
+                         why);
+        said = true;
+        return false;
+    }
+
     bool OpenWindow(int width, int height) {
         if (window_ != nullptr) return true;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoWindow(SDL_GetError());
+        // Without a display SDL falls back to drivers that show nothing. A window nobody can
+        // see would leave the program waiting for ever, so they count only when asked for.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        if (invisible && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return NoWindow("no display");
+        }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         window_ = SDL_CreateWindow("TARVIK 2.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                    height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);

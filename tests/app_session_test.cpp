@@ -42,6 +42,20 @@ TEST(SessionStartUp, FailuresInTheirOrder) {
     }
 }
 
+// With no display SDL would fall back to a driver that shows nothing; the program must not sit
+// waiting behind a window nobody can see.
+TEST(SessionStartUp, NoDisplayMeansNoWindow) {
+    ProcessOptions o;
+    o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA")};
+    o.env = {{"TARVIK_VIDEO", "sdl"}};
+    o.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    o.timeoutSeconds = 60;
+    ProcessResult r = RunTarvik(o);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("You must have a VGA/SVGA card installed to run TARVIK\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("no window can be opened"), std::string::npos) << r.err;
+}
+
 TEST(SessionStartUp, MissingImageAndMissingFonts) {
     ProcessOptions missing;
     missing.args = {"NOPE.TGA", SourcePath("samples/CAT.TGA")};

@@ -57,6 +57,7 @@ ProcessResult RunTarvik(const ProcessOptions& options) {
         for (const char* name : {"TARVIK_SCRIPT", "TARVIK_EMS_PAGES", "TARVIK_VESA_MODES",
                                  "TARVIK_BANK_KB", "TARVIK_MOUSE", "TARVIK_FPU", "TARVIK_EVENT_LOG"})
             unsetenv(name);
+        for (const auto& name : options.unset) unsetenv(name.c_str());
         for (const auto& e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
         std::vector<char*> argv;
         std::string exe = options.executable.empty() ? std::string(TARVIK_EXE) : options.executable;
