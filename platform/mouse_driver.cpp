@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/backend.h"
 #include "platform/device_reads.h"
 #include "platform/environment.h"
 
@@ -17,7 +18,14 @@ struct MouseDevice {
     int y = 0;
     int maxX = 639;
     int maxY = 479;
+    int lastButtons = 0;
+    int lastX = 0;
+    int lastY = 0;
+    long stillReads = 0;
 };
+
+constexpr long kStillReadsBeforeRest = 2000;
+constexpr double kRestTicks = 0.02;  // about a millisecond
 
 MouseDevice& Mouse() {
     static MouseDevice mouse;
@@ -37,7 +45,19 @@ bool MouseCursorShown() { return Mouse().cursorShown; }
 
 MouseStatus MouseGetStatus() {
     NoteDeviceRead(Device::Mouse, false);
-    const MouseDevice& m = Mouse();
+    MouseDevice& m = Mouse();
+    // The program polls the mouse without pause, as it did on DOS. With a real window a mouse
+    // that has stayed still for a while lets each further poll rest a millisecond, so an idle
+    // screen does not keep a core busy; the first movement ends the rest at once.
+    if (m.buttons == m.lastButtons && m.x == m.lastX && m.y == m.lastY) {
+        if (++m.stillReads > kStillReadsBeforeRest && CurrentBackend().HasOwnInput())
+            CurrentBackend().Sleep(kRestTicks);
+    } else {
+        m.stillReads = 0;
+        m.lastButtons = m.buttons;
+        m.lastX = m.x;
+        m.lastY = m.y;
+    }
     return MouseStatus{m.buttons, m.x, m.y};
 }
 

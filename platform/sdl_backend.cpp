@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kAudioRate = 44100;
 constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kIdleFrameSeconds = 1.0 / 20.0;
 
 std::atomic<int> audioFrequency{0};
 
@@ -66,18 +67,18 @@ public:
     void Pump() override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
-        if (state_.shown && Seconds() - lastPresent_ >= kFrameSeconds) PresentEmulatedScreen();
+        PresentIfDue();
     }
 
     void Idle() override {
-        if (state_.shown) PresentEmulatedScreen();
+        PresentIfDue();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 10)) Handle(e);
     }
 
     double Ticks() override { return Seconds() * 18.206482; }
     void Sleep(double ticks) override {
-        if (state_.shown) PresentEmulatedScreen();
+        PresentIfDue();
         SDL_Delay(static_cast<Uint32>(std::max(0.0, ticks / 18.206482 * 1000.0)));
     }
     bool HasOwnInput() const override { return state_.open; }
@@ -103,6 +104,7 @@ public:
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
         state_.shown = true;
+        shown_.clear();
         state_.cursorHidden = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
         return true;
     }
@@ -192,10 +194,26 @@ private:
         audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     }
 
-    void PresentEmulatedScreen() {
+    // The window follows the emulated screen at 60 frames a second; a screen that has not
+    // changed for a second is looked at 20 times a second.
+    void PresentIfDue() {
+        if (!state_.shown) return;
+        double interval = Seconds() - lastChange_ > 1.0 ? kIdleFrameSeconds : kFrameSeconds;
+        if (Seconds() - lastPresent_ >= interval) PresentEmulatedScreen();
+    }
+
+    // Shows the emulated screen when it differs from what the window shows: an idle screen
+    // then costs a comparison, not an upload and a render, sixty times a second.
+    void PresentEmulatedScreen(bool always = false) {
         int w = 0, h = 0;
         if (!HookedCapture(pixels_, w, h)) return;
+        if (!always && pixels_ == shown_) {
+            lastPresent_ = Seconds();
+            return;
+        }
         Present(pixels_.data(), w, h);
+        shown_ = pixels_;
+        lastChange_ = Seconds();
     }
 
     void Handle(const SDL_Event& e) {
@@ -205,7 +223,7 @@ private:
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED && state_.shown) PresentEmulatedScreen();
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED && state_.shown) PresentEmulatedScreen(true);
                 break;
             case SDL_TEXTINPUT:
                 for (const char* c = e.text.text; *c != '\0'; ++c)
@@ -245,6 +263,8 @@ private:
     Uint64 start_ = 0;
     double lastPresent_ = -1.0;
     std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> shown_;  // what the window shows now
+    double lastChange_ = 0.0;
     SdlWindowState state_;
 };
 
