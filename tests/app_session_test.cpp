@@ -459,3 +459,19 @@ TEST(SessionKivo, WarpModeWritesTheWarpedLeftImage) {
     ASSERT_EQ(last.size(), left.size());
     EXPECT_FALSE(last == left) << "the picture moves with the point";
 }
+
+TEST(SessionMeshes, AFullMeshRefusesMoreLinesWithATone) {
+    // 51 columns and 51 rows offered: the meshes stop at 2500 points and every further line is
+    // refused with a short low tone; the program goes on.
+    std::string script = "move 320 240\n";
+    for (int i = 0; i <= 50; ++i) {
+        script += "click " + std::to_string(13 + 6 * i) + " 5 right\n";
+        script += "click 5 " + std::to_string(13 + 6 * i) + " right\n";
+    }
+    script += kQuit;
+    std::string dir;
+    std::string log = MakeTempDir() + "/events";
+    ProcessResult r = RunSession(script, k640, dir, {{"TARVIK_EVENT_LOG", log}});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(ReadWholeFile(log).find("beep 220 Hz 2 ticks"), std::string::npos) << ReadWholeFile(log);
+}
