@@ -51,7 +51,7 @@ TEST(ImageStore, PageFiguresAtWorkingSizes) {
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStdout();
-        FreshStore(c.width, c.height, c.mode256);
+        FreshAllocatedStore(c.width, c.height, c.mode256);
         std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(printed, "EMS memory allocated.\n") << c.name;
         EXPECT_EQ(imageStore.pagesPerImage, c.pagesPerImage) << c.name;
@@ -68,22 +68,22 @@ TEST(ImageStore, PageFiguresAtWorkingSizes) {
 
 TEST(ImageStore, ExactlyEnoughPagesIsEnough) {
     testing::internal::CaptureStdout();
-    FreshStore(320, 200, true, 72);
+    FreshAllocatedStore(320, 200, true, 72);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(imageStore.allocated);
     EXPECT_EQ(ScratchPages(), 0);
 }
 
 TEST(ImageStoreDeathTest, TooFewPagesEndTheProgram) {
-    EXPECT_EXIT(FreshStore(320, 200, true, 71), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(FreshStore(320, 200, false, 47), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(FreshAllocatedStore(320, 200, true, 71), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(FreshAllocatedStore(320, 200, false, 47), testing::ExitedWithCode(1), "");
 }
 
 // 100 x 100: pixel 5461 has its blue byte at offset 16383 of page 0; pixel 10922 has its
 // green byte at offset 16383 of page 1 (blue at 16382). Every byte must land on the right page.
 TEST(ImageStore, PixelsStraddlingPagesThroughPixelAndRowOperations) {
     testing::internal::CaptureStdout();
-    FreshStore(100, 100, false);
+    FreshAllocatedStore(100, 100, false);
     testing::internal::GetCapturedStdout();
     FillSlotsLeftAndRight(100, 100);
 
@@ -135,7 +135,7 @@ TEST(ImageStore, PixelsStraddlingPagesThroughPixelAndRowOperations) {
 
 TEST(ImageStore, TransfersEndingOnAPageEndLeaveTheNextPageMapped) {
     testing::internal::CaptureStdout();
-    FreshStore(100, 100, false);
+    FreshAllocatedStore(100, 100, false);
     testing::internal::GetCapturedStdout();
     // The index area starts at 12WH = 120000: page 7, offset 5312.
     std::vector<uint8_t> bytes(16384, 0x77);
@@ -156,7 +156,7 @@ TEST(ImageStore, TransfersEndingOnAPageEndLeaveTheNextPageMapped) {
 
 TEST(ImageStore, IndexRowsScratchAndTheEndOfTheRgbArea) {
     testing::internal::CaptureStdout();
-    FreshStore(100, 100, true);
+    FreshAllocatedStore(100, 100, true);
     testing::internal::GetCapturedStdout();
     std::vector<uint8_t> row(100);
     for (int y = 0; y < 100; ++y) {
@@ -199,7 +199,7 @@ TEST(ImageStore, IndexRowsScratchAndTheEndOfTheRgbArea) {
 
 TEST(ImageStore, ReleaseGivesThePagesBack) {
     testing::internal::CaptureStdout();
-    FreshStore(64, 64, false, 500);
+    FreshAllocatedStore(64, 64, false, 500);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(EmsFreePages(), 0);
     ReleaseImageStore();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "store_fixture.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "platform/emm.h"
@@ -126,10 +127,7 @@ inline bool RunPython(const TempDir& dir, const std::string& program, std::strin
 
 // A fresh manager and an empty store; the working size as given (-1: taken from the image).
 inline void FreshStore(int width, int height, bool mode256 = false) {
-    ReleaseImageStore();
-    platform::emm::ResetManager();
-    EmsForget();
-    imageStore = ImageStore{};
+    ResetExpandedMemory();
     settings = Settings{};
     settings.workWidth = static_cast<int16_t>(width);
     settings.workHeight = static_cast<int16_t>(height);

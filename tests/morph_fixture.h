@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "store_fixture.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"
@@ -43,11 +44,8 @@ inline void FreshStore(int width, int height, bool mode256 = false) {
     platform::SetBackend(platform::CreateHeadlessBackend(true));
     platform::ClearScript();
     platform::ClearKeyBuffer();
-    ReleaseImageStore();
-    imageStore = ImageStore{};
     setenv("TARVIK_EMS_PAGES", "2048", 1);
-    platform::emm::ResetManager();
-    EmsForget();
+    ResetExpandedMemory();
     settings = Settings{};
     settings.workWidth = static_cast<int16_t>(width);
     settings.workHeight = static_cast<int16_t>(height);

@@ -9,16 +9,21 @@
 #include "image/image_store.h"
 #include "platform/emm.h"
 
-inline void FreshManager(int pages) {
+// Gives the pages back and starts a new manager (TARVIK_EMS_PAGES is read again).
+inline void ResetExpandedMemory() {
     ReleaseImageStore();
     imageStore = ImageStore{};
-    setenv("TARVIK_EMS_PAGES", std::to_string(pages).c_str(), 1);
     platform::emm::ResetManager();
     EmsForget();
 }
 
+inline void FreshManager(int pages) {
+    setenv("TARVIK_EMS_PAGES", std::to_string(pages).c_str(), 1);
+    ResetExpandedMemory();
+}
+
 // Allocates the store for W x H; prints the store's own line, as at start-up.
-inline void FreshStore(int width, int height, bool mode256, int pages = 2048) {
+inline void FreshAllocatedStore(int width, int height, bool mode256, int pages = 2048) {
     FreshManager(pages);
     settings = Settings{};
     settings.workWidth = static_cast<int16_t>(width);

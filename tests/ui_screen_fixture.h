@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "store_fixture.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"
@@ -151,9 +152,7 @@ inline void SetUpScreen(const char* word, int colorDisplay = 0) {
     platform::ClearScript();
     platform::ResetMouse();
     platform::ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
-    ReleaseImageStore();
-    platform::emm::ResetManager();
-    EmsForget();
+    ResetExpandedMemory();
     settings = Settings{};
     settings.workWidth = 320;
     settings.workHeight = 200;

@@ -249,9 +249,7 @@ TEST_F(SequenceScreens, ProgressBoxBarCaptionsAndTimes) {
 TEST_F(SequenceScreens, FliNeeds320x200) {
     // The samples are 320x200; a working size of 161x97 is made here with encoded pixels.
     SetUpScreen("/800");
-    ReleaseImageStore();
-    platform::emm::ResetManager();
-    EmsForget();
+    ResetExpandedMemory();
     settings.workWidth = 161;
     settings.workHeight = 97;
     AllocateImageStore();
