@@ -139,7 +139,7 @@ bool ConvertToVideo(VideoFormat format, int first, int last, const std::string& 
         ok = false;
     }
     if (!ok) {
-        std::remove(partial.c_str());
+        if (video != nullptr) std::remove(partial.c_str());
         ReportFailure(path, reason);
     }
     return ok;

@@ -1,5 +1,6 @@
 #include "anim/video_encoder.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +18,9 @@ struct VideoEncoder {
     VideoFormat format = VideoFormat::Mp4;
     int width = 0;
     int height = 0;
-    int codedWidth = 0;  // H.264 4:2:0 wants even sides; the decoder crops back
+    // H.264 in 4:2:0 has even sides, and x264 crops only in steps of two: an odd side gets
+    // one more column or row, a copy of the last one.
+    int codedWidth = 0;
     int codedHeight = 0;
     int64_t nextPts = 0;
     AVFormatContext* container = nullptr;
@@ -171,13 +174,6 @@ bool OpenCodec(VideoEncoder* v, int fps, std::string& reason) {
         c->color_range = AVCOL_RANGE_MPEG;
         av_opt_set(c->priv_data, "preset", "fast", 0);
         av_opt_set(c->priv_data, "crf", "18", 0);
-        const int right = v->codedWidth - v->width;
-        const int bottom = v->codedHeight - v->height;
-        if (right != 0 || bottom != 0) {
-            char crop[64];
-            std::snprintf(crop, sizeof crop, "crop-rect=0,0,%d,%d", right, bottom);
-            av_opt_set(c->priv_data, "x264-params", crop, 0);
-        }
     } else {
         c->pix_fmt = AV_PIX_FMT_PAL8;
         // Every frame whole: the encoder's cropping and transparency compare palette indices
@@ -268,6 +264,7 @@ VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, 
     if (rc < 0) {
         reason = ErrorText("writing failed", rc);
         Free(v);
+        std::remove(path.c_str());
         return nullptr;
     }
     return v;
@@ -291,7 +288,7 @@ bool VideoAddFrame(VideoEncoder* v, const uint8_t* bgr, std::string& reason) {
         }
         return PullMapped(v, reason);
     }
-    // An odd side is filled up by repeating the last column or row; the crop hides it again.
+    // An odd side is filled up by repeating the last column or row.
     const size_t paddedRow = 3 * static_cast<size_t>(v->codedWidth);
     uint8_t* to = v->padded.data();
     for (int y = 0; y < v->codedHeight; ++y, to += paddedRow) {
