@@ -66,6 +66,8 @@ bool Drain(VideoEncoder* v, std::string& reason) {
             reason = ErrorText("encoding failed", rc);
             return false;
         }
+        // Every frame lasts one frame time, the last one too.
+        if (v->packet->duration == 0) v->packet->duration = 1;
         av_packet_rescale_ts(v->packet, v->codec->time_base, v->stream->time_base);
         v->packet->stream_index = v->stream->index;
         rc = av_interleaved_write_frame(v->container, v->packet);
@@ -258,7 +260,13 @@ VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, 
         return nullptr;
     }
     AVDictionary* options = nullptr;
-    if (format == VideoFormat::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
+    if (format == VideoFormat::Mp4) {
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    } else {
+        // The muxer times a frame by the next one; the last one (of one alone) gets its delay
+        // from here, in hundredths of a second.
+        av_dict_set_int(&options, "final_delay", (200 / fps + 1) / 2, 0);
+    }
     rc = avformat_write_header(v->container, &options);
     av_dict_free(&options);
     if (rc < 0) {
