@@ -250,7 +250,8 @@ VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, 
             Free(v);
             return nullptr;
         }
-        v->padded.resize(3 * static_cast<size_t>(v->codedWidth) * v->codedHeight);
+        if (v->codedWidth != width || v->codedHeight != height)
+            v->padded.resize(3 * static_cast<size_t>(v->codedWidth) * v->codedHeight);
     }
 
     rc = avio_open(&v->container->pb, path.c_str(), AVIO_FLAG_WRITE);
@@ -297,15 +298,19 @@ bool VideoAddFrame(VideoEncoder* v, const uint8_t* bgr, std::string& reason) {
         return PullMapped(v, reason);
     }
     // An odd side is filled up by repeating the last column or row.
-    const size_t paddedRow = 3 * static_cast<size_t>(v->codedWidth);
-    uint8_t* to = v->padded.data();
-    for (int y = 0; y < v->codedHeight; ++y, to += paddedRow) {
-        const uint8_t* from = bgr + rowBytes * (y < v->height ? y : v->height - 1);
-        std::memcpy(to, from, rowBytes);
-        if (v->codedWidth > v->width) std::memcpy(to + rowBytes, to + rowBytes - 3, 3);
+    const uint8_t* planes[1] = {bgr};
+    int strides[1] = {static_cast<int>(rowBytes)};
+    if (v->codedWidth != v->width || v->codedHeight != v->height) {
+        const size_t paddedRow = 3 * static_cast<size_t>(v->codedWidth);
+        uint8_t* to = v->padded.data();
+        for (int y = 0; y < v->codedHeight; ++y, to += paddedRow) {
+            const uint8_t* from = bgr + rowBytes * (y < v->height ? y : v->height - 1);
+            std::memcpy(to, from, rowBytes);
+            if (v->codedWidth > v->width) std::memcpy(to + rowBytes, to + rowBytes - 3, 3);
+        }
+        planes[0] = v->padded.data();
+        strides[0] = static_cast<int>(paddedRow);
     }
-    const uint8_t* planes[1] = {v->padded.data()};
-    const int strides[1] = {static_cast<int>(paddedRow)};
     sws_scale(v->scaler, planes, strides, 0, v->codedHeight, v->frame->data, v->frame->linesize);
     return Encode(v, v->frame, reason);
 }
