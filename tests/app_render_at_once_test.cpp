@@ -101,9 +101,12 @@ TEST(RenderAtOnce, MatchesTheInteractiveKivoWithTheSameMesh) {
         o.workDir = window;
         o.args = {Sample("FACE.TGA"), Sample("CAT.TGA"), "/640", "/M", "faces.msh", "/N", "5"};
         o.args.insert(o.args.end(), c.words.begin(), c.words.end());
+        o.args.push_back("/gif");  // the graphics-mode run makes its video too
         o.script = "move 320 240\nclick 30 384\nwait 20\nclick 100 384\nkey y\n";
         ProcessResult interactive = RunTarvik(o);
         ASSERT_EQ(interactive.exitCode, 0) << c.name << "\n" << interactive.out << interactive.err;
+        EXPECT_EQ(FfprobeFrames(window + "/KIVO.gif", &size), 5) << c.name;
+        EXPECT_EQ(size, "320x200") << c.name;
 
         for (int k = 1; k <= 5; ++k) {
             const std::string frame = Frame(shell, k);
