@@ -29,8 +29,12 @@ int32_t RowStart(int row) {
 
 }  // namespace
 
-float PreviewScaleX(int w) { return 160.0f / (static_cast<float>(w) + 0.00001f); }
-float PreviewScaleY(int h) { return 100.0f / (static_cast<float>(h) + 0.00001f); }
+// The quotient is taken in double and stored in single precision. At some sizes (1024, 768)
+// the stored factor is exactly 160 / W even so, and a point on the border would land one past
+// the preview's last column or row, where the span writer spills into the next row; such
+// points are kept on the last one.
+float PreviewScaleX(int w) { return static_cast<float>(160 / (w + 0.00001)); }
+float PreviewScaleY(int h) { return static_cast<float>(100 / (h + 0.00001)); }
 
 void ScaleMeshForPreview(Mesh& mesh, int w, int h) {
     const float xs = PreviewScaleX(w);
@@ -40,8 +44,10 @@ void ScaleMeshForPreview(Mesh& mesh, int w, int h) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             MeshPoint& p = mesh.points[r * cols + c];
-            p.x = static_cast<int16_t>(Trunc32(static_cast<float>(p.x) * xs));
-            p.y = static_cast<int16_t>(Trunc32(static_cast<float>(p.y) * ys));
+            const int32_t x = static_cast<int32_t>(p.x * static_cast<double>(xs));
+            const int32_t y = static_cast<int32_t>(p.y * static_cast<double>(ys));
+            p.x = static_cast<int16_t>(x < kPreviewWidth ? x : kPreviewWidth - 1);
+            p.y = static_cast<int16_t>(y < kPreviewHeight ? y : kPreviewHeight - 1);
         }
 }
 
