@@ -2,6 +2,8 @@
 // default sequence (warp of both copies, blend into a scratch page each) on the samples, at the
 // samples' 320x200 and at a 1024x768 working size.
 //   bench_preview_frames [--repeat N]
+#include "morph/preview_frames.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,7 +17,6 @@
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"
 #include "morph/frame_schedule.h"
-#include "morph/preview_frames.h"
 #include "platform/backend.h"
 #include "platform/emm.h"
 
@@ -40,8 +41,8 @@ bool ReadTga(const std::string& path, int& w, int& h, std::vector<uint8_t>& bgr)
     bgr.resize(raw.size());
     for (int y = 0; y < h; ++y) {
         const int src = topFirst ? y : h - 1 - y;
-        std::memcpy(bgr.data() + static_cast<size_t>(y) * w * 3, raw.data() + static_cast<size_t>(src) * w * 3,
-                    static_cast<size_t>(w) * 3);
+        std::memcpy(bgr.data() + static_cast<size_t>(y) * w * 3,
+                    raw.data() + static_cast<size_t>(src) * w * 3, static_cast<size_t>(w) * 3);
     }
     return true;
 }
@@ -54,7 +55,8 @@ void StoreSamples(const std::vector<uint8_t> (&images)[2], int sw, int sh) {
         for (int y = 0; y < h; ++y) {
             const int sy = y * sh / h;
             for (int x = 0; x < w; ++x)
-                std::memcpy(&row[3 * x], &images[k][(static_cast<size_t>(sy) * sw + x * sw / w) * 3], 3);
+                std::memcpy(&row[3 * x],
+                            &images[k][(static_cast<size_t>(sy) * sw + x * sw / w) * 3], 3);
             WriteRgbRow(row.data(), 0, k * h + y, w);
         }
 }
@@ -87,13 +89,15 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> images[2];
     int sw = 0, sh = 0;
     const std::string dir = std::string(TARVIK_SOURCE_DIR) + "/samples/";
-    if (!ReadTga(dir + "FACE.TGA", sw, sh, images[0]) || !ReadTga(dir + "CAT.TGA", sw, sh, images[1])) {
+    if (!ReadTga(dir + "FACE.TGA", sw, sh, images[0]) ||
+        !ReadTga(dir + "CAT.TGA", sw, sh, images[1])) {
         std::fprintf(stderr, "cannot read the samples in %s\n", dir.c_str());
         return 1;
     }
     std::vector<uint8_t> blocks[4];
     for (auto& b : blocks) b.assign(kPreviewBlockBytes, 0);
-    previewImages = PreviewImages{blocks[0].data(), blocks[1].data(), blocks[2].data(), blocks[3].data()};
+    previewImages =
+        PreviewImages{blocks[0].data(), blocks[1].data(), blocks[2].data(), blocks[3].data()};
 
     const int sizes[2][2] = {{320, 200}, {1024, 768}};
     for (const auto& size : sizes) {
@@ -128,11 +132,14 @@ int main(int argc, char** argv) {
                 auto* page = const_cast<uint8_t*>(MapScratchPage(k - (f.startFrame - 1)));
                 if (page != nullptr) BlendPreviewFrame(page, weights.a, weights.b, false);
             }
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
         std::sort(times.begin(), times.end());
-        std::printf("preview frames, %dx%d working size, 7x7 mesh, 20 frames: median %.2f ms, best %.2f ms (%d runs)\n",
-                    size[0], size[1], times[times.size() / 2], times.front(), repeat);
+        std::printf(
+            "preview frames, %dx%d working size, 7x7 mesh, 20 frames: median %.2f ms, best %.2f ms "
+            "(%d runs)\n",
+            size[0], size[1], times[times.size() / 2], times.front(), repeat);
     }
     previewImages = PreviewImages{};
     ReleaseImageStore();

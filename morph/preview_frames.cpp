@@ -19,7 +19,9 @@ int32_t Trunc32(float v) {
     return static_cast<int32_t>(v);
 }
 
-int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
+int16_t Low16(int32_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v)));
+}
 
 // Row starts past the table's 160 entries continue its rule, so a far-off row is caught by
 // the index checks instead of reading beyond the table.
@@ -33,8 +35,12 @@ int32_t RowStart(int row) {
 // the stored factor is exactly 160 / W even so, and a point on the border would land one past
 // the preview's last column or row, where the span writer spills into the next row; such
 // points are kept on the last one.
-float PreviewScaleX(int w) { return static_cast<float>(160 / (w + 0.00001)); }
-float PreviewScaleY(int h) { return static_cast<float>(100 / (h + 0.00001)); }
+float PreviewScaleX(int w) {
+    return static_cast<float>(160 / (w + 0.00001));
+}
+float PreviewScaleY(int h) {
+    return static_cast<float>(100 / (h + 0.00001));
+}
 
 void ScaleMeshForPreview(Mesh& mesh, int w, int h) {
     const float xs = PreviewScaleX(w);
@@ -52,7 +58,8 @@ void ScaleMeshForPreview(Mesh& mesh, int w, int h) {
 }
 
 void FillPreviewRowStart() {
-    for (int i = 0; i < kPreviewWidth; ++i) previewRowStart[i] = static_cast<int16_t>(kPreviewWidth * i);
+    for (int i = 0; i < kPreviewWidth; ++i)
+        previewRowStart[i] = static_cast<int16_t>(kPreviewWidth * i);
 }
 
 uint8_t PreviewLevel(uint8_t blue, uint8_t green, uint8_t red) {
@@ -92,7 +99,8 @@ void WritePreviewSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map) {
     int16_t u = Low16(xl * du + ru);
     int16_t v = Low16(xl * dv + rv);
     for (int x = xl; x <= xr; ++x) {
-        const int32_t index = RowStart(static_cast<int16_t>(v / 100)) + static_cast<int16_t>(u / 100);
+        const int32_t index =
+            RowStart(static_cast<int16_t>(v / 100)) + static_cast<int16_t>(u / 100);
         if (index > kPreviewBytes - 1 || index < 0) {
             target[rowStart + x] = 0;
             return;
@@ -108,11 +116,13 @@ void WarpPreviewFrame(bool warpOnly) {
     const int cols = meshSet.mesh1.cols;
     warpSource = 0;
     for (int i = 0; i < rows - 1; ++i)
-        for (int j = 0; j < cols - 1; ++j) WarpCell(meshSet.frameMesh, meshSet.mesh1, i, j, WritePreviewSpan);
+        for (int j = 0; j < cols - 1; ++j)
+            WarpCell(meshSet.frameMesh, meshSet.mesh1, i, j, WritePreviewSpan);
     if (warpOnly) return;
     warpSource = 1;
     for (int i = 0; i < rows - 1; ++i)
-        for (int j = 0; j < cols - 1; ++j) WarpCell(meshSet.frameMesh, meshSet.mesh2, i, j, WritePreviewSpan);
+        for (int j = 0; j < cols - 1; ++j)
+            WarpCell(meshSet.frameMesh, meshSet.mesh2, i, j, WritePreviewSpan);
 }
 
 void BlendPreviewFrame(uint8_t* out, int16_t a, int16_t b, bool warpOnly) {
@@ -123,7 +133,8 @@ void BlendPreviewFrame(uint8_t* out, int16_t a, int16_t b, bool warpOnly) {
         for (int x = 0; x < kPreviewWidth; ++x) {
             int v = left[offset + x];
             if (!warpOnly)
-                v = static_cast<int16_t>(left[offset + x] * a) / 100 + static_cast<int16_t>(right[offset + x] * b) / 100;
+                v = static_cast<int16_t>(left[offset + x] * a) / 100 +
+                    static_cast<int16_t>(right[offset + x] * b) / 100;
             if (v == 15) v = 14;
             out[offset + x] = static_cast<uint8_t>(v);
         }

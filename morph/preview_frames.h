@@ -10,7 +10,7 @@
 constexpr int kPreviewWidth = 160;
 constexpr int kPreviewHeight = 100;
 constexpr int32_t kPreviewBytes = kPreviewWidth * kPreviewHeight;  // 16000
-constexpr int32_t kPreviewBlockBytes = 16016;                       // a heap block per image
+constexpr int32_t kPreviewBlockBytes = 16016;                      // a heap block per image
 
 // The four preview images; the caller takes and frees their heap blocks.
 struct PreviewImages {

@@ -15,8 +15,8 @@ namespace {
 struct PreviewBuffers {
     std::vector<uint8_t> blocks[4];
     PreviewBuffers() {
-        uint8_t** images[4] = {&previewImages.sourceLeft, &previewImages.sourceRight, &previewImages.warpLeft,
-                               &previewImages.warpRight};
+        uint8_t** images[4] = {&previewImages.sourceLeft, &previewImages.sourceRight,
+                               &previewImages.warpLeft, &previewImages.warpRight};
         for (int k = 0; k < 4; ++k) {
             blocks[k].assign(kPreviewBlockBytes, 0);
             *images[k] = blocks[k].data();
@@ -40,10 +40,19 @@ TEST(PreviewFrames, GreyLevels) {
         int level;
     } cases[] = {
         {255, 255, 255, 63},  // the constant is slightly above 63/255
-        {0, 0, 0, 0},       {61, 61, 61, 14}, {62, 62, 62, 14}, {63, 63, 63, 14}, {64, 64, 64, 14},
-        {60, 60, 60, 14},   {65, 65, 65, 16}, {57, 57, 57, 14}, {56, 56, 56, 13},
+        {0, 0, 0, 0},
+        {61, 61, 61, 14},
+        {62, 62, 62, 14},
+        {63, 63, 63, 14},
+        {64, 64, 64, 14},
+        {60, 60, 60, 14},
+        {65, 65, 65, 16},
+        {57, 57, 57, 14},
+        {56, 56, 56, 13},
         // red weighs 30, green 59, blue 11: (30 x 200 + 59 x 0 + 11 x 0) / 100 = 60 -> 14
-        {0, 0, 200, 14},    {200, 0, 0, 5},   {0, 200, 0, 29},
+        {0, 0, 200, 14},
+        {200, 0, 0, 5},
+        {0, 200, 0, 29},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PreviewLevel(c.blue, c.green, c.red), c.level)
@@ -59,10 +68,8 @@ TEST(PreviewFrames, MeshScalingKeepsTheBorderInside) {
         int16_t x, y, sx, sy;
     } cases[] = {
         {320, 200, 320, 200, 159, 99},  // x = W gives 159, not 160
-        {320, 200, 0, 0, 0, 0},
-        {320, 200, 201, 101, 100, 50},
-        {1024, 768, 1024, 768, 159, 99},
-        {1024, 768, 513, 385, 80, 50},
+        {320, 200, 0, 0, 0, 0},          {320, 200, 201, 101, 100, 50},
+        {1024, 768, 1024, 768, 159, 99}, {1024, 768, 513, 385, 80, 50},
         {97, 61, 97, 61, 159, 99},
     };
     for (const auto& c : cases) {
@@ -81,7 +88,9 @@ TEST(PreviewFrames, GreyCopiesAt320x200) {
     FreshAllocatedStore(320, 200, true);
     PreviewBuffers buffers;
     std::vector<uint8_t> row(3 * 320);
-    auto pixel = [](int slot, int x, int y, int c) { return static_cast<uint8_t>((x * (3 + c) + y * (5 + 2 * c) + 91 * slot) & 255); };
+    auto pixel = [](int slot, int x, int y, int c) {
+        return static_cast<uint8_t>((x * (3 + c) + y * (5 + 2 * c) + 91 * slot) & 255);
+    };
     for (int slot = 0; slot < 2; ++slot)
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 320; ++x)
@@ -94,9 +103,11 @@ TEST(PreviewFrames, GreyCopiesAt320x200) {
     for (int slot = 0; slot < 2; ++slot)
         for (int k = 0; k < 100; ++k)
             for (int i = 0; i < 160; ++i) {
-                const int b = pixel(slot, 2 * i, 2 * k, 0), g = pixel(slot, 2 * i, 2 * k, 1), r = pixel(slot, 2 * i, 2 * k, 2);
+                const int b = pixel(slot, 2 * i, 2 * k, 0), g = pixel(slot, 2 * i, 2 * k, 1),
+                          r = pixel(slot, 2 * i, 2 * k, 2);
                 const int expected = ExpectedLevel((30 * r + 59 * g + 11 * b) / 100);
-                ASSERT_EQ(images[slot][160 * k + i], expected) << "slot " << slot << " pixel " << i << "," << k;
+                ASSERT_EQ(images[slot][160 * k + i], expected)
+                    << "slot " << slot << " pixel " << i << "," << k;
             }
 }
 
@@ -104,7 +115,8 @@ TEST(PreviewFrames, GreyCopiesAt320x200) {
 // another answer, its right end, its skipped rows and its stop at a source index outside.
 TEST(PreviewFrames, SpanWriterArithmetic) {
     PreviewBuffers buffers;
-    for (int i = 0; i < kPreviewBytes; ++i) previewImages.sourceLeft[i] = static_cast<uint8_t>(i % 251 + 1);
+    for (int i = 0; i < kPreviewBytes; ++i)
+        previewImages.sourceLeft[i] = static_cast<uint8_t>(i % 251 + 1);
     const uint8_t* src = previewImages.sourceLeft;
     uint8_t* dst = previewImages.warpLeft;
     warpSource = 0;
@@ -120,14 +132,30 @@ TEST(PreviewFrames, SpanWriterArithmetic) {
     AffineMap shifted = identity;
     shifted.uc = 400;  // U = 100 x + 40000, beyond 32767: the 16-bit sum wraps to 100 x - 25536
     AffineMap steep{0, 0, 0, 0, 0, 0};
-    steep.ux = 400;    // DU = 40000 -> -25536 in 16 bits
+    steep.ux = 400;  // DU = 40000 -> -25536 in 16 bits
     const Case cases[] = {
-        {"one pixel when xl = xr", 7, 7, 3, identity, {{3 * 160 + 7, src[3 * 160 + 7]}}, 3 * 160 + 8},
-        {"the right end is included", 10, 12, 0, identity,
-         {{10, src[10]}, {11, src[11]}, {12, src[12]}}, 13},
+        {"one pixel when xl = xr",
+         7,
+         7,
+         3,
+         identity,
+         {{3 * 160 + 7, src[3 * 160 + 7]}},
+         3 * 160 + 8},
+        {"the right end is included",
+         10,
+         12,
+         0,
+         identity,
+         {{10, src[10]}, {11, src[11]}, {12, src[12]}},
+         13},
         // x = 2, y = 2: U = 200 + 40000 wraps to -25336, u = -253; index 320 - 253 = 67.
-        {"RU wraps in 16 bits", 2, 3, 2, shifted,
-         {{2 * 160 + 2, src[67]}, {2 * 160 + 3, src[68]}}, 2 * 160 + 4},
+        {"RU wraps in 16 bits",
+         2,
+         3,
+         2,
+         shifted,
+         {{2 * 160 + 2, src[67]}, {2 * 160 + 3, src[68]}},
+         2 * 160 + 4},
         // x = 1: U = -25536, u = -255, index -255 below 0: black, and the span ends.
         {"DU wraps and the span stops at a negative index", 1, 5, 0, steep, {{1, 0}}, 2},
         // Row 99 with xr = 160: 15840 + 160 is beyond 15999, the whole span is skipped.
@@ -136,7 +164,8 @@ TEST(PreviewFrames, SpanWriterArithmetic) {
     for (const Case& c : cases) {
         std::memset(dst, 0xAA, kPreviewBlockBytes);
         WritePreviewSpan(c.xl, c.xr, c.y, c.map);
-        for (const auto& [index, value] : c.written) EXPECT_EQ(dst[index], value) << c.name << " at " << index;
+        for (const auto& [index, value] : c.written)
+            EXPECT_EQ(dst[index], value) << c.name << " at " << index;
         EXPECT_EQ(dst[c.untouchedFrom], 0xAA) << c.name;
         const int first = c.y * 160 + c.xl;
         if (c.written.empty()) {

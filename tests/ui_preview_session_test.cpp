@@ -25,10 +25,13 @@ const char* kQuit = "click 100 384\nkey y\n";
 std::string Press(int pixelX) {
     return "movepx " + std::to_string(2 * pixelX) + " 190\npress left\nrelease\n";
 }
-const int kStepBack = 12, kFirst = 38, kPlay = 64, kLast = 90, kStepForward = 116, kLoop = 142, kPing = 168;
+const int kStepBack = 12, kFirst = 38, kPlay = 64, kLast = 90, kStepForward = 116, kLoop = 142,
+          kPing = 168;
 
 // Moves the cursor off the controls and the picture, then takes a shot.
-std::string IdleShot(const std::string& name) { return "movepx 600 10\nwait 1\nshot " + name + ".png\n"; }
+std::string IdleShot(const std::string& name) {
+    return "movepx 600 10\nwait 1\nshot " + name + ".png\n";
+}
 
 std::string Repeat(const std::string& action, int n) {
     std::string s;
@@ -37,7 +40,9 @@ std::string Repeat(const std::string& action, int n) {
 }
 
 // Lowers the total frames (and with it the end frame) from 20 to `total`.
-std::string TotalFrames(int total) { return Repeat("click 397 359\n", 20 - total); }
+std::string TotalFrames(int total) {
+    return Repeat("click 397 359\n", 20 - total);
+}
 
 // The 160 x 100 picture of a preview shot.
 std::vector<uint32_t> Picture(const Screen& s) {
@@ -66,7 +71,8 @@ int FrameShown(const Screen& s, const std::vector<std::vector<uint32_t>>& frames
 // shots of the idle screen). Frames last 18 ticks at speed 31; a shot after 9 ticks is taken
 // at the next read of the mouse, just before the following frame.
 std::string Play(const std::string& prefix, int shots, const std::string& after) {
-    std::string s = "movepx " + std::to_string(2 * kPlay) + " 190\npress left\nwait 9\nshot " + prefix + "0.png\nrelease\n";
+    std::string s = "movepx " + std::to_string(2 * kPlay) + " 190\npress left\nwait 9\nshot " +
+                    prefix + "0.png\nrelease\n";
     for (int k = 1; k < shots; ++k) s += "wait 9\nshot " + prefix + std::to_string(k) + ".png\n";
     return s + after;
 }
@@ -74,7 +80,9 @@ std::string Play(const std::string& prefix, int shots, const std::string& after)
 std::vector<int> ShotsShown(const std::string& dir, const std::string& prefix, int shots,
                             const std::vector<std::vector<uint32_t>>& frames) {
     std::vector<int> shown;
-    for (int k = 0; k < shots; ++k) shown.push_back(FrameShown(LoadShot(dir + "/" + prefix + std::to_string(k) + ".png"), frames));
+    for (int k = 0; k < shots; ++k)
+        shown.push_back(
+            FrameShown(LoadShot(dir + "/" + prefix + std::to_string(k) + ".png"), frames));
     return shown;
 }
 
@@ -83,32 +91,40 @@ std::vector<int> ShotsShown(const std::string& dir, const std::string& prefix, i
 // Four frames, speed 31: the order of each toggle combination, Esc or the right button
 // stopping a looping play without leaving, and the counter following the frame on screen.
 TEST(PreviewSession, PlayOrdersOfTheFourToggleCombinations) {
-    std::string script = "move 320 240\n" + TotalFrames(4) + kOpenPreview + Repeat("key +\n", 29) + IdleShot("f1");
+    std::string script =
+        "move 320 240\n" + TotalFrames(4) + kOpenPreview + Repeat("key +\n", 29) + IdleShot("f1");
     for (int k = 2; k <= 4; ++k) script += Press(kStepForward) + IdleShot("f" + std::to_string(k));
     script += Press(kFirst);
     // Both on (the start-up state): back and forth until Esc.
-    script += Play("a", 11, "key Esc\n") + IdleShot("a_stopped") + Press(kStepForward) + IdleShot("a_next");
+    script += Play("a", 11, "key Esc\n") + IdleShot("a_stopped") + Press(kStepForward) +
+              IdleShot("a_next");
     // LOOP off, PING on: forward, then once back to the first frame.
     script += Press(kLoop) + Press(kFirst) + Play("b", 9, "");
     // Both off: forward once.
     script += Press(kPing) + Press(kFirst) + Play("c", 6, "");
     // LOOP on, PING off: round and round until the right button.
-    script += Press(kLoop) + Press(kFirst) + Play("d", 9, "press right\nrelease\n") + IdleShot("d_stopped");
+    script += Press(kLoop) + Press(kFirst) + Play("d", 9, "press right\nrelease\n") +
+              IdleShot("d_stopped");
     script += "key Esc\nmove 320 240\nwait 1\nshot main.png\n" + std::string(kQuit);
     std::string dir;
     ProcessResult r = RunSession(script, k640, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
     std::vector<std::vector<uint32_t>> frames;
-    for (int k = 1; k <= 4; ++k) frames.push_back(Picture(LoadShot(dir + "/f" + std::to_string(k) + ".png")));
+    for (int k = 1; k <= 4; ++k)
+        frames.push_back(Picture(LoadShot(dir + "/f" + std::to_string(k) + ".png")));
     for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j) ASSERT_TRUE(frames[i] != frames[j]) << "frames " << i + 1 << " and " << j + 1 << " differ";
+        for (int j = i + 1; j < 4; ++j)
+            ASSERT_TRUE(frames[i] != frames[j])
+                << "frames " << i + 1 << " and " << j + 1 << " differ";
 
-    EXPECT_EQ(ShotsShown(dir, "a", 11, frames), (std::vector<int>{1, 2, 3, 4, 3, 2, 1, 2, 3, 4, 3}));
+    EXPECT_EQ(ShotsShown(dir, "a", 11, frames),
+              (std::vector<int>{1, 2, 3, 4, 3, 2, 1, 2, 3, 4, 3}));
     const Screen aStopped = LoadShot(dir + "/a_stopped.png");
     EXPECT_EQ(aStopped.width, 320) << "Esc stopped the play, the preview stays";
     EXPECT_EQ(FrameShown(aStopped, frames), 3);
-    EXPECT_EQ(FrameShown(LoadShot(dir + "/a_next.png"), frames), 4) << "the step goes on from the frame shown";
+    EXPECT_EQ(FrameShown(LoadShot(dir + "/a_next.png"), frames), 4)
+        << "the step goes on from the frame shown";
     EXPECT_EQ(ShotsShown(dir, "b", 9, frames), (std::vector<int>{1, 2, 3, 4, 3, 2, 1, 1, 1}));
     EXPECT_EQ(ShotsShown(dir, "c", 6, frames), (std::vector<int>{1, 2, 3, 4, 4, 4}));
     EXPECT_EQ(ShotsShown(dir, "d", 9, frames), (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4, 1}));
@@ -121,7 +137,8 @@ TEST(PreviewSession, PlayOrdersOfTheFourToggleCombinations) {
 TEST(PreviewSession, OneFrameOnlyTheTogglesReact) {
     std::string script = "move 320 240\n" + TotalFrames(1) + kOpenPreview + IdleShot("idle");
     script += Press(kPlay) + IdleShot("play");
-    for (int b : {kStepBack, kFirst, kLast, kStepForward}) script += Press(b) + IdleShot("b" + std::to_string(b));
+    for (int b : {kStepBack, kFirst, kLast, kStepForward})
+        script += Press(b) + IdleShot("b" + std::to_string(b));
     script += Press(kLoop) + IdleShot("loop") + Press(kPing) + IdleShot("ping");
     script += "key Esc\n" + std::string(kQuit);
     std::string dir;
@@ -133,22 +150,29 @@ TEST(PreviewSession, OneFrameOnlyTheTogglesReact) {
         EXPECT_TRUE(LoadShot(dir + "/b" + std::to_string(b) + ".png") == idle) << "button at " << b;
     const Screen loop = LoadShot(dir + "/loop.png");
     const Screen ping = LoadShot(dir + "/ping.png");
-    EXPECT_TRUE(Region(loop, 130, 178, 155, 199) != Region(idle, 130, 178, 155, 199)) << "LOOP toggled";
+    EXPECT_TRUE(Region(loop, 130, 178, 155, 199) != Region(idle, 130, 178, 155, 199))
+        << "LOOP toggled";
     EXPECT_TRUE(Region(loop, 156, 178, 181, 199) == Region(idle, 156, 178, 181, 199));
-    EXPECT_TRUE(Region(ping, 156, 178, 181, 199) != Region(idle, 156, 178, 181, 199)) << "PING toggled";
+    EXPECT_TRUE(Region(ping, 156, 178, 181, 199) != Region(idle, 156, 178, 181, 199))
+        << "PING toggled";
     EXPECT_TRUE(Picture(ping) == Picture(idle));
 }
 
 // "+" stops at 99 and "-" at 0; the speed outlives the preview.
 TEST(PreviewSession, SpeedKeysStopAtTheirLimits) {
-    std::string script = "move 320 240\n" + std::string(kOpenPreview) + Repeat("key +\n", 97) + IdleShot("s99");
+    std::string script =
+        "move 320 240\n" + std::string(kOpenPreview) + Repeat("key +\n", 97) + IdleShot("s99");
     script += "key +\n" + IdleShot("s99again") + "key -\n" + IdleShot("s98");
-    script += Repeat("key -\n", 98) + IdleShot("s0") + "key -\n" + IdleShot("s0again") + "key +\n" + IdleShot("s1");
-    script += "key Esc\nmove 320 240\n" + std::string(kOpenPreview) + IdleShot("again") + "key Esc\n" + kQuit;
+    script += Repeat("key -\n", 98) + IdleShot("s0") + "key -\n" + IdleShot("s0again") + "key +\n" +
+              IdleShot("s1");
+    script += "key Esc\nmove 320 240\n" + std::string(kOpenPreview) + IdleShot("again") +
+              "key Esc\n" + kQuit;
     std::string dir;
     ProcessResult r = RunSession(script, k640, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    auto box = [&](const std::string& name) { return Region(LoadShot(dir + "/" + name + ".png"), 183, 180, 260, 199); };
+    auto box = [&](const std::string& name) {
+        return Region(LoadShot(dir + "/" + name + ".png"), 183, 180, 260, 199);
+    };
     Screen reference = LoadShot(SourcePath("tests/reference/preview_speed_99.png"));
     EXPECT_TRUE(box("s99") == Region(reference, 183, 180, 260, 199)) << "the box shows 99";
     EXPECT_TRUE(box("s99again") == box("s99"));
@@ -163,23 +187,28 @@ TEST(PreviewSession, NotEnoughMemoryForTwentyOneFrames) {
     const std::vector<std::pair<std::string, std::string>> env = {{"TARVIK_EMS_PAGES", "92"}};
     std::string dir;
     // Twenty frames fit: the preview opens.
-    ProcessResult r = RunSession("move 320 240\n" + std::string(kOpenPreview) + "wait 1\nshot open.png\nkey Esc\n" + kQuit,
-                                 k640, dir, env);
+    ProcessResult r = RunSession(
+        "move 320 240\n" + std::string(kOpenPreview) + "wait 1\nshot open.png\nkey Esc\n" + kQuit,
+        k640, dir, env);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(LoadShot(dir + "/open.png").width, 320);
 
     const std::string log = MakeTempDir() + "/events.txt";
     std::vector<std::pair<std::string, std::string>> logged = env;
     logged.push_back({"TARVIK_EVENT_LOG", log});
-    r = RunSession("move 320 240\nclick 397 359 right\nclick 397 409 right\nmove 600 470\nwait 1\nshot before.png\n" +
-                       std::string(kOpenPreview) + "move 600 470\nwait 8\nshot message.png\nclick 600 470\nwait 1\nshot after.png\n" +
-                       kQuit,
-                   k640, dir, logged);
+    r = RunSession(
+        "move 320 240\nclick 397 359 right\nclick 397 409 right\nmove 600 470\nwait 1\nshot "
+        "before.png\n" +
+            std::string(kOpenPreview) +
+            "move 600 470\nwait 8\nshot message.png\nclick 600 470\nwait 1\nshot after.png\n" +
+            kQuit,
+        k640, dir, logged);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const Screen before = LoadShot(dir + "/before.png");
     const Screen message = LoadShot(dir + "/message.png");
     EXPECT_EQ(message.width, 640);
-    EXPECT_TRUE(Region(message, 100, 210, 540, 260) != Region(before, 100, 210, 540, 260)) << "the message box";
+    EXPECT_TRUE(Region(message, 100, 210, 540, 260) != Region(before, 100, 210, 540, 260))
+        << "the message box";
     EXPECT_TRUE(LoadShot(dir + "/after.png") == before);
     EXPECT_EQ(ReadWholeFile(log).find("video mode 13h"), std::string::npos) << "no preview screen";
 }
@@ -189,8 +218,8 @@ TEST(PreviewSession, NotEnoughMemoryForTwentyOneFrames) {
 // 14, and the last frame blended with its fade weights.
 TEST(PreviewSession, FramePixelsAt320x200) {
     std::string dir;
-    ProcessResult r = RunSession("move 320 240\n" + std::string(kOpenPreview) + IdleShot("first") + Press(kLast) +
-                                     IdleShot("last") + "key Esc\n" + kQuit,
+    ProcessResult r = RunSession("move 320 240\n" + std::string(kOpenPreview) + IdleShot("first") +
+                                     Press(kLast) + IdleShot("last") + "key Esc\n" + kQuit,
                                  k640, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::vector<uint8_t> images[2];
@@ -229,13 +258,17 @@ TEST(PreviewSession, FramePixelsAt320x200) {
 TEST(PreviewSession, BackToTheMainScreenInEveryMode) {
     for (const char* word : {"/1024", "/800", "/640", "/640-16"}) {
         std::string dir;
-        ProcessResult r = RunSession("move 320 240\nshot plain.png\nclick 100 5 right\nmove 600 470\nwait 1\nshot before.png\n" +
-                                         std::string(kOpenPreview) + "wait 1\nshot preview.png\nkey Esc\nmove 600 470\nwait 1\nshot after.png\n" +
-                                         "click 30 459\nkey y\nmove 320 240\nwait 1\nshot oops.png\n" + kQuit,
-                                     {word}, dir);
+        ProcessResult r = RunSession(
+            "move 320 240\nshot plain.png\nclick 100 5 right\nmove 600 470\nwait 1\nshot "
+            "before.png\n" +
+                std::string(kOpenPreview) +
+                "wait 1\nshot preview.png\nkey Esc\nmove 600 470\nwait 1\nshot after.png\n" +
+                "click 30 459\nkey y\nmove 320 240\nwait 1\nshot oops.png\n" + kQuit,
+            {word}, dir);
         ASSERT_EQ(r.exitCode, 0) << word << r.out << r.err;
         EXPECT_EQ(LoadShot(dir + "/preview.png").width, 320) << word;
         EXPECT_TRUE(LoadShot(dir + "/after.png") == LoadShot(dir + "/before.png")) << word;
-        EXPECT_TRUE(LoadShot(dir + "/oops.png") == LoadShot(dir + "/plain.png")) << word << ": the line history is whole";
+        EXPECT_TRUE(LoadShot(dir + "/oops.png") == LoadShot(dir + "/plain.png"))
+            << word << ": the line history is whole";
     }
 }

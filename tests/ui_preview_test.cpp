@@ -79,7 +79,7 @@ TEST(Preview, ReturnsToTheMainScreenOfEveryMode) {
         const int widthBefore = TextWidth("Preview");
         UseScriptText("key Esc\n");
         RunPreview();
-        const int mode = m.planar ? platform::kModeVga16
+        const int mode = m.planar          ? platform::kModeVga16
                          : m.width == 1024 ? platform::kModeVesa1024
                          : m.width == 800  ? platform::kModeVesa800
                                            : platform::kModeVesa640;
@@ -88,7 +88,8 @@ TEST(Preview, ReturnsToTheMainScreenOfEveryMode) {
         EXPECT_EQ(settings.screenWidth, m.width) << m.name;
         EXPECT_EQ(std::memcmp(&meshSet.mesh1, &meshesBefore.mesh1, sizeof(Mesh)), 0) << m.name;
         EXPECT_EQ(std::memcmp(&meshSet.mesh2, &meshesBefore.mesh2, sizeof(Mesh)), 0) << m.name;
-        EXPECT_EQ(std::memcmp(&meshSet.history, &meshesBefore.history, sizeof(LineHistory)), 0) << m.name;
+        EXPECT_EQ(std::memcmp(&meshSet.history, &meshesBefore.history, sizeof(LineHistory)), 0)
+            << m.name;
         EXPECT_EQ(std::memcmp(&uiColors, &coloursBefore, sizeof(UiColors)), 0) << m.name;
         EXPECT_EQ(TextWidth("Preview"), widthBefore) << m.name;
         EXPECT_EQ(FirstDifference(ScreenIndexes(), before), "") << m.name;
@@ -115,7 +116,8 @@ TEST(Preview, TooManyFramesShowTheMessageWithItsNumbers) {
 
     // The expected message, drawn here on a copy of the main screen.
     char line1[96], line2[64];
-    std::snprintf(line1, sizeof line1, "Not enough memory to preview frames 3 to %d (%d frames)", fit + 3, fit + 1);
+    std::snprintf(line1, sizeof line1, "Not enough memory to preview frames 3 to %d (%d frames)",
+                  fit + 3, fit + 1);
     std::snprintf(line2, sizeof line2, "(Enough memory for %d frames)", fit);
     HidePointer();
     const int w = TextWidth(line1);
@@ -133,7 +135,8 @@ TEST(Preview, TooManyFramesShowTheMessageWithItsNumbers) {
     ASSERT_EQ(s.pixels.size(), expected.size());
     int wrong = 0;  // inside the box (at 640x480 layout units are pixels)
     for (int y = 210; y <= 260; ++y)
-        for (int x = 310 - w / 2; x <= 330 + w / 2; ++x) wrong += s.At(x, y) != expected[y * 640 + x] ? 1 : 0;
+        for (int x = 310 - w / 2; x <= 330 + w / 2; ++x)
+            wrong += s.At(x, y) != expected[y * 640 + x] ? 1 : 0;
     EXPECT_EQ(wrong, 0) << "the message as drawn here";
     EXPECT_EQ(currentFrame, 0) << "no frame was computed";
     EXPECT_EQ(platform::videoAdapter.mode, platform::kModeVesa640);
@@ -145,7 +148,8 @@ TEST(Preview, DelaysFollowTheSpeed) {
     const struct {
         int speed, ticks;
     } cases[] = {{0, 0}, {1, 1}, {2, 1}, {31, 18}, {98, 56}, {99, 56}};
-    for (const auto& c : cases) EXPECT_EQ(PreviewDelayTicks(c.speed), c.ticks) << "speed " << c.speed;
+    for (const auto& c : cases)
+        EXPECT_EQ(PreviewDelayTicks(c.speed), c.ticks) << "speed " << c.speed;
 }
 
 // The BIOS count goes back to 0 at midnight; a frame shown just before it still waits its 56
@@ -154,7 +158,8 @@ TEST(Preview, DelayEndsAcrossTheDailyWrap) {
     SetUpPreview(kModes[2]);
     ASSERT_TRUE(platform::GfxSetVideoMode(platform::kModeVga256));
     preview.previewSpeed = 99;
-    for (uint32_t start : {0u, platform::kTicksPerDay - 3, platform::kTicksPerDay - 56, platform::kTicksPerDay - 1}) {
+    for (uint32_t start : {0u, platform::kTicksPerDay - 3, platform::kTicksPerDay - 56,
+                           platform::kTicksPerDay - 1}) {
         platform::SetTickCountStart(0);
         const uint32_t now = platform::TickCount();
         platform::SetTickCountStart(start + platform::kTicksPerDay - now);

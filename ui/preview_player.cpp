@@ -44,8 +44,9 @@ void KeepMeshes() {
     for (int k = 0; k < 2; ++k) {
         CopyMesh(kept.copies[k], *meshes[k]);
         std::FILE* file = platform::OpenTempStream();
-        if (file != nullptr && (std::fwrite(meshes[k], 1, kMeshBlockBytes, file) != kMeshBlockBytes ||
-                                std::fflush(file) != 0)) {
+        if (file != nullptr &&
+            (std::fwrite(meshes[k], 1, kMeshBlockBytes, file) != kMeshBlockBytes ||
+             std::fflush(file) != 0)) {
             platform::CloseStream(file);
             file = nullptr;
         }
@@ -84,7 +85,8 @@ void FreePreviewImages() {
 
 void WaitTicks(uint32_t ticks) {
     const uint32_t start = platform::TickCount();
-    while (platform::TicksElapsed(start, platform::TickCount()) < ticks) platform::RestBetweenPolls();
+    while (platform::TicksElapsed(start, platform::TickCount()) < ticks)
+        platform::RestBetweenPolls();
 }
 
 int ReadButtons(int& x, int& y) {
@@ -103,14 +105,16 @@ void WaitWhileLeftHeld() {
     }
 }
 
-bool Inside(const PixelRect& r, int x, int y) { return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2; }
+bool Inside(const PixelRect& r, int x, int y) {
+    return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
+}
 
 void NotEnoughMemory(int frames, int fit) {
     const FrameParams& f = settings.frames;
     HidePointer();
     char line1[96];
-    std::snprintf(line1, sizeof line1, "Not enough memory to preview frames %d to %d (%d frames)", f.startFrame,
-                  f.endFrame, frames);
+    std::snprintf(line1, sizeof line1, "Not enough memory to preview frames %d to %d (%d frames)",
+                  f.startFrame, f.endFrame, frames);
     const int w = TextWidth(line1);
     FillArea(310 - w / 2, 210, 330 + w / 2, 260, uiColors.face);
     DrawFrame(310 - w / 2, 210, 330 + w / 2, 260);
@@ -180,7 +184,9 @@ void Toggle(PreviewToggle which) {
 
 }  // namespace
 
-int PreviewDelayTicks(int speed) { return static_cast<int>((speed + 1) * 0.03125 * platform::kTicksPerSecond); }
+int PreviewDelayTicks(int speed) {
+    return static_cast<int>((speed + 1) * 0.03125 * platform::kTicksPerSecond);
+}
 
 void RescaleForPreview() {
     const int w = settings.workWidth;
@@ -216,16 +222,18 @@ void ComputePreviewFrames() {
         currentFrame = static_cast<int16_t>(k);
         BuildPreviewFrameMesh(WarpFraction(currentFrame, f.totalFrames));
         char caption[64];
-        std::snprintf(caption, sizeof caption, "%s frame %d of %d", warpOnly ? "Warping" : "Morphing",
-                      k - f.startFrame + 2, f.endFrame - f.startFrame + 1);
+        std::snprintf(caption, sizeof caption, "%s frame %d of %d",
+                      warpOnly ? "Warping" : "Morphing", k - f.startFrame + 2,
+                      f.endFrame - f.startFrame + 1);
         DrawText(158, 148, caption);
         const uint32_t ticks = platform::TickCount();
         WarpPreviewFrame(warpOnly);
         StorePreviewFrame();
         FillArea(151, 141, 486, 193, uiColors.face);
         char done[64];
-        std::snprintf(done, sizeof done, "Last frame: %.1f Seconds",
-                      platform::TicksElapsed(ticks, platform::TickCount()) * platform::kSecondsPerTick);
+        std::snprintf(
+            done, sizeof done, "Last frame: %.1f Seconds",
+            platform::TicksElapsed(ticks, platform::TickCount()) * platform::kSecondsPerTick);
         DrawText(163, 166, done);
     }
 }

@@ -78,7 +78,9 @@ std::string CounterText() {
 
 }  // namespace
 
-PixelRect PlayButtonRect(int j) { return PixelRect{26 * j, 179, 26 * j + 25, 200}; }
+PixelRect PlayButtonRect(int j) {
+    return PixelRect{26 * j, 179, 26 * j + 25, 200};
+}
 
 PixelRect ToggleRect(PreviewToggle which) {
     return which == ToggleLoop ? PixelRect{130, 179, 155, 200} : PixelRect{156, 179, 181, 200};
@@ -86,7 +88,8 @@ PixelRect ToggleRect(PreviewToggle which) {
 
 void LoadPreviewPalette() {
     uint8_t table[256 * 3] = {};
-    for (int i = 0; i < 64; ++i) table[3 * i] = table[3 * i + 1] = table[3 * i + 2] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 64; ++i)
+        table[3 * i] = table[3 * i + 1] = table[3 * i + 2] = static_cast<uint8_t>(i);
     table[3 * 15] = table[3 * 15 + 1] = table[3 * 15 + 2] = 63;
     platform::BiosSetDacBlock(0, 256, table);
     platform::BiosSetOverscan(0);
