@@ -13,7 +13,9 @@
 
 namespace {
 
-bool TextShown() { return settings.textDisplay != 0 || settings.renderAtOnce != 0; }
+bool TextShown() {
+    return settings.textDisplay != 0 || settings.renderAtOnce != 0;
+}
 
 void Show(const char* text) {
     if (TextShown()) {

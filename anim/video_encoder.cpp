@@ -129,10 +129,11 @@ bool BuildPaletteFilters(VideoEncoder* v, int fps, std::string& reason) {
     outputs->filter_ctx = v->source;
     inputs->name = av_strdup("out");
     inputs->filter_ctx = v->sink;
-    rc = avfilter_graph_parse_ptr(v->graph,
-                                  "split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=0[p];"
-                                  "[b][p]paletteuse=new=1",
-                                  &inputs, &outputs, nullptr);
+    rc = avfilter_graph_parse_ptr(
+        v->graph,
+        "split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=0[p];"
+        "[b][p]paletteuse=new=1",
+        &inputs, &outputs, nullptr);
     avfilter_inout_free(&inputs);
     avfilter_inout_free(&outputs);
     if (rc >= 0) rc = avfilter_graph_config(v->graph, nullptr);
@@ -193,8 +194,8 @@ bool OpenCodec(VideoEncoder* v, int fps, std::string& reason) {
 
 }  // namespace
 
-VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, int height,
-                        int fps, std::string& reason) {
+VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, int height, int fps,
+                        std::string& reason) {
     av_log_set_level(AV_LOG_ERROR);
     auto* v = new VideoEncoder;
     v->format = format;
@@ -341,4 +342,6 @@ bool VideoFinish(VideoEncoder* v, std::string& reason) {
     return ok;
 }
 
-void VideoAbandon(VideoEncoder* v) { Free(v); }
+void VideoAbandon(VideoEncoder* v) {
+    Free(v);
+}

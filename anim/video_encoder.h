@@ -11,8 +11,8 @@ struct VideoEncoder;
 
 // Opens `path` for a video of width x height at `fps` frames a second; nullptr with the
 // reason when the encoder or the file cannot be made.
-VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, int height,
-                        int fps, std::string& reason);
+VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, int height, int fps,
+                        std::string& reason);
 // One frame: blue, green, red, top row first, 3 x width bytes a row. False with the reason when
 // it cannot be encoded or written.
 bool VideoAddFrame(VideoEncoder* video, const uint8_t* bgr, std::string& reason);

@@ -24,7 +24,8 @@ void WriteMesh(const std::string& path) {
         for (int c = 0; c < 10; ++c) {
             int x = c * 320 / 9, y = r * 200 / 9;
             bool inner = r > 0 && r < 9 && c > 0 && c < 9;
-            m1.points[r * 10 + c] = {static_cast<int16_t>(x + (inner ? 6 : 0)), static_cast<int16_t>(y)};
+            m1.points[r * 10 + c] = {static_cast<int16_t>(x + (inner ? 6 : 0)),
+                                     static_cast<int16_t>(y)};
             m2.points[r * 10 + c] = {static_cast<int16_t>(x - (inner ? 6 : 0)),
                                      static_cast<int16_t>(y + (inner ? 4 : 0))};
         }
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     int frames = 20;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--frames") == 0) frames = std::atoi(argv[i + 1]);
-    const fs::path dir = fs::temp_directory_path() / ("tarvik_bench_render_" + std::to_string(std::rand()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("tarvik_bench_render_" + std::to_string(std::rand()));
     fs::create_directories(dir);
     WriteMesh((dir / "mesh.msh").string());
     const std::string samples = std::string(TARVIK_SOURCE_DIR) + "/samples/";

@@ -2,11 +2,14 @@
 // blue, green, red. CMYK pictures are refused, and so is a file the library had to patch up
 // (it ends early or its data is corrupt): the library would fill the gap with grey, and the
 // user would never know. EXIF orientation is not applied, as most decoders do by default.
+// jpeglib.h wants FILE and size_t declared before it, and jerror.h comes after it.
+// clang-format off
+#include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
-
-#include <csetjmp>
+// clang-format on
 
 #include "image/decoded_picture.h"
 

@@ -12,7 +12,7 @@ namespace {
 constexpr double kTicksPerSecond = 18.206482;
 
 class TerminalBackend final : public Backend {
-public:
+  public:
     const char* Name() const override { return "terminal"; }
     void Pump() override {}
     void Idle() override { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
@@ -25,19 +25,23 @@ public:
     }
     bool HasOwnInput() const override { return false; }
     void Sound(int frequency) override {
-        if (frequency != 0) LogEvent("sound %d Hz", frequency);
-        else LogEvent("sound off");
+        if (frequency != 0)
+            LogEvent("sound %d Hz", frequency);
+        else
+            LogEvent("sound off");
     }
     bool ShowGraphics(int, int) override { return false; }
     void ShowText() override {}
     void Present(const uint32_t*, int, int) override {}
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateTerminalBackend() { return std::make_unique<TerminalBackend>(); }
+std::unique_ptr<Backend> CreateTerminalBackend() {
+    return std::make_unique<TerminalBackend>();
+}
 
 }  // namespace platform

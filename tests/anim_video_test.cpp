@@ -85,8 +85,12 @@ TEST(AnimVideo, DecodesToTheFramesOfTheRun) {
         int frames, width, height, fps;
     } cases[] = {
         {"samples' size", {"/N", "6", "/mp4", "/gif"}, 6, 320, 200, 25},
-        {"odd size", {"/N", "5", "/RX", "161", "/RY", "101", "/MP4", "/GIF", "/fps", "10", "/norle"},
-         5, 161, 101, 10},
+        {"odd size",
+         {"/N", "5", "/RX", "161", "/RY", "101", "/MP4", "/GIF", "/fps", "10", "/norle"},
+         5,
+         161,
+         101,
+         10},
         {"one frame", {"/N", "1", "/Mp4", "/Gif", "/FPS", "60", "/W"}, 1, 320, 200, 60},
     };
     for (const Case& c : cases) {
@@ -101,7 +105,8 @@ TEST(AnimVideo, DecodesToTheFramesOfTheRun) {
         EXPECT_NE(r.out.find("Encoding frame " + std::to_string(c.frames) + " of " +
                              std::to_string(c.frames) + "\n"),
                   std::string::npos)
-            << c.name << "\n" << r.out;
+            << c.name << "\n"
+            << r.out;
         EXPECT_FALSE(std::filesystem::exists(dir / "KIVO.mp4.part")) << c.name;
         std::string script = dir / "check.py";
         std::ofstream(script) << kCheckVideos;

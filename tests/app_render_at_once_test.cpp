@@ -32,7 +32,9 @@ std::vector<uint8_t> SampleMeshFile() {
     return EncodeMeshFile(640, 400, m1, m2);
 }
 
-std::string Sample(const char* name) { return SourcePath(std::string("samples/") + name); }
+std::string Sample(const char* name) {
+    return SourcePath(std::string("samples/") + name);
+}
 
 // A render from the shell: no TARVIK_VIDEO, no display, no script.
 ProcessResult RenderAtOnce(const std::string& dir, std::vector<std::string> words) {
@@ -53,9 +55,10 @@ std::string Frame(const std::string& dir, int k) {
 
 int FfprobeFrames(const std::string& path, std::string* size) {
     std::string out = path + ".probe";
-    image_test::Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                      "stream=nb_read_frames,width,height -of csv=p=0 " +
-                      image_test::Quote(path) + " >" + image_test::Quote(out) + " 2>&1");
+    image_test::Shell(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_read_frames,width,height -of csv=p=0 " +
+        image_test::Quote(path) + " >" + image_test::Quote(out) + " 2>&1");
     std::string text = ReadWholeFile(out);
     // "width,height,frames"
     size_t a = text.find(','), b = text.rfind(',');
@@ -138,13 +141,21 @@ TEST(RenderAtOnce, FailuresEndWithAMessageAndNonZero) {
     } cases[] = {
         {"missing mesh file", {"/M", "none.msh", "/K"}, "Cannot open mesh file none.msh\n", 0},
         {"short mesh file", {"/M", "short.msh", "/K"}, "short.msh is not a valid mesh file: ", 0},
-        {"frame count 0", {"/N", "0", "/K"}, "Invalid frame count /N 0: it must be from 1 to 9999.", 0},
+        {"frame count 0",
+         {"/N", "0", "/K"},
+         "Invalid frame count /N 0: it must be from 1 to 9999.",
+         0},
         {"frame count 10000", {"/N", "10000", "/K"}, "Invalid frame count /N 10000", 0},
-        {"frame rate 61", {"/FPS", "61", "/K"}, "Invalid frame rate /FPS 61: it must be from 1 to 60.", 0},
+        {"frame rate 61",
+         {"/FPS", "61", "/K"},
+         "Invalid frame rate /FPS 61: it must be from 1 to 60.",
+         0},
         {"frame rate 0", {"/fps", "0", "/k"}, "Invalid frame rate /FPS 0", 0},
         {"video not writable", {"/N", "3", "/K", "/mp4"}, "Couldn't write ", 3},
-        {"FLI at another size", {"/N", "2", "/RX", "100", "/K", "/F"},
-         "Images must be 320x200 for FLI output!", 2},
+        {"FLI at another size",
+         {"/N", "2", "/RX", "100", "/K", "/F"},
+         "Images must be 320x200 for FLI output!",
+         2},
     };
     for (const Case& c : cases) {
         std::string dir = MakeTempDir();

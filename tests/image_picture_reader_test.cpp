@@ -289,13 +289,14 @@ Image.fromarray(rgb).convert('CMYK').save('cmyk.jpg')
     };
     for (const Case& c : cases) {
         for (int side = 1; side <= 2; ++side) {
-            std::string words = side == 1 ? std::string(c.file) + " good.png"
-                                          : std::string("good.jpg ") + c.file;
+            std::string words =
+                side == 1 ? std::string(c.file) + " good.png" : std::string("good.jpg ") + c.file;
             RunResult run = RunTarvik(dir, words, "TARVIK_SCRIPT=");
             const std::string message = std::string(c.file) + " cannot be loaded: " + c.reason;
             EXPECT_EQ(run.exitCode, 1) << c.file << " side " << side << "\n" << run.output;
             EXPECT_NE(run.output.find(message), std::string::npos)
-                << c.file << " side " << side << "\n" << run.output;
+                << c.file << " side " << side << "\n"
+                << run.output;
             if (side == 2) {
                 EXPECT_NE(run.output.find("Loading right image...\n" + message), std::string::npos)
                     << run.output;
