@@ -7,18 +7,14 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/emulated_pc.h"
+
 namespace platform {
 namespace {
 
-std::vector<std::FILE*>& Streams() {
-    static std::vector<std::FILE*> streams;
-    return streams;
-}
+std::vector<std::FILE*>& Streams() { return emulatedPc.files.streams; }
 
-std::vector<int>& Handles() {
-    static std::vector<int> handles;
-    return handles;
-}
+std::vector<int>& Handles() { return emulatedPc.files.handles; }
 
 std::FILE* Remember(std::FILE* f) {
     if (f != nullptr) Streams().push_back(f);

@@ -5,8 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace platform {
+
+// The files DOS holds open for the program, in the emulated PC's record.
+struct DosFileTable {
+    std::vector<std::FILE*> streams;
+    std::vector<int> handles;
+};
 
 // Buffered streams ("rb", "wb", "r+b" ...): the C library's streams, recorded while open.
 std::FILE* OpenStream(const char* path, const char* mode);

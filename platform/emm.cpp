@@ -4,34 +4,16 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/emulated_pc.h"
 #include "platform/environment.h"
 
 namespace platform::emm {
 namespace {
 
-constexpr int kMaxHandles = 255;
 constexpr long kMaxPages = 32767;
 
-struct Allocation {
-    bool inUse = false;
-    int pages = 0;
-    uint8_t* memory = nullptr;
-};
-
-struct Manager {
-    bool initialised = false;
-    bool installed = false;
-    int totalPages = 0;
-    int freePages = 0;
-    Allocation handles[kMaxHandles] = {};
-    uint8_t* frame[kPhysicalPages] = {};
-    // Unmapped physical pages show this page, so a stray access never leaves the frame.
-    std::vector<uint8_t> unmapped = std::vector<uint8_t>(kPageSize, 0);
-    char deviceName[8] = {};
-};
-
 Manager& State() {
-    static Manager manager;
+    Manager& manager = emulatedPc.emm;
     if (!manager.initialised) {
         manager.initialised = true;
         long pages = EnvInteger("TARVIK_EMS_PAGES", 2048);
@@ -103,6 +85,10 @@ void Release(Manager& m, Registers& regs) {
 }
 
 }  // namespace
+
+Manager::~Manager() {
+    for (auto& a : handles) std::free(a.memory);
+}
 
 void Interrupt67(Registers& regs) {
     Manager& m = State();

@@ -1,12 +1,11 @@
 #include "platform/screen_hooks.h"
 
+#include "platform/emulated_pc.h"
+
 namespace platform {
 namespace {
 
-ScreenHooks& Hooks() {
-    static ScreenHooks hooks;
-    return hooks;
-}
+ScreenHooks& Hooks() { return emulatedPc.screenHooks; }
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/emm.h"
+#include "platform/emulated_pc.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
 
@@ -41,11 +42,9 @@ inline Bgr Encoded(int x, int y, int picture) {
 
 // A fresh manager and store for W x H, headless, no script, empty key buffer, default settings.
 inline void FreshStore(int width, int height, bool mode256 = false) {
-    platform::SetBackend(platform::CreateHeadlessBackend(true));
-    platform::ClearScript();
-    platform::ClearKeyBuffer();
     setenv("TARVIK_EMS_PAGES", "2048", 1);
     ResetExpandedMemory();
+    platform::ResetEmulatedPc();
     settings = Settings{};
     settings.workWidth = static_cast<int16_t>(width);
     settings.workHeight = static_cast<int16_t>(height);

@@ -15,6 +15,7 @@
 #include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/emm.h"
+#include "platform/emulated_pc.h"
 #include "platform/graphics_library.h"
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
@@ -148,11 +149,9 @@ inline void MakeMeshes() {
 
 // A fresh emulated PC in the mode of `word` with the samples loaded; the main screen not drawn.
 inline void SetUpScreen(const char* word, int colorDisplay = 0) {
-    platform::SetBackend(platform::CreateHeadlessBackend(true));
-    platform::ClearScript();
-    platform::ResetMouse();
-    platform::ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
     ResetExpandedMemory();
+    platform::ResetEmulatedPc();
+    platform::ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
     settings = Settings{};
     settings.workWidth = 320;
     settings.workHeight = 200;
@@ -164,7 +163,6 @@ inline void SetUpScreen(const char* word, int colorDisplay = 0) {
     SetPanelScaleForPanels();
     LoadSamples();
     MakeMeshes();
-    platform::GfxUnregisterFonts();
     ASSERT_GT(platform::GfxRegisterFonts(std::string(TARVIK_SOURCE_DIR) + "/fonts/*.FON"), 0);
     SelectFont(0);
     pointer = Pointer{};
