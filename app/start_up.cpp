@@ -4,6 +4,7 @@
 #include "app/main_loop.h"
 #include "app/program_end.h"
 #include "app/render_at_once.h"
+#include "app/run_state.h"
 #include "app/settings.h"
 #include "image/ems.h"
 #include "image/image_loading.h"
@@ -11,6 +12,7 @@
 #include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/dos_directory.h"
+#include "platform/emulated_pc.h"
 #include "platform/script.h"
 #include "platform/terminal.h"
 #include "ui/fonts.h"
@@ -27,6 +29,8 @@ void TestMode(const std::string& word) { SetVideoMode(word); }
 }  // namespace
 
 void StartUp(int argc, char** argv) {
+    ResetRunState();
+    platform::ResetEmulatedPc();
     InstallProgramEnd();
     // "/K" renders with no window: no backend that could open one, and no video mode tried.
     const bool atOnce = HasRenderAtOnceWord(argc, argv);

@@ -1,4 +1,4 @@
-// Every test starts on a freshly powered-on PC, with the TARVIK_ settings the process started
+// Every test starts on a freshly powered-on PC and a fresh run of the program, with the TARVIK_ settings the process started
 // with, whatever ran before it in this process: a test that runs after others must see the
 // same start as one that runs alone.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/run_state.h"
 #include "platform/emulated_pc.h"
 
 extern char** environ;
@@ -33,6 +34,7 @@ class FreshStart : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         for (const auto& v : TarvikVariables()) unsetenv(v.first.c_str());
         for (const auto& v : atStart_) setenv(v.first.c_str(), v.second.c_str(), 1);
+        ResetRunState();
         platform::ResetEmulatedPc();
     }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_state.h"
 #include "app/settings.h"
 #include "store_fixture.h"
 #include "image/ems.h"
@@ -43,9 +44,8 @@ inline Bgr Encoded(int x, int y, int picture) {
 // A fresh manager and store for W x H, headless, no script, empty key buffer, default settings.
 inline void FreshStore(int width, int height, bool mode256 = false) {
     setenv("TARVIK_EMS_PAGES", "2048", 1);
-    ResetExpandedMemory();
+    ResetRunState();
     platform::ResetEmulatedPc();
-    settings = Settings{};
     settings.workWidth = static_cast<int16_t>(width);
     settings.workHeight = static_cast<int16_t>(height);
     settings.mode256 = mode256 ? 1 : 0;
@@ -54,7 +54,6 @@ inline void FreshStore(int width, int height, bool mode256 = false) {
     testing::internal::GetCapturedStdout();
     FillRowStartTable();
     ResetMeshes();
-    ClearHistory();
 }
 
 inline void FillSlot(int slot, const std::function<Bgr(int, int)>& pixel) {

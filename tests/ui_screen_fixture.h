@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_state.h"
 #include "app/settings.h"
 #include "store_fixture.h"
 #include "image/ems.h"
@@ -149,10 +150,9 @@ inline void MakeMeshes() {
 
 // A fresh emulated PC in the mode of `word` with the samples loaded; the main screen not drawn.
 inline void SetUpScreen(const char* word, int colorDisplay = 0) {
-    ResetExpandedMemory();
+    ResetRunState();
     platform::ResetEmulatedPc();
     platform::ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
-    settings = Settings{};
     settings.workWidth = 320;
     settings.workHeight = 200;
     settings.colorDisplay = static_cast<int16_t>(colorDisplay);
@@ -165,7 +165,6 @@ inline void SetUpScreen(const char* word, int colorDisplay = 0) {
     MakeMeshes();
     ASSERT_GT(platform::GfxRegisterFonts(std::string(TARVIK_SOURCE_DIR) + "/fonts/*.FON"), 0);
     SelectFont(0);
-    pointer = Pointer{};
     FillButtonGroups();
     StartMouse();
 }
