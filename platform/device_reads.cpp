@@ -85,7 +85,15 @@ void NoteIdleRead(Device device, bool blocking) {
 bool CanApply(const ScriptAction& a, Device device, bool blocking) {
     ScriptState& s = State();
     if (IsMouseAction(a.kind)) {
-        if (device == Device::Mouse) return true;
+        // Reads during start-up, before the program has set the pointer's range, would take a
+        // position clamped to the driver's default range and a press the main loop never sees:
+        // the user's first action meets the main screen.
+        if (device == Device::Mouse) {
+            if (MouseRangeSet()) return true;
+            if (++s.stalledReads > kStalledReads)
+                EndRun("the script's next action is for the mouse, but the program has not started a mouse (none installed, or still starting up)", &a);
+            return false;
+        }
         if (device == Device::Keyboard && blocking)
             EndRun("the program waits for a key but the script's next action is for the mouse", &a);
         return false;

@@ -13,6 +13,7 @@ struct MouseDevice {
     bool initialised = false;
     bool installed = true;
     bool cursorShown = false;
+    bool rangeSet = false;
     int buttons = 0;
     int x = 0;
     int y = 0;
@@ -38,7 +39,17 @@ MouseDevice& Mouse() {
 
 }  // namespace
 
-bool MouseDriverPresent() { return Mouse().installed; }
+// Without a driver the program's loop asks only this, so the check counts as a look at the
+// mouse: a script still advances or ends, a window still takes its events, and an idle loop
+// rests as a still mouse does.
+bool MouseDriverPresent() {
+    MouseDevice& m = Mouse();
+    if (m.installed) return true;
+    NoteDeviceRead(Device::Mouse, false);
+    if (++m.stillReads > kStillReadsBeforeRest && CurrentBackend().HasOwnInput())
+        CurrentBackend().Sleep(kRestTicks);
+    return false;
+}
 void MouseShowCursor() { Mouse().cursorShown = true; }
 void MouseHideCursor() { Mouse().cursorShown = false; }
 bool MouseCursorShown() { return Mouse().cursorShown; }
@@ -65,8 +76,11 @@ void MouseSetRange(int maxX, int maxY) {
     MouseDevice& m = Mouse();
     m.maxX = std::max(0, maxX);
     m.maxY = std::max(0, maxY);
+    m.rangeSet = true;
     MouseMoveTo(m.x, m.y);
 }
+
+bool MouseRangeSet() { return Mouse().rangeSet; }
 
 void MouseMoveTo(int x, int y) {
     MouseDevice& m = Mouse();

@@ -20,6 +20,9 @@ bool MouseCursorShown();
 MouseStatus MouseGetStatus();
 // Functions 7 and 8: the range the pointer moves in.
 void MouseSetRange(int maxX, int maxY);
+// Whether the program has set a range since the driver was reset: its mouse handling has
+// started, so the pointer it reads is the one on its screen.
+bool MouseRangeSet();
 
 // For the sources of mouse input (backend, script).
 void MouseMoveTo(int x, int y);
