@@ -9,7 +9,7 @@ top=$(pwd)
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev python3 python3-pil python3-numpy ffmpeg imagemagick giflib-tools
-          hershey-fonts-data)
+          hershey-fonts-data xvfb x11-utils xdotool)
 
 install_missing() {
     local missing=()
