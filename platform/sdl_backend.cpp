@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -253,15 +254,16 @@ private:
         WindowRect place = PlaceWindow(area, size.w, size.h);
         window_ = SDL_CreateWindow("TARVIK 2.0", place.x, place.y, size.w, size.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-        if (window_ == nullptr) return false;
+        if (window_ == nullptr) return NoWindow(SDL_GetError());
         framePending_ = true;
         openedAt_ = Seconds();
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_ == nullptr) {
+            std::string why = SDL_GetError();
             SDL_DestroyWindow(window_);
             window_ = nullptr;
-            return false;
+            return NoWindow(why.c_str());
         }
         SDL_ShowCursor(SDL_DISABLE);
         SDL_StartTextInput();
