@@ -10,7 +10,7 @@ top=$(pwd)
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev python3 python3-pil python3-numpy ffmpeg imagemagick giflib-tools
-          hershey-fonts-data xvfb x11-utils xdotool)
+          hershey-fonts-data xvfb x11-utils xdotool openbox)
 
 install_missing() {  # [packages...] (default: the build's)
     local missing=()

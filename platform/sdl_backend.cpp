@@ -76,6 +76,7 @@ public:
     }
 
     void Idle() override {
+        FitToFrame();
         PresentIfDue();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 10)) Handle(e);

@@ -88,8 +88,29 @@ public:
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("WAYLAND_DISPLAY");
     }
+    // Starts a window manager, which puts a frame with a title bar around the window.
+    bool StartWindowManager() {
+        wm_ = fork();
+        if (wm_ == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100; ++i) {
+            if (Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     ~XServer() {
         SetBackend(CreateHeadlessBackend(true));  // closes the window before the server goes
+        if (wm_ > 0) {
+            kill(wm_, SIGTERM);
+            waitpid(wm_, nullptr, 0);
+        }
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
@@ -102,6 +123,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    pid_t wm_ = -1;
     std::string display_;
 };
 
@@ -229,6 +251,45 @@ TEST(WindowOnX, LargeScreenPlacesEveryModeFullyOnIt) {
                                   {kModeVga16, {0, 32, 1280, 960}},
                                   {kModeVesa800, {240, 212, 800, 600}},
                                   {kModeVesa1024, {128, 128, 1024, 768}}});
+}
+
+// A 1366x768 laptop screen with a window manager: the title bar and frame count, so 1024x768 is
+// shrunk until the whole frame is on the screen ("Kivo!" and "Quit" at the bottom stay in reach).
+TEST(WindowOnX, FrameOfAWindowManagerStaysOnTheScreen) {
+    REQUIRE_X_TOOLS();
+    if (!OnPath("openbox") || !OnPath("xprop")) GTEST_SKIP() << "openbox or xprop is missing";
+    XServer x(1366, 768);
+    ASSERT_TRUE(x.Up());
+    ASSERT_TRUE(x.StartWindowManager());
+    SetBackend(CreateSdlBackend());
+    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    ASSERT_TRUE(BiosSetVideoMode(kModeVesa1024));
+    int left = 0, right = 0, top = 0, bottom = 0;
+    WindowRect w;
+    for (int i = 0; i < 300; ++i) {  // the frame is known a moment after the window is shown
+        CurrentBackend().Idle();
+        std::string extents = Output("xprop -name 'TARVIK 2.0' _NET_FRAME_EXTENTS 2>/dev/null");
+        size_t eq = extents.find('=');
+        if (eq == std::string::npos ||
+            std::sscanf(extents.c_str() + eq + 1, "%d, %d, %d, %d", &left, &right, &top, &bottom) != 4)
+            continue;
+        w = XGeometry();
+        if (top > 0 && w.y - top >= 0 && w.y + w.h + bottom <= 768) break;
+    }
+    ASSERT_GT(top, 0) << "the window manager gave the window a title bar";
+    EXPECT_GE(w.x - left, 0) << Show(w);
+    EXPECT_GE(w.y - top, 0) << Show(w);
+    EXPECT_LE(w.x + w.w + right, 1366) << Show(w);
+    EXPECT_LE(w.y + w.h + bottom, 768) << Show(w) << ": the frame's bottom edge is on the screen";
+    EXPECT_EQ(w.h, 768 - top - bottom) << "as tall as the screen allows";
+    EXPECT_LE(std::abs(w.w * 768 - w.h * 1024), 1024) << Show(w) << ": aspect kept";
+    const WindowRect view = ScreenViewport(1024, 768, w.w, w.h);
+    SdlWindowState s = SdlBackendState();
+    for (int i = 0; i < 100 && (WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}) != view; ++i) {
+        CurrentBackend().Idle();
+        s = SdlBackendState();
+    }
+    EXPECT_EQ((WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}), view) << "the picture follows the new size";
 }
 
 // A 1024x600 screen: 1024x768 is shrunk to 800x600, aspect kept.
