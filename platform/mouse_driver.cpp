@@ -17,6 +17,8 @@ struct MouseDevice {
     int buttons = 0;
     int x = 0;
     int y = 0;
+    int hostX = 0;  // where the host's pointer (or the script) put it, before the range's clamp
+    int hostY = 0;
     int maxX = 639;
     int maxY = 479;
     int lastButtons = 0;
@@ -77,13 +79,17 @@ void MouseSetRange(int maxX, int maxY) {
     m.maxX = std::max(0, maxX);
     m.maxY = std::max(0, maxY);
     m.rangeSet = true;
-    MouseMoveTo(m.x, m.y);
+    // The host's pointer is absolute: a wider range shows it where it really is, not where the
+    // narrower one had stopped it.
+    MouseMoveTo(m.hostX, m.hostY);
 }
 
 bool MouseRangeSet() { return Mouse().rangeSet; }
 
 void MouseMoveTo(int x, int y) {
     MouseDevice& m = Mouse();
+    m.hostX = x;
+    m.hostY = y;
     m.x = std::clamp(x, 0, m.maxX);
     m.y = std::clamp(y, 0, m.maxY);
 }
