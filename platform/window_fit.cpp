@@ -61,57 +61,65 @@ void DrawableToScreen(const WindowRect& view, int modeW, int modeH, int x, int y
 
 // In units where a source pixel is `dst` long and a destination pixel `src` long, source pixel j
 // spans [j dst, (j + 1) dst) and destination pixel i spans [i src, (i + 1) src).
-void ScreenShrinker::MakeTaps(int src, int dst, std::vector<Tap>& taps) {
+void ScreenShrinker::MakeTaps(int src, int dst, std::vector<Tap>& taps, std::vector<uint32_t>& weights) {
     taps.assign(static_cast<size_t>(dst), Tap{});
+    weights.clear();
     for (int i = 0; i < dst; ++i) {
         long long begin = static_cast<long long>(i) * src, end = begin + src;
         Tap& t = taps[static_cast<size_t>(i)];
         t.first = static_cast<int>(begin / dst);
+        t.at = weights.size();
         for (int j = t.first; j < src && static_cast<long long>(j) * dst < end; ++j) {
             long long a = std::max(begin, static_cast<long long>(j) * dst);
             long long b = std::min(end, static_cast<long long>(j + 1) * dst);
-            t.w.push_back(static_cast<uint32_t>(b - a));
+            weights.push_back(static_cast<uint32_t>(b - a));
+            ++t.count;
         }
     }
 }
 
 void ScreenShrinker::Shrink(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH) {
-    if (srcW != srcW_ || dstW != dstW_) MakeTaps(srcW, dstW, xTaps_);
-    if (srcH != srcH_ || dstH != dstH_) MakeTaps(srcH, dstH, yTaps_);
+    if (srcW != srcW_ || dstW != dstW_) MakeTaps(srcW, dstW, xTaps_, xWeights_);
+    if (srcH != srcH_ || dstH != dstH_) MakeTaps(srcH, dstH, yTaps_, yWeights_);
     srcW_ = srcW, srcH_ = srcH, dstW_ = dstW, dstH_ = dstH;
-    rows_.resize(static_cast<size_t>(dstW) * srcH * 3);
+    const size_t columnValues = static_cast<size_t>(srcW) * 3;
+    columns_.resize(columnValues);
 
-    for (int y = 0; y < srcH; ++y) {
-        const uint32_t* in = src + static_cast<size_t>(y) * srcW;
-        uint32_t* out = rows_.data() + static_cast<size_t>(y) * dstW * 3;
-        for (int x = 0; x < dstW; ++x) {
-            const Tap& t = xTaps_[static_cast<size_t>(x)];
-            uint32_t r = 0, g = 0, b = 0;
-            for (size_t k = 0; k < t.w.size(); ++k) {
-                uint32_t p = in[t.first + static_cast<int>(k)];
-                r += t.w[k] * (p >> 16 & 0xFF);
-                g += t.w[k] * (p >> 8 & 0xFF);
-                b += t.w[k] * (p & 0xFF);
-            }
-            out[3 * x] = r;
-            out[3 * x + 1] = g;
-            out[3 * x + 2] = b;
-        }
-    }
-    const uint64_t total = static_cast<uint64_t>(srcW) * srcH;
-    std::vector<uint64_t>& sum = sums_;
-    sum.resize(static_cast<size_t>(dstW) * 3);
+    // A sum is at most 255 x srcW x srcH plus half of that total weight, which fits 32 bits for
+    // every emulated screen (1024 x 768 at most). Dividing by the total weight is a
+    // multiplication by its reciprocal in 64-bit fixed point, exact for every such sum.
+    __extension__ typedef unsigned __int128 Wide;
+    const uint32_t total = static_cast<uint32_t>(srcW) * static_cast<uint32_t>(srcH);
+    const uint64_t reciprocal = ~uint64_t{0} / total + 1;
+    uint32_t* c = columns_.data();
     for (int y = 0; y < dstH; ++y) {
-        const Tap& t = yTaps_[static_cast<size_t>(y)];
-        std::fill(sum.begin(), sum.end(), 0);
-        for (size_t k = 0; k < t.w.size(); ++k) {
-            const uint32_t* row = rows_.data() + static_cast<size_t>(t.first + static_cast<int>(k)) * dstW * 3;
-            for (size_t i = 0; i < sum.size(); ++i) sum[i] += static_cast<uint64_t>(t.w[k]) * row[i];
+        // Down first: the rows this destination row covers, summed per column and channel.
+        const Tap& ty = yTaps_[static_cast<size_t>(y)];
+        const uint32_t* wy = yWeights_.data() + ty.at;
+        std::fill(columns_.begin(), columns_.end(), 0);
+        for (int k = 0; k < ty.count; ++k) {
+            const uint32_t* in = src + static_cast<size_t>(ty.first + k) * srcW;
+            const uint32_t w = wy[k];
+            for (int x = 0; x < srcW; ++x) {
+                c[3 * x] += w * (in[x] >> 16 & 0xFF);
+                c[3 * x + 1] += w * (in[x] >> 8 & 0xFF);
+                c[3 * x + 2] += w * (in[x] & 0xFF);
+            }
         }
+        // Then across.
         uint32_t* out = dst + static_cast<size_t>(y) * dstW;
         for (int x = 0; x < dstW; ++x) {
-            auto channel = [&](int c) { return static_cast<uint32_t>((sum[3 * x + c] + total / 2) / total); };
-            out[x] = channel(0) << 16 | channel(1) << 8 | channel(2);
+            const Tap& tx = xTaps_[static_cast<size_t>(x)];
+            const uint32_t* wx = xWeights_.data() + tx.at;
+            const uint32_t* p = c + 3 * tx.first;
+            uint32_t r = total / 2, g = total / 2, b = total / 2;
+            for (int k = 0; k < tx.count; ++k) {
+                r += wx[k] * p[3 * k];
+                g += wx[k] * p[3 * k + 1];
+                b += wx[k] * p[3 * k + 2];
+            }
+            auto divide = [&](uint32_t sum) { return static_cast<uint32_t>((static_cast<Wide>(sum) * reciprocal) >> 64); };
+            out[x] = divide(r) << 16 | divide(g) << 8 | divide(b);
         }
     }
 }
