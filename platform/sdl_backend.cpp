@@ -2,9 +2,9 @@
 // to fit with its aspect kept (nearest-neighbour pixels when enlarged, an area average when
 // shrunk, so text stays legible), with the host cursor hidden over it. The window is sized and
 // placed on the screen that holds it when it first opens; later modes (the preview's 320x200)
-// are scaled into it, and the user may resize it. Mouse and keys come from the window, the speaker is a square wave on the audio device.
-// The window is shown while a graphics mode is set and hidden in text mode; its close button
-// is a quit request (platform/quit_request.h).
+// are scaled into it, and the user may resize it. Mouse and keys come from the window, the
+// speaker is a square wave on the audio device. The window is shown while a graphics mode is
+// set and hidden in text mode; its close button is a quit request (platform/quit_request.h).
 #include <SDL.h>
 
 #include <algorithm>
@@ -211,8 +211,8 @@ private:
         view_ = ScreenViewport(state_.logicalWidth, state_.logicalHeight, w, h);
     }
 
-    // A window position (in window coordinates) to the mouse driver's coordinates: the emulated
-    // pixel under it, with x counted 0..639 in the 320x200 mode as the driver does there.
+    // A window position (in window coordinates) to the emulated pixel under it, which the mouse
+    // driver turns into its own coordinates.
     void MouseAt(int wx, int wy) {
         if (state_.logicalWidth <= 0) return;
         int ww = 0, wh = 0, ow = 0, oh = 0;
@@ -223,8 +223,7 @@ private:
         }
         int px = 0, py = 0;
         DrawableToScreen(view_, state_.logicalWidth, state_.logicalHeight, wx, wy, px, py);
-        if (state_.logicalWidth == 320) px *= 2;
-        MouseMoveTo(px, py);
+        MouseMoveToPixel(px, py);
     }
 
     // Says once why no window opened; the program then ends with its own message.
