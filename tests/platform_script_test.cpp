@@ -26,6 +26,24 @@ void FreshHeadless(const std::string& script) {
     platform::UseScript(std::move(actions));
 }
 
+// A window's side of the PC with a clock that moves a tick on every look at the host.
+class FakeWindow final : public platform::Backend {
+public:
+    const char* Name() const override { return "fake window"; }
+    void Pump() override { ticks_ += 1.0; }
+    void Idle() override { ticks_ += 1.0; }
+    double Ticks() override { return ticks_; }
+    void Sleep(double ticks) override { ticks_ += ticks; }
+    bool HasOwnInput() const override { return true; }
+    void Sound(int) override {}
+    bool ShowGraphics(int, int) override { return true; }
+    void ShowText() override {}
+    void Present(const uint32_t*, int, int) override {}
+
+private:
+    double ticks_ = 0.0;
+};
+
 }  // namespace
 
 TEST(Script, ParsesEveryAction) {
@@ -239,6 +257,16 @@ TEST(ScriptDeathTest, EndedOrStalledScriptsEndTheRun) {
             for (;;) platform::MouseGetStatus();
         },
         testing::ExitedWithCode(3), "program has not started a mouse.*line 1");
+    // With a window, whose idle reads rest, a stall ends after some twenty seconds, not after
+    // two million reads.
+    EXPECT_EXIT(
+        {
+            FreshHeadless("key a\n");
+            platform::SetBackend(std::make_unique<FakeWindow>());
+            for (int i = 0; i < 1000; ++i) platform::MouseGetStatus();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "next action is a key, but the program keeps reading the mouse");
 }
 
 TEST(ScriptProcess, ScriptErrorsAreReported) {
