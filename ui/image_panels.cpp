@@ -145,10 +145,11 @@ void DrawImage16(int W, int H, int side, bool zoomed) {
     }
 }
 
-// The mesh's right and bottom border lines lie one unit beyond the image, on the black edge of
-// its area. A redraw under a visible overlay blackens that edge too, so that drawing the overlay
+// The mesh's right and bottom border lines can lie one unit beyond the image, on the black edge
+// of its area, and the 16-colour rows start one pixel right of the area, under the left border
+// line. A redraw under a visible overlay blackens those edges too, so that drawing the overlay
 // again shows those lines instead of complementing them away.
-void BlackenFarEdges(int side, bool zoomed) {
+void BlackenEdges(int side, bool zoomed, bool planar) {
     int x1 = zoomed || side == 1 ? 10 : 330;
     int x2 = x1 + (zoomed ? 620 : 300);
     int y2 = 10 + (zoomed ? 420 : 300);
@@ -156,13 +157,14 @@ void BlackenFarEdges(int side, bool zoomed) {
     platform::GfxSetColor(0);
     platform::GfxRectangle(true, x1, y2, x2, y2);
     platform::GfxRectangle(true, x2, 10, x2, y2);
+    if (planar) platform::GfxRectangle(true, x1, 10, x1, y2);
 }
 
 void DrawImage(int W, int H, int colorCount, int screenWidth, int zoom, int side) {
     bool zoomed = zoom != Both;
     if (colorCount == 256) DrawImage256(W, H, screenWidth, side, zoomed);
     else DrawImage16(W, H, side, zoomed);
-    BlackenFarEdges(side, zoomed);
+    BlackenEdges(side, zoomed, colorCount != 256);
     SetPanelScaleForPanels();
 }
 
