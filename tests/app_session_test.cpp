@@ -414,6 +414,33 @@ TEST(SessionFramePanel, ValuesStayWithinTheirLimits) {
     EXPECT_TRUE(FrameExists(dir, 20));
 }
 
+// A press on a frame-panel row steps once at once and repeats only once it has been held for
+// about half a second (9 ticks), then every 2 ticks. Seen in the frames a run writes: a left
+// press on "End frame" (20) lowers the last frame.
+TEST(SessionFramePanel, OneStepPerClickRepeatOnlyWhenHeld) {
+    struct Case {
+        const char* name;
+        int heldTicks;
+        int lowest, highest;  // the end frame after the press
+    } cases[] = {
+        {"a click of 0.1 s", 2, 19, 19},
+        {"held 0.35 s", 6, 19, 19},
+        {"held 2 s", 37, 3, 7},
+    };
+    for (const Case& c : cases) {
+        std::string script = "move 320 240\nmove 390 409\npress left\nwait " + std::to_string(c.heldTicks) +
+                             "\nrelease\n" + kKivo + kQuit;
+        std::string dir;
+        ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir);
+        ASSERT_EQ(r.exitCode, 0) << c.name << r.out << r.err;
+        int last = 0;
+        while (last < 21 && FrameExists(dir, last + 1)) ++last;
+        EXPECT_FALSE(FrameExists(dir, 20)) << c.name;
+        EXPECT_GE(last, c.lowest) << c.name;
+        EXPECT_LE(last, c.highest) << c.name;
+    }
+}
+
 TEST(SessionMeshes, ZoomedMarginsInsertIntoBothMeshes) {
     // Zoomed on the left image: a column from the top margin, a row from the left margin; zoomed
     // on the right image: a column from the bottom margin, a row from the right margin.
