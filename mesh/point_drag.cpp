@@ -56,17 +56,25 @@ void XorBands(const MeshView& view, int r, int c) {
 
 int Between(int v, int low, int high) { return std::min(std::max(v, low), high); }
 
-// Where the pointer puts the point: the free coordinates in image pixels, clamped to the
-// neighbours' stored coordinates (equal allowed), so the point never passes one whatever the
-// scale; a border point keeps its coordinate across the border.
-MeshPoint Follow(const MeshView& view, int r, int c) {
+// The pointer's position for a drag: only the free coordinates follow it.
+Position Wanted(const Mesh& m, int r, int c, Position last) {
+    Position p = last;
+    if (c > 0 && c < m.cols - 1) p.x = pointer.x;
+    if (r > 0 && r < m.rows - 1) p.y = pointer.y;
+    return p;
+}
+
+// Where a pointer move puts the point: a coordinate whose layout position changed, in image
+// pixels, clamped to the neighbours' stored coordinates (equal allowed), so the point never
+// passes one whatever the scale. A coordinate the pointer did not change keeps its stored value.
+MeshPoint Follow(const MeshView& view, int r, int c, Position from, Position to) {
     const Mesh& m = *view.mesh;
     auto at = [&](int row, int col) -> const MeshPoint& { return m.points[row * m.cols + col]; };
     MeshPoint p = at(r, c);
-    if (c > 0 && c < m.cols - 1)
-        p.x = static_cast<int16_t>(Between(ImageX(view, pointer.x), at(r, c - 1).x, at(r, c + 1).x));
-    if (r > 0 && r < m.rows - 1)
-        p.y = static_cast<int16_t>(Between(ImageY(view, pointer.y), at(r - 1, c).y, at(r + 1, c).y));
+    if (to.x != from.x)
+        p.x = static_cast<int16_t>(Between(ImageX(view, to.x), at(r, c - 1).x, at(r, c + 1).x));
+    if (to.y != from.y)
+        p.y = static_cast<int16_t>(Between(ImageY(view, to.y), at(r - 1, c).y, at(r + 1, c).y));
     return p;
 }
 
@@ -82,10 +90,15 @@ void DragOne(const MeshView& view, int r, int c, const MeshView* partner, int si
         XorSquare(square);
     }
     Position drawn = Shown(view, point);
+    // Measured from where the press was: a coordinate the hand does not move stays as stored.
+    Position last = Wanted(mesh, r, c, drawn);
     while (pointer.buttons == 1) {
         pointer.buttons = ReadMouse(pointer.buttons);
         UpdatePointer();
-        MeshPoint next = Follow(view, r, c);
+        Position wanted = Wanted(mesh, r, c, last);
+        if (wanted == last) continue;
+        MeshPoint next = Follow(view, r, c, last, wanted);
+        last = wanted;
         if (next.x == point.x && next.y == point.y) continue;
         Position to = Shown(view, next);
         if (to == drawn) {
