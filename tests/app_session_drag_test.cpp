@@ -102,3 +102,28 @@ TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt1024) { ExpectEveryStepRed
 TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt800) { ExpectEveryStepRedrawn("/800"); }
 TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt640) { ExpectEveryStepRedrawn("/640"); }
 TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt640x16) { ExpectEveryStepRedrawn("/640-16"); }
+
+// A line inserted where a row's two neighbours of the new point lie on one spot (the interior
+// point dragged onto the left border point): the new point stays between them, on the image's
+// left edge, and no mesh line runs out of the image onto the panel's frame.
+TEST(SessionDragScreens, NewLinePointsStayInsideTheImage) {
+    for (const char* mode : {"/1024", "/800", "/640", "/640-16"}) {
+        std::string dir;
+        ProcessResult r = RunSession("move 320 240\nclick 160 5 right\nclick 5 160 right\n" + Drag(160, 160, 0, 160) +
+                                         "click 100 5 right\nmove 600 470\nwait 1\nshot lines.png\n"
+                                         "press both\nrelease\nmove 600 470\nwait 1\nshot redrawn.png\n"
+                                         "click 100 384\nkey y\n",
+                                     {mode}, dir);
+        ASSERT_EQ(r.exitCode, 0) << mode << r.out << r.err;
+        Screen s = LoadShot(dir + "/lines.png");
+        EXPECT_TRUE(s == LoadShot(dir + "/redrawn.png")) << mode;
+        double f = s.width / 640.0;
+        int beside = 0;  // mesh-coloured pixels left of the image area, beside the panel
+        for (int y = static_cast<int>(12 * f); y < static_cast<int>(308 * f); ++y)
+            for (int x = 0; x < static_cast<int>(10 * f); ++x) beside += IsMeshRed(s.At(x, y)) ? 1 : 0;
+        EXPECT_EQ(beside, 0) << mode;
+        // The new column is there: it crosses the top of the image near layout x 100.
+        EXPECT_GT(RedInRow(s, static_cast<int>(40 * f), static_cast<int>(60 * f), static_cast<int>(140 * f)), 0) << mode;
+        std::filesystem::remove_all(dir);
+    }
+}
