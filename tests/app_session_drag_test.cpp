@@ -66,8 +66,7 @@ std::vector<Step> Steps() {
 
 // Each step, then a shot; both buttons redraw the panels; a second shot, which must be the
 // same. The pointer waits in an empty corner for both.
-void ExpectEveryStepRedrawn(const char* mode) {
-    const std::vector<Step> steps = Steps();
+void ExpectEveryStepRedrawn(const char* mode, const std::vector<Step>& steps = Steps()) {
     std::string script = "move 320 240\n";
     for (size_t k = 0; k < steps.size(); ++k) {
         std::string n = std::to_string(k);
@@ -102,6 +101,21 @@ TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt1024) { ExpectEveryStepRed
 TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt800) { ExpectEveryStepRedrawn("/800"); }
 TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt640) { ExpectEveryStepRedrawn("/640"); }
 TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt640x16) { ExpectEveryStepRedrawn("/640-16"); }
+
+// In warp mode the right panel shows the first image warped; a drag re-warps the cells around
+// the point and redraws their part of the panel, which must then match a full redraw too.
+TEST(SessionDragScreens, WarpedViewAfterDragsEqualsAFreshRedraw) {
+    const std::vector<Step> steps = {
+        {"warp mode", "click 160 5 right\nclick 5 160 right\nclick 460 379\n"},
+        {"right interior point", Drag(480, 160, 520, 200)},
+        {"right top border point", Drag(480, 10, 530, 60)},
+        {"left interior point", Drag(160, 160, 120, 200)},
+        {"right interior point at its neighbours", Drag(520, 200, 900, 0)},
+        {"Copy 1->2", "click 120 409\n"},
+        {"Swap 1&2", "click 120 459\n"},
+    };
+    for (const char* mode : {"/1024", "/800"}) ExpectEveryStepRedrawn(mode, steps);
+}
 
 // A line inserted where a row's two neighbours of the new point lie on one spot (the interior
 // point dragged onto the left border point): the new point stays between them, on the image's

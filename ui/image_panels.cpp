@@ -237,6 +237,10 @@ void RedrawRightRegion(int W, int H, int colorCount, int screenWidth, int zoom, 
     int Y2 = static_cast<int>(static_cast<float>(y2) * sy / static_cast<float>(H) * f);
     int X1 = static_cast<int>(static_cast<float>(x1) * sx / static_cast<float>(W) * f);
     int X2 = static_cast<int>(static_cast<float>(x2) * sx / static_cast<float>(W) * f);
+    // The conversion can stop one panel pixel short of the last one that shows an image pixel
+    // inside the rectangle (panel row r shows image row trunc(r x scale)); those are redrawn too.
+    while (X2 < s.columns && static_cast<int>(s.scaleX * static_cast<float>(X2)) < x2) ++X2;
+    while (Y2 < s.rows && static_cast<int>(s.scaleY * static_cast<float>(Y2)) < y2) ++Y2;
     X2 = std::min(X2, s.columns);
     Y2 = std::min(Y2, s.rows);
     X1 = std::max(X1, 0);
