@@ -17,6 +17,7 @@
 #include "ui/mesh_overlay.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
+#include "ui/preview_player.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void ChangeFrameValue() {
             pointer.buttons = ReadMouse(pointer.buttons);
             UpdatePointer();
             if (pointer.buttons != held || !PointerIn(r.clickX1, r.clickY1, r.clickX2, r.clickY2)) return;
-            if (!going || platform::TickCount() - since < wait) continue;
+            if (!going || platform::TicksElapsed(since, platform::TickCount()) < wait) continue;
             going = StepAndShow(row, step);
             since = platform::TickCount();
             wait = kRepeatTicks;
@@ -117,6 +118,12 @@ void HandleCommandClick() {
         return;
     }
     switch (ClickButtonGroup(mainButtons)) {
+        case 0:
+            RunPreview();
+            // The click that started it was read before another screen and mode; the next
+            // poll reads the mouse afresh.
+            pointer.buttons = 0;
+            return;
         case 3:
             RunSequence();
             break;
@@ -158,7 +165,7 @@ void HandleCommandClick() {
             OopsPrompt();
             break;
         default:
-            // 0 "Preview", 1 "Load", 2 "Save" and 10 "Options" are drawn but not connected yet.
+            // 1 "Load", 2 "Save" and 10 "Options" are drawn but not connected yet.
             break;
     }
     ChangeFrameValue();

@@ -119,11 +119,11 @@ TEST(Session, QuitPromptBoxIsFilledUpToItsFrame) {
 }
 
 // A button held down looks sunken in every mode: its top edge darker than its face, its
-// bottom edge lighter ("Preview" at (150, 375), which does nothing yet).
+// bottom edge lighter ("Preview" at (150, 375); the press is withdrawn by leaving the button).
 TEST(Session, PressedButtonsLookSunken) {
     for (const char* mode : {"/1024", "/800", "/640", "/640-16"}) {
         std::string dir;
-        ProcessResult r = RunSession("move 320 240\nmove 175 384\npress left\nwait 2\nshot pressed.png\nrelease\n" + std::string(kQuit),
+        ProcessResult r = RunSession("move 320 240\nmove 175 384\npress left\nwait 2\nshot pressed.png\nmove 600 470\nwait 1\nrelease\n" + std::string(kQuit),
                                      {mode}, dir);
         ASSERT_EQ(r.exitCode, 0) << mode << r.out << r.err;
         Screen s = LoadShot(dir + "/pressed.png");
