@@ -21,6 +21,9 @@ int32_t ShrinkTarget(int32_t height, int32_t sourceHeight, int32_t r) {
 }
 
 int32_t EnlargeLimit(int32_t height, int32_t sourceHeight, int32_t r) {
+    // The product falls one short for the last row at many sizes (48 / 47 x 47 is 47.99...):
+    // the last source row always fills the picture to its end.
+    if (r + 1 >= sourceHeight) return height;
     return static_cast<int32_t>(static_cast<double>(height) / sourceHeight * (r + 1));
 }
 

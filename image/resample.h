@@ -11,7 +11,8 @@ void FillColumnTable(int32_t* column, int32_t step, int32_t sourceWidth, int32_t
 
 // Shrinking: source row r goes to target row trunc(H / S_h x r).
 int32_t ShrinkTarget(int32_t height, int32_t sourceHeight, int32_t r);
-// Enlarging: source row r fills the target rows up to, not including, trunc(H / S_h x (r + 1)).
+// Enlarging: source row r fills the target rows up to, not including, trunc(H / S_h x (r + 1));
+// the last source row fills them up to H.
 int32_t EnlargeLimit(int32_t height, int32_t sourceHeight, int32_t r);
 
 // Where the source rows of one image go in the store.
