@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include "app/command_line.h"
+#include "app/exit_codes.h"
 #include "app/main_loop.h"
 #include "app/program_end.h"
 #include "app/settings.h"
@@ -10,6 +11,7 @@
 #include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/dos_directory.h"
+#include "platform/mouse_driver.h"
 #include "platform/script.h"
 #include "platform/terminal.h"
 #include "ui/fonts.h"
@@ -36,7 +38,13 @@ void StartUp(int argc, char** argv) {
 
     if (!EmsInstalled()) {
         platform::TextPrint("Expanded memory not installed.\n");
-        EndProgram(1);
+        EndProgram(kExitStartUp);
+    }
+    // Everything on the screen is done with the mouse: without one, say so before the slow
+    // loading rather than show a screen nothing can be done on.
+    if (!platform::MouseDriverPresent()) {
+        platform::TextPrint("Mouse driver not installed: TARVIK is worked with a mouse.\n");
+        EndProgram(kExitStartUp);
     }
 
     settings.outputDir = platform::CurrentDirectory();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/exit_codes.h"
 #include "app/program_end.h"
 #include "app/settings.h"
 #include "image/far_block.h"
@@ -21,9 +22,9 @@ constexpr uint8_t kImageSeparator = 0x2C;
 constexpr uint8_t kHasColourTable = 0x80;
 constexpr uint8_t kInterlaced = 0x40;
 
-[[noreturn]] void Stop(const char* format, const std::string& path) {
+[[noreturn]] void Stop(const char* format, const std::string& path, int exitCode = kExitGifRefused) {
     platform::TextPrintf(format, path.c_str());
-    EndProgram(0);
+    EndProgram(exitCode);
 }
 
 [[noreturn]] void Damaged(const std::string& path) {
@@ -75,13 +76,15 @@ void CompleteRow(void* context, const uint8_t* indices, int32_t r) {
 
 void ReadGif(const std::string& path, int image) {
     InputFile in;
-    if (!in.Open(path)) Stop("Cannot open file %s\n", path);
+    if (!in.Open(path))
+        Stop(in.isDirectory ? "%s is a directory, not a picture!\n" : "Cannot open file %s\n", path,
+             kExitPictureUnreadable);
 
     uint8_t signature[6];
     if (!in.Read(signature, 6) || std::memcmp(signature, "GIF", 3) != 0) {
         in.Close();
         platform::TextPrint("The file you specified is not in the GIF or TGA format!\n");
-        EndProgram(0);
+        EndProgram(kExitGifRefused);
     }
 
     // The structure as the format defines it: screen descriptor, global table of the size it
@@ -112,7 +115,7 @@ void ReadGif(const std::string& path, int image) {
         platform::TextPrint("Interlaced GIF images are not supported!\n");
         platform::TextPrint("Please read TARVIK.DOC for more information.\n");
         platform::ReadKey();
-        EndProgram(0);
+        EndProgram(kExitGifRefused);
     }
     if (flags & kHasColourTable) {
         ReadColourTable(in, flags, table, path);
@@ -123,13 +126,13 @@ void ReadGif(const std::string& path, int image) {
     if (minimumCodeSize != 8) {
         in.Close();
         platform::TextPrint("GIF files must be 256 colors!\n");
-        EndProgram(0);
+        EndProgram(kExitGifRefused);
     }
     if (!haveTable) Stop("%s has no color table!\n", path);
     if (sourceWidth == 0 || sourceHeight == 0) Stop("%s has no pixels!\n", path);
 
     if (image == 1) {
-        TakeWorkingSize(sourceWidth, sourceHeight, path.c_str(), 0);
+        TakeWorkingSize(sourceWidth, sourceHeight, path.c_str(), kExitGifRefused);
         SetPanelScaleForPanels();
     }
     const int32_t width = settings.workWidth;

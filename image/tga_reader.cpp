@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/exit_codes.h"
 #include "app/program_end.h"
 #include "app/settings.h"
 #include "image/far_block.h"
@@ -86,7 +87,9 @@ bool DecodeRleRow(InputFile& in, uint8_t* row, int32_t width) {
 
 void ReadTga(const std::string& path, int image) {
     InputFile in;
-    if (!in.Open(path)) Refuse("Cannot open file %s\n", path, 0);
+    if (!in.Open(path))
+        Refuse(in.isDirectory ? "%s is a directory, not a picture!\n" : "Cannot open file %s\n", path,
+               kExitPictureUnreadable);
 
     uint8_t raw[kHeaderBytes];
     if (!in.Read(raw, kHeaderBytes)) Refuse("%s is damaged or incomplete!\n", path, 1);

@@ -201,7 +201,8 @@ for (sw, sh, w, h) in [(37, 23, 20, 11), (37, 23, 50, 40), (37, 23, 61, 17), (37
     EXPECT_EQ(cases, 9);
 }
 
-// Every refusal, run as the real program: its message, exit code 0, never a hang.
+// Every refusal, run as the real program: its message, exit code 5 (4 for a missing file),
+// never a hang.
 TEST(ImageGifReader, RefusalsEndTheProgramWithTheirMessage) {
     REQUIRE_PILLOW();
     REQUIRE_TOOL("convert");
@@ -235,8 +236,9 @@ open('short.gif', 'wb').write(b'GI')
     struct Case {
         const char* file;
         std::string message;
+        int exitCode = 5;
     } cases[] = {
-        {"missing.gif", "Cannot open file missing.gif\n"},
+        {"missing.gif", "Cannot open file missing.gif\n", 4},
         {"not_gif.gif", "The file you specified is not in the GIF or TGA format!\n"},
         {"short.gif", "The file you specified is not in the GIF or TGA format!\n"},
         {"interlaced.gif",
@@ -258,13 +260,13 @@ open('short.gif', 'wb').write(b'GI')
         RunResult left = RunTarvik(dir, std::string(c.file) + " good.gif", noScript);
         if (c.message.empty()) {
             // Loaded as noise, the screen then has no input and the run ends with code 3.
-            EXPECT_TRUE(left.exitCode == 0 || left.exitCode == 3) << c.file << "\n" << left.output;
+            EXPECT_TRUE(left.exitCode == 5 || left.exitCode == 3) << c.file << "\n" << left.output;
             continue;
         }
-        EXPECT_EQ(left.exitCode, 0) << c.file << "\n" << left.output;
+        EXPECT_EQ(left.exitCode, c.exitCode) << c.file << "\n" << left.output;
         EXPECT_NE(left.output.find(c.message), std::string::npos) << c.file << "\n" << left.output;
         RunResult right = RunTarvik(dir, std::string("good.gif ") + c.file, noScript);
-        EXPECT_EQ(right.exitCode, 0) << c.file << " (right)\n" << right.output;
+        EXPECT_EQ(right.exitCode, c.exitCode) << c.file << " (right)\n" << right.output;
         EXPECT_NE(right.output.find("Loading right image...\n" + c.message), std::string::npos)
             << c.file << " (right)\n"
             << right.output;

@@ -352,7 +352,7 @@ TEST(ImageTgaReader, RefusalsEndTheProgramWithTheirMessage) {
         std::string message;
         int exitCode;
     } cases[] = {
-        {"missing file", {}, "Cannot open file bad.tga\n", 0},
+        {"missing file", {}, "Cannot open file bad.tga\n", 4},
         {"colour map", mapped, "TGA files with Color Maps are not supported.\n", 1},
         {"grey image", withHeader(2, 3), "bad.tga is not a True-color Image!\n", 1},
         {"colour-mapped type", withHeader(2, 1), "bad.tga is not a True-color Image!\n", 1},
