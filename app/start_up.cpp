@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/exit_codes.h"
 #include "app/main_loop.h"
+#include "app/out_of_memory.h"
 #include "app/program_end.h"
 #include "app/settings.h"
 #include "image/ems.h"
@@ -29,6 +30,7 @@ void TestMode(const std::string& word) { SetVideoMode(word); }
 
 void StartUp(int argc, char** argv) {
     InstallProgramEnd();
+    InstallOutOfMemoryHandler();
     platform::SelectBackend();
     platform::LoadScriptFromEnvironment();
 
