@@ -5,10 +5,8 @@
 #include <new>
 
 #include "app/exit_codes.h"
-#include "app/program_end.h"
+#include "app/fatal_stop.h"
 #include "image/image_store.h"
-#include "platform/terminal.h"
-#include "ui/video_modes.h"
 
 namespace {
 
@@ -31,8 +29,7 @@ void OutOfMemory() {
     // The expanded memory goes first, unseen: it is by far the largest block, and giving it back
     // leaves room for the way out.
     ReleaseImageStore();
-    ReturnToTextMode();
-    platform::TextPrint("\nError allocating memory\n\n");
-    platform::TextPrint("TARVIK needs at least 600k of conventional memory to run correctly!\n ");
-    EndProgram(kExitOutOfMemory);
+    FatalStop("\nError allocating memory\n\n"
+              "TARVIK needs at least 600k of conventional memory to run correctly!\n ",
+              kExitOutOfMemory);
 }

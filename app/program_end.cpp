@@ -21,6 +21,7 @@ void InstallProgramEnd() {
 }
 
 void EndProgram(int exitCode) {
+    platform::GuardProgramEnd(exitCode);
     CleanUp();
     platform::TerminateProgram(exitCode);
 }

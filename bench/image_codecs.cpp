@@ -21,9 +21,9 @@
 
 #include "app/settings.h"
 #include "image/ems.h"
-#include "image/gif_reader.h"
+#include "image/picture_loader.h"
 #include "image/image_store.h"
-#include "image/tga_reader.h"
+#include "image/picture_loader.h"
 #include "image/tga_writer.h"
 #include "platform/emm.h"
 

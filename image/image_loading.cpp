@@ -4,17 +4,13 @@
 
 #include "app/settings.h"
 #include "image/colour_reduction.h"
-#include "image/gif_reader.h"
-#include "image/tga_reader.h"
+#include "image/picture_loader.h"
 #include "platform/terminal.h"
 
 namespace {
 
 void ReadImage(const std::string& path, int image) {
-    if (IsTgaName(path))
-        ReadTga(path, image);
-    else
-        ReadGif(path, image);
+    LoadPicture(path, image, IsTgaName(path) ? PictureFormat::Tga : PictureFormat::Gif);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "image/image_store.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "app/program_end.h"
+#include "app/exit_codes.h"
+#include "app/fatal_stop.h"
 #include "app/settings.h"
 #include "image/ems.h"
 #include "platform/terminal.h"
@@ -88,13 +90,14 @@ void AllocateImageStore() {
     const int64_t required = need + SavedAreaPages(settings.mode256 != 0);
     // A manager that granted nothing is as good as too little memory.
     if (required > n || frame == nullptr) {
-        platform::TextPrint("Not enough EMS memory!\n");
-        platform::TextPrintf("\n%.0f bytes requested\n", 4.0 * perImage * kStorePageBytes);
-        platform::TextPrintf("%lld pages of 16 KB are needed: give more with TARVIK_EMS_PAGES "
-                             "(at most 32767), or choose a smaller working size with /RX and /RY.\n",
-                             static_cast<long long>(required));
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "Not enough EMS memory!\n\n%.0f bytes requested\n%lld pages of 16 KB are needed: "
+                      "give more with TARVIK_EMS_PAGES (at most 32767), or choose a smaller working "
+                      "size with /RX and /RY.\n",
+                      4.0 * perImage * kStorePageBytes, static_cast<long long>(required));
         EmsFree();
-        EndProgram(1);
+        FatalStop(text, kExitStartUp);
     }
     imageStore.frame = frame;
     imageStore.allocated = true;

@@ -31,6 +31,6 @@ int32_t StoreRowOf(const VerticalRule& rule, int32_t t);
 // Stores the resampled source row r (W pixels) at every target row the rule gives it.
 void StoreSourceRow(VerticalRule& rule, const uint8_t* row, int32_t r);
 
-// Takes the working size from the source where the command line did not give it. A source
-// side beyond 32767 pixels cannot be a working size: the message and `exitCode` end the run.
-void TakeWorkingSize(int32_t sourceWidth, int32_t sourceHeight, const char* path, int exitCode);
+// Takes the working size from the source where the command line did not give it. False (and
+// nothing taken) when a source side to be taken is beyond 32767 pixels, the largest working size.
+bool TakeWorkingSize(int32_t sourceWidth, int32_t sourceHeight);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "image/gif_lzw.h"
-#include "image/gif_reader.h"
+#include "image/picture_loader.h"
 #include "image/image_store.h"
 #include "image/input_file.h"
 #include "image/panel_scale.h"

@@ -4,7 +4,7 @@
 
 #include "image/image_store.h"
 #include "image/panel_scale.h"
-#include "image/tga_reader.h"
+#include "image/picture_loader.h"
 #include "tests/image_test_support.h"
 
 using namespace image_test;

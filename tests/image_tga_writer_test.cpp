@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "image/tga_reader.h"
+#include "image/picture_loader.h"
 #include "image/tga_writer.h"
 #include "tests/image_test_support.h"
 #include "tests/small_disk.h"
