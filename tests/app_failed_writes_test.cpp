@@ -76,3 +76,34 @@ TEST(FailedWrites, AFrameNamedAsAnInputPictureStopsBeforeTheFirstFrame) {
     EXPECT_FALSE(fs::exists(dir + "/KIVO0001.tga")) << "the run stops before the first frame";
     EXPECT_TRUE(ReadWholeFile(dir + "/KIVO0003.tga") == input);
 }
+
+// The animation on a disk with room for the frames but not for it: the cause is told, the
+// earlier animation stays and no part of the new one is left.
+TEST(FailedWrites, AnimationThatDoesNotFitKeepsTheEarlierOne) {
+    const std::vector<std::string> args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"),
+                                           "/640", "/F", "/T"};
+    const std::string script = std::string(kKivo) + "wait 20\nkey x\nkey x\n" + kQuit;
+    // The same run on an ordinary disk tells how much room the frames and the animation take.
+    const std::string measure = MakeTempDir();
+    ProcessResult r = RunIn(measure, args, std::string(kKivo) + "wait 20\nkey x\n" + kQuit);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    uintmax_t frames = 0;
+    for (const auto& entry : fs::directory_iterator(measure))
+        if (entry.path().extension() == ".tga") frames += (entry.file_size() + 4095) / 4096 * 4096;
+    const uintmax_t animation = fs::file_size(measure + "/KIVO.fli");
+    fs::remove_all(measure);
+
+    SmallDisk disk(frames + 64 * 1024 + animation / 2);
+    REQUIRE_SMALL_DISK(disk);
+    const std::string earlier(4000, 'F');
+    WriteTextFile(disk / "KIVO.fli", earlier);
+    r = RunIn(disk.path, args, script);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Error writing " + (disk / "KIVO.fli") + ": No space left on device\n"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(disk / "KIVO0020.tga")) << "the frames fitted";
+    EXPECT_TRUE(ReadWholeFile(disk / "KIVO.fli") == earlier) << "the earlier animation is kept";
+    for (const auto& entry : fs::directory_iterator(disk.path))
+        EXPECT_EQ(entry.path().filename().string().find(".KIVO.fli"), std::string::npos)
+            << "a temporary file is left: " << entry.path();
+}
