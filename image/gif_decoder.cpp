@@ -40,7 +40,8 @@ PictureStatus GifDecoder::Open(const std::string& file) {
     path = file;
     if (!in.Open(path)) {
         return in.isDirectory
-                   ? PictureFailure(PictureProblem::IsDirectory, "%s is a directory, not a picture!\n", path)
+                   ? PictureFailure(PictureProblem::IsDirectory,
+                                    "%s is a directory, not a picture!\n", path)
                    : PictureFailure(PictureProblem::CannotOpen, "Cannot open file %s\n", path);
     }
     uint8_t signature[6];
@@ -88,8 +89,10 @@ PictureStatus GifDecoder::Open(const std::string& file) {
         in.Close();
         return PictureFailure(PictureProblem::Not256Colours, "GIF files must be 256 colors!\n");
     }
-    if (!haveTable) return PictureFailure(PictureProblem::NoColourTable, "%s has no color table!\n", path);
-    if (width == 0 || height == 0) return PictureFailure(PictureProblem::NoPixels, "%s has no pixels!\n", path);
+    if (!haveTable)
+        return PictureFailure(PictureProblem::NoColourTable, "%s has no color table!\n", path);
+    if (width == 0 || height == 0)
+        return PictureFailure(PictureProblem::NoPixels, "%s has no pixels!\n", path);
     for (int i = 0; i < 256; ++i) {
         const uint8_t* entry = table + 3 * i;
         colour[i][0] = entry[2];

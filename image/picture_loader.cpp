@@ -85,7 +85,8 @@ void StoreIndexedRow(void* context, const uint8_t* indices, int32_t r) {
 void FixWorkingSize(PictureFormat format, const std::string& path, int32_t sourceWidth,
                     int32_t sourceHeight) {
     if (!TakeWorkingSize(sourceWidth, sourceHeight)) {
-        const std::string text = "%s is too large: a working image has at most 32767 pixels a side!\n";
+        const std::string text =
+            "%s is too large: a working image has at most 32767 pixels a side!\n";
         Refuse(format, PictureFailure(PictureProblem::TooLarge, text.c_str(), path));
     }
     SetPanelScaleForPanels();
@@ -102,7 +103,8 @@ void Load(Decoder& decoder, PictureFormat format, const std::string& path, int i
     const int32_t width = settings.workWidth;
     FarBlock outputRow(3 * static_cast<size_t>(width) + 1);
     FarBlock columns(sizeof(int32_t) * static_cast<size_t>(width));
-    FillColumnTable(columns.as<int32_t>(), HorizontalStep(decoder.width, width), decoder.width, width);
+    FillColumnTable(columns.as<int32_t>(), HorizontalStep(decoder.width, width), decoder.width,
+                    width);
     RowOutput output;
     output.column = columns.as<int32_t>();
     output.sameWidth = decoder.width == width;

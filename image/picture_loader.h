@@ -12,5 +12,9 @@ enum class PictureFormat { Tga, Gif };
 // scale and allocates the store.
 void LoadPicture(const std::string& path, int image, PictureFormat format);
 
-inline void ReadTga(const std::string& path, int image) { LoadPicture(path, image, PictureFormat::Tga); }
-inline void ReadGif(const std::string& path, int image) { LoadPicture(path, image, PictureFormat::Gif); }
+inline void ReadTga(const std::string& path, int image) {
+    LoadPicture(path, image, PictureFormat::Tga);
+}
+inline void ReadGif(const std::string& path, int image) {
+    LoadPicture(path, image, PictureFormat::Gif);
+}

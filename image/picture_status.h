@@ -28,7 +28,8 @@ struct PictureStatus {
 };
 
 // The message with the file name put in for %s (when the text has one).
-PictureStatus PictureFailure(PictureProblem problem, const char* text, const std::string& path = {});
+PictureStatus PictureFailure(PictureProblem problem, const char* text,
+                             const std::string& path = {});
 
 // Source rows in file order, `row` counted from 0: blue, green, red triples (TGA) or palette
 // indexes (GIF), of the source width.

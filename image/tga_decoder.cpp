@@ -35,11 +35,14 @@ TgaHeader ParseHeader(const uint8_t* bytes) {
 // The header checks, in this order, before anything is allocated.
 PictureStatus CheckHeader(const TgaHeader& h, const std::string& path) {
     if (h.colourMapType == 1)
-        return PictureFailure(PictureProblem::ColourMap, "TGA files with Color Maps are not supported.\n");
+        return PictureFailure(PictureProblem::ColourMap,
+                              "TGA files with Color Maps are not supported.\n");
     if (h.imageType != 2 && h.imageType != 10)
-        return PictureFailure(PictureProblem::NotTrueColour, "%s is not a True-color Image!\n", path);
+        return PictureFailure(PictureProblem::NotTrueColour, "%s is not a True-color Image!\n",
+                              path);
     if (h.pixelDepth != 24)
-        return PictureFailure(PictureProblem::Not24Bit, "%s is not a 24-bit True-color Image!\n", path);
+        return PictureFailure(PictureProblem::Not24Bit, "%s is not a 24-bit True-color Image!\n",
+                              path);
     if (h.width == 0 || h.height == 0)
         return PictureFailure(PictureProblem::NoPixels, "%s has no pixels!\n", path);
     return {};
@@ -82,7 +85,8 @@ PictureStatus TgaDecoder::Open(const std::string& file) {
     path = file;
     if (!in.Open(path)) {
         return in.isDirectory
-                   ? PictureFailure(PictureProblem::IsDirectory, "%s is a directory, not a picture!\n", path)
+                   ? PictureFailure(PictureProblem::IsDirectory,
+                                    "%s is a directory, not a picture!\n", path)
                    : PictureFailure(PictureProblem::CannotOpen, "Cannot open file %s\n", path);
     }
     uint8_t raw[kHeaderBytes];

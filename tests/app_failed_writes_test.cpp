@@ -34,8 +34,8 @@ TEST(FailedWrites, FullDiskKeepsTheEarlierFrameAndTheMeshes) {
     const std::string shots = MakeTempDir();
     fs::copy_file(SourcePath("samples/CAT.TGA"), disk / "KIVO0001.tga");
     const std::string earlier = ReadWholeFile(disk / "KIVO0001.tga");
-    const std::vector<std::string> args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"),
-                                           "/640", "/NORLE"};
+    const std::vector<std::string> args = {SourcePath("samples/FACE.TGA"),
+                                           SourcePath("samples/CAT.TGA"), "/640", "/NORLE"};
     const std::string script = std::string(kLine) + "shot " + shots + "/before.png\n" + kKivo +
                                "wait 20\nshot " + shots + "/box.png\nkey x\n" +
                                "move 320 240\nwait 1\nshot " + shots + "/after.png\n" + kQuit;
@@ -70,8 +70,9 @@ TEST(FailedWrites, AFrameNamedAsAnInputPictureStopsBeforeTheFirstFrame) {
     ProcessResult r = RunIn(dir, {"KIVO0003.tga", SourcePath("samples/CAT.TGA"), "/640", "/T"},
                             std::string(kKivo) + "wait 20\nkey x\n" + kQuit);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("Frame " + dir + "/KIVO0003.tga is an input picture: no frame was written!\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("Frame " + dir + "/KIVO0003.tga is an input picture: no frame was written!\n"),
+        std::string::npos)
         << r.out;
     EXPECT_FALSE(fs::exists(dir + "/KIVO0001.tga")) << "the run stops before the first frame";
     EXPECT_TRUE(ReadWholeFile(dir + "/KIVO0003.tga") == input);
@@ -80,8 +81,8 @@ TEST(FailedWrites, AFrameNamedAsAnInputPictureStopsBeforeTheFirstFrame) {
 // The animation on a disk with room for the frames but not for it: the cause is told, the
 // earlier animation stays and no part of the new one is left.
 TEST(FailedWrites, AnimationThatDoesNotFitKeepsTheEarlierOne) {
-    const std::vector<std::string> args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"),
-                                           "/640", "/F", "/T"};
+    const std::vector<std::string> args = {SourcePath("samples/FACE.TGA"),
+                                           SourcePath("samples/CAT.TGA"), "/640", "/F", "/T"};
     const std::string script = std::string(kKivo) + "wait 20\nkey x\nkey x\n" + kQuit;
     // The same run on an ordinary disk tells how much room the frames and the animation take.
     const std::string measure = MakeTempDir();
@@ -99,7 +100,8 @@ TEST(FailedWrites, AnimationThatDoesNotFitKeepsTheEarlierOne) {
     WriteTextFile(disk / "KIVO.fli", earlier);
     r = RunIn(disk.path, args, script);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("Error writing " + (disk / "KIVO.fli") + ": No space left on device\n"), std::string::npos)
+    EXPECT_NE(r.out.find("Error writing " + (disk / "KIVO.fli") + ": No space left on device\n"),
+              std::string::npos)
         << r.out;
     EXPECT_TRUE(fs::exists(disk / "KIVO0020.tga")) << "the frames fitted";
     EXPECT_TRUE(ReadWholeFile(disk / "KIVO.fli") == earlier) << "the earlier animation is kept";

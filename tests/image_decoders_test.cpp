@@ -27,8 +27,9 @@ std::vector<uint8_t> GifStart(uint8_t screenFlags, uint8_t imageFlags, uint8_t c
     const size_t table = (screenFlags & 0x80) ? 3 * (size_t{2} << (screenFlags & 7)) : 0;
     std::vector<uint8_t> b(13 + table + 11, 0x22);
     const uint8_t head[13] = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 3, 0, screenFlags, 0, 0};
-    const uint8_t image[11] = {0x2C, 0, 0, 0, 0, static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h), 0,
-                               imageFlags, codeSize};
+    const uint8_t image[11] = {
+        0x2C, 0,          0,       0, 0, static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h),
+        0,    imageFlags, codeSize};
     std::copy(head, head + 13, b.begin());
     std::copy(image, image + 11, b.begin() + 13 + static_cast<long>(table));
     return b;
@@ -50,20 +51,33 @@ TEST(ImageDecoders, RefusalsAreStatusesWithTheirMessages) {
         {"missing", false, {}, PictureProblem::CannotOpen, "Cannot open file NAME\n"},
         {"colour map", false, TgaHeader(1, 1, 4, 3, 24), PictureProblem::ColourMap,
          "TGA files with Color Maps are not supported.\n"},
-        {"grey", false, TgaHeader(0, 3, 4, 3, 24), PictureProblem::NotTrueColour, "NAME is not a True-color Image!\n"},
+        {"grey", false, TgaHeader(0, 3, 4, 3, 24), PictureProblem::NotTrueColour,
+         "NAME is not a True-color Image!\n"},
         {"32-bit", false, TgaHeader(0, 2, 4, 3, 32), PictureProblem::Not24Bit,
          "NAME is not a 24-bit True-color Image!\n"},
-        {"no width", false, TgaHeader(0, 2, 0, 3, 24), PictureProblem::NoPixels, "NAME has no pixels!\n"},
-        {"short header", false, {0, 0, 2, 0}, PictureProblem::Damaged, "NAME is damaged or incomplete!\n"},
+        {"no width", false, TgaHeader(0, 2, 0, 3, 24), PictureProblem::NoPixels,
+         "NAME has no pixels!\n"},
+        {"short header",
+         false,
+         {0, 0, 2, 0},
+         PictureProblem::Damaged,
+         "NAME is damaged or incomplete!\n"},
         {"short rows", false, TgaHeader(0, 2, 4, 3, 24), PictureProblem::Damaged,
          "NAME is damaged or incomplete!\n", true},
-        {"not a GIF", true, {'P', 'N', 'G', 0, 0, 0, 0}, PictureProblem::NotGifOrTga,
+        {"not a GIF",
+         true,
+         {'P', 'N', 'G', 0, 0, 0, 0},
+         PictureProblem::NotGifOrTga,
          "The file you specified is not in the GIF or TGA format!\n"},
         {"interlaced", true, GifStart(0xF7, 0x40, 8), PictureProblem::Interlaced,
-         "Interlaced GIF images are not supported!\nPlease read TARVIK.DOC for more information.\n"},
-        {"four colours", true, GifStart(0xF1, 0, 2), PictureProblem::Not256Colours, "GIF files must be 256 colors!\n"},
-        {"no table", true, GifStart(0x00, 0, 8), PictureProblem::NoColourTable, "NAME has no color table!\n"},
-        {"no data", true, GifStart(0xF7, 0, 8), PictureProblem::Damaged, "NAME is damaged or incomplete!\n", true},
+         "Interlaced GIF images are not supported!\nPlease read TARVIK.DOC for more "
+         "information.\n"},
+        {"four colours", true, GifStart(0xF1, 0, 2), PictureProblem::Not256Colours,
+         "GIF files must be 256 colors!\n"},
+        {"no table", true, GifStart(0x00, 0, 8), PictureProblem::NoColourTable,
+         "NAME has no color table!\n"},
+        {"no data", true, GifStart(0xF7, 0, 8), PictureProblem::Damaged,
+         "NAME is damaged or incomplete!\n", true},
     };
     for (const Case& c : cases) {
         const std::string path = dir / (std::string(c.gif ? "p.gif" : "p.tga"));

@@ -16,8 +16,8 @@ struct SmallDisk {
 
     explicit SmallDisk(size_t bytes) {
         path = MakeTempDir();
-        const std::string command = "mount -t tmpfs -o size=" + std::to_string(bytes) +
-                                    " tmpfs '" + path + "' 2>/dev/null";
+        const std::string command =
+            "mount -t tmpfs -o size=" + std::to_string(bytes) + " tmpfs '" + path + "' 2>/dev/null";
         mounted = !path.empty() && std::system(command.c_str()) == 0;
     }
     ~SmallDisk() {
