@@ -6,6 +6,8 @@
 
 namespace {
 
+int zeroExitCode = 0;
+
 void CleanUp() {
     ReleaseImageStore();
     platform::CloseAllFiles();
@@ -20,8 +22,11 @@ void InstallProgramEnd() {
     platform::AtProgramEnd(CleanUp);
 }
 
+void SetFailureExitCode(int code) { zeroExitCode = code; }
+
 void EndProgram(int exitCode) {
     platform::GuardProgramEnd(exitCode);
+    if (exitCode == 0) exitCode = zeroExitCode;
     CleanUp();
     platform::TerminateProgram(exitCode);
 }

@@ -5,11 +5,14 @@
 #include "app/settings.h"
 #include "image/colour_reduction.h"
 #include "image/picture_loader.h"
+#include "image/picture_reader.h"
 #include "platform/terminal.h"
 
 namespace {
 
 void ReadImage(const std::string& path, int image) {
+    // No TGA or GIF file starts like a PNG or a JPEG, so looking first changes no load.
+    if (ReadPictureIfKnown(path, image)) return;
     LoadPicture(path, image, IsTgaName(path) ? PictureFormat::Tga : PictureFormat::Gif);
 }
 
