@@ -1,3 +1,4 @@
+#include "app/exit_codes.h"
 #include "app/main_loop.h"
 #include "app/program_end.h"
 #include "app/settings.h"
@@ -16,7 +17,9 @@ void QuitPrompt() {
     if (settings.mode256) SaveScreenArea(120, 150, 505, 183);
     else block = SaveScreenBlock(120, 150, 500, 178);
     DrawShadow(120, 150, 494, 173);
-    FillArea(120, 150, 494, 173, uiColors.face);
+    // Filled up to the frame: at 1024x768 units 494 and 495 are two pixels apart, and a fill
+    // that stopped at 494 would leave a column of the picture inside the box.
+    FillArea(120, 150, 495, 173, uiColors.face);
     DrawFrame(120, 150, 495, 173);
     const char* text = "Do you really want to quit? (Y/N)";
     DrawText(305 - TextWidth(text) / 2, 154, text);
@@ -24,7 +27,7 @@ void QuitPrompt() {
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
     if (key == 'Y') {
         ReturnToTextMode();
-        EndProgram(0);
+        EndProgram(kExitQuit);
     }
     if (settings.mode256) RestoreScreenArea(120, 150, 505, 183);
     else RestoreScreenBlock(120, 150, block);

@@ -24,7 +24,17 @@ MouseDevice& Mouse() {
 
 }  // namespace
 
-bool MouseDriverPresent() { return Mouse().installed; }
+// Without a driver the program's loop asks only this, so the check counts as a look at the
+// mouse: a script still advances or ends, a window still takes its events, and an idle loop
+// rests as a still mouse does.
+bool MouseDriverPresent() {
+    MouseDevice& m = Mouse();
+    if (m.installed) return true;
+    NoteDeviceRead(Device::Mouse, false);
+    if (++m.stillReads > kStillReadsBeforeRest && CurrentBackend().HasOwnInput())
+        CurrentBackend().Sleep(kRestTicks);
+    return false;
+}
 void MouseShowCursor() { Mouse().cursorShown = true; }
 void MouseHideCursor() { Mouse().cursorShown = false; }
 bool MouseCursorShown() { return Mouse().cursorShown; }
@@ -51,11 +61,18 @@ void MouseSetRange(int maxX, int maxY) {
     MouseDevice& m = Mouse();
     m.maxX = std::max(0, maxX);
     m.maxY = std::max(0, maxY);
-    MouseMoveTo(m.x, m.y);
+    m.rangeSet = true;
+    // The host's pointer is absolute: a wider range shows it where it really is, not where the
+    // narrower one had stopped it.
+    MouseMoveTo(m.hostX, m.hostY);
 }
+
+bool MouseRangeSet() { return Mouse().rangeSet; }
 
 void MouseMoveTo(int x, int y) {
     MouseDevice& m = Mouse();
+    m.hostX = x;
+    m.hostY = y;
     m.x = std::clamp(x, 0, m.maxX);
     m.y = std::clamp(y, 0, m.maxY);
 }

@@ -17,9 +17,12 @@ struct MouseDevice {
     bool initialised = false;
     bool installed = true;
     bool cursorShown = false;
+    bool rangeSet = false;
     int buttons = 0;
     int x = 0;
     int y = 0;
+    int hostX = 0;  // where the host's pointer (or the script) put it, before the range's clamp
+    int hostY = 0;
     int maxX = 639;
     int maxY = 479;
     int xUnitsPerPixel = 1;  // 2 in mode 13h
@@ -39,6 +42,9 @@ bool MouseCursorShown();
 MouseStatus MouseGetStatus();
 // Functions 7 and 8: the range the pointer moves in.
 void MouseSetRange(int maxX, int maxY);
+// Whether the program has set a range since the driver was reset: its mouse handling has
+// started, so the pointer it reads is the one on its screen.
+bool MouseRangeSet();
 
 // The driver follows a mode set as it would after a reset: the range becomes the mode's
 // (0..639 x 0..199 in mode 13h, whose x it counts in half pixels) and its cursor is hidden.

@@ -24,18 +24,23 @@ TEST(SessionStartUp, FailuresInTheirOrder) {
         int exitCode;
     } cases[] = {
         {"a mode word whose mode fails ends before the memory check", {"/1024"},
-         {{"TARVIK_VESA_MODES", "101"}, {"TARVIK_EMS_PAGES", "0"}}, "Cannot switch into 1024x768x256c mode!\n", 0},
+         {{"TARVIK_VESA_MODES", "101"}, {"TARVIK_EMS_PAGES", "0"}}, "Cannot switch into 1024x768x256c mode!\n", 6},
         {"16-colour mode word without any window", {"/640-16"},
-         {{"TARVIK_VIDEO", "sdl"}, {"SDL_VIDEODRIVER", "nonesuch"}}, "Cannot switch into 640x480x16c mode!\n", 0},
+         {{"TARVIK_VIDEO", "sdl"}, {"SDL_VIDEODRIVER", "nonesuch"}}, "Cannot switch into 640x480x16c mode!\n", 6},
         {"no expanded memory manager", {}, {{"TARVIK_EMS_PAGES", "0"}}, "Expanded memory not installed.\n", 1},
         {"no mode at all", {}, {{"TARVIK_VIDEO", "sdl"}, {"SDL_VIDEODRIVER", "nonesuch"}},
-         "You must have a VGA/SVGA card installed to run TARVIK\n", 0},
+         "You must have a VGA/SVGA card installed to run TARVIK\n", 6},
+        {"no mouse driver ends before the images load", {}, {{"TARVIK_MOUSE", "0"}},
+         "Mouse driver not installed: TARVIK is worked with a mouse.\n", 1},
     };
     for (const auto& c : cases) {
         std::string dir;
         ProcessResult r = RunSession("", c.args, dir, c.env);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.out << r.err;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out;
+        if (std::string(c.message).find("Mouse") != std::string::npos) {
+            EXPECT_EQ(r.out.find("Loading"), std::string::npos) << c.name << ": nothing was loaded";
+        }
         if (std::string(c.message).find("Cannot switch") != std::string::npos) {
             EXPECT_EQ(r.out.find("EMS"), std::string::npos) << c.name << ": nothing was loaded";
         }
@@ -51,7 +56,7 @@ TEST(SessionStartUp, NoDisplayMeansNoWindow) {
     o.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     o.timeoutSeconds = 60;
     ProcessResult r = RunTarvik(o);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 6) << r.err;
     EXPECT_NE(r.out.find("You must have a VGA/SVGA card installed to run TARVIK\n"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("no window can be opened"), std::string::npos) << r.err;
 }
@@ -60,8 +65,20 @@ TEST(SessionStartUp, MissingImageAndMissingFonts) {
     ProcessOptions missing;
     missing.args = {"NOPE.TGA", SourcePath("samples/CAT.TGA")};
     ProcessResult r = RunTarvik(missing);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_NE(r.out.find("Cannot open file NOPE.TGA"), std::string::npos) << r.out;
+    // A directory is named for what it is, by either reader.
+    for (const char* name : {"pictures.tga", "pictures.gif"}) {
+        std::string dir = MakeTempDir();
+        fs::create_directory(dir + "/" + name);
+        ProcessOptions directory;
+        directory.workDir = dir;
+        directory.args = {SourcePath("samples/FACE.TGA"), name};
+        r = RunTarvik(directory);
+        EXPECT_EQ(r.exitCode, 4) << name << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(std::string(name) + " is a directory, not a picture!\n"), std::string::npos)
+            << r.out;
+    }
 
     // A copy of the program with no font beside it, in a directory without fonts.
     std::string dir = MakeTempDir();
@@ -98,6 +115,42 @@ TEST(Session, QuitWithAnotherKeyLeavesTheScreenAsItWas) {
     Screen after = LoadShot(dir + "/after.png");
     EXPECT_FALSE(prompt == before) << "the prompt is on the screen";
     EXPECT_TRUE(after == before) << "every pixel is back";
+}
+
+// The quit prompt's box is face-coloured right up to its frame in every mode: at 1024x768
+// layout units 494 and 495 are two pixels apart.
+TEST(Session, QuitPromptBoxIsFilledUpToItsFrame) {
+    for (const char* mode : {"/1024", "/800", "/640", "/640-16"}) {
+        std::string dir;
+        ProcessResult r = RunSession("move 100 384\nwait 1\nclick 100 384\nshot prompt.png\nkey n\n" + std::string(kQuit),
+                                     {mode}, dir);
+        ASSERT_EQ(r.exitCode, 0) << mode << r.out << r.err;
+        Screen s = LoadShot(dir + "/prompt.png");
+        auto px = [&](int layout) { return layout * s.width / 640; };
+        uint32_t face = s.At(px(120) + 2, px(150) + 2);
+        for (int y = px(150) + 1; y < px(173); ++y)
+            for (int x = px(480); x < px(495); ++x)
+                ASSERT_EQ(s.At(x, y), face) << mode << " at " << x << "," << y;
+        EXPECT_NE(s.At(px(495), px(160)), face) << mode << ": the frame's right edge";
+    }
+}
+
+// A button held down looks sunken in every mode: its top edge darker than its face, its
+// bottom edge lighter ("Preview" at (150, 375); the press is withdrawn by leaving the button).
+TEST(Session, PressedButtonsLookSunken) {
+    for (const char* mode : {"/1024", "/800", "/640", "/640-16"}) {
+        std::string dir;
+        ProcessResult r = RunSession("move 320 240\nmove 175 384\npress left\nwait 2\nshot pressed.png\nmove 600 470\nwait 1\nrelease\n" + std::string(kQuit),
+                                     {mode}, dir);
+        ASSERT_EQ(r.exitCode, 0) << mode << r.out << r.err;
+        Screen s = LoadShot(dir + "/pressed.png");
+        auto px = [&](int layout) { return layout * s.width / 640; };
+        auto grey = [&](int x, int y) { return static_cast<int>(s.At(x, y) & 0xFF); };
+        int face = grey(px(152) + 1, px(376) + 1), x = px(153);
+        EXPECT_LT(grey(x, px(375)), face) << mode << ": top edge";
+        EXPECT_LT(grey(px(150), px(380)), face) << mode << ": left edge";
+        EXPECT_GT(grey(x, px(393)), face) << mode << ": bottom edge";
+    }
 }
 
 TEST(Session, MarginsInsertLinesAndOopsTakesThemBack) {
@@ -412,6 +465,33 @@ TEST(SessionFramePanel, ValuesStayWithinTheirLimits) {
     // With the fade midpoint at 100 the cross-dissolve stays on the left image longer: frame 11
     // is mostly the left picture (weights from the schedule), unlike the linear fade's.
     EXPECT_TRUE(FrameExists(dir, 20));
+}
+
+// A press on a frame-panel row steps once at once and repeats only once it has been held for
+// about half a second (9 ticks), then every 2 ticks. Seen in the frames a run writes: a left
+// press on "End frame" (20) lowers the last frame.
+TEST(SessionFramePanel, OneStepPerClickRepeatOnlyWhenHeld) {
+    struct Case {
+        const char* name;
+        int heldTicks;
+        int lowest, highest;  // the end frame after the press
+    } cases[] = {
+        {"a click of 0.1 s", 2, 19, 19},
+        {"held 0.35 s", 6, 19, 19},
+        {"held 2 s", 37, 3, 7},
+    };
+    for (const Case& c : cases) {
+        std::string script = "move 320 240\nmove 390 409\npress left\nwait " + std::to_string(c.heldTicks) +
+                             "\nrelease\n" + kKivo + kQuit;
+        std::string dir;
+        ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir);
+        ASSERT_EQ(r.exitCode, 0) << c.name << r.out << r.err;
+        int last = 0;
+        while (last < 21 && FrameExists(dir, last + 1)) ++last;
+        EXPECT_FALSE(FrameExists(dir, 20)) << c.name;
+        EXPECT_GE(last, c.lowest) << c.name;
+        EXPECT_LE(last, c.highest) << c.name;
+    }
 }
 
 TEST(SessionMeshes, ZoomedMarginsInsertIntoBothMeshes) {

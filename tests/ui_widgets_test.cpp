@@ -3,7 +3,9 @@
 #include "process_runner.h"
 #include "platform/keyboard.h"
 #include "platform/png_file.h"
+#include "platform/script.h"
 #include "platform/svga_kit.h"
+#include "platform/timer.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/buttons.h"
 #include "ui/checkboxes.h"
@@ -113,6 +115,39 @@ TEST(Widgets, ButtonLabelOffsetIsInPixels) {
     EXPECT_NE(FirstDifference(pressed, drawn), "");
     DrawButton(100, 100, "Load", 0);
     EXPECT_EQ(FirstDifference(ScreenIndexes(), drawn), "");
+}
+
+// Pressed, a button's top and left edges are darker than its face and its bottom and right
+// edges lighter, in every mode and display scheme. The interface colours' indexes rise with
+// their brightness in every scheme (16 colours: the greys 0..7), so indexes are compared.
+TEST(Widgets, PressedButtonsLookSunkenInEveryMode) {
+    struct Case {
+        const char* name;
+        const char* word;
+        int colorDisplay;
+    } cases[] = {{"1024 grey", "/1024", 0}, {"800 colour", "/800", 1}, {"640 grey", "/640", 0},
+                 {"640-16", "/640-16", 0}};
+    for (const Case& c : cases) {
+        SetUpScreen(c.word, c.colorDisplay);
+        DrawMainScreen();
+        HidePointer();
+        int w = TextWidth("Load");
+        DrawButton(100, 100, "Load", 1);
+        std::vector<uint8_t> s = ScreenIndexes();
+        int width = platform::videoAdapter.width;
+        auto at = [&](int x, int y) { return static_cast<int>(s[static_cast<size_t>(y) * width + x]); };
+        int X1 = LayoutToPixel(100), Y1 = LayoutToPixel(100), X2 = LayoutToPixel(110 + w), Y2 = LayoutToPixel(118);
+        int midX = X1 + 3, midY = (Y1 + Y2) / 2;
+        int face = uiColors.face;
+        EXPECT_LT(at(midX, Y1), face) << c.name << ": top edge";
+        EXPECT_LT(at(X1, midY), face) << c.name << ": left edge";
+        EXPECT_GT(at(midX, Y2), face) << c.name << ": bottom edge";
+        EXPECT_GT(at(X2, midY), face) << c.name << ": right edge";
+        DrawButton(100, 100, "Load", 0);
+        s = ScreenIndexes();
+        EXPECT_EQ(at(midX, Y1), uiColors.light) << c.name << ": raised again";
+        EXPECT_EQ(at(midX, Y2), uiColors.dark) << c.name;
+    }
 }
 
 TEST(Widgets, ClickButtonGroupActsOnReleaseInside) {
@@ -366,11 +401,21 @@ TEST(Widgets, UpdatePointerFollowsTheMouse) {
 }
 
 TEST(Widgets, NoMouseDriverKeepsTheButtonState) {
+    platform::SetBackend(platform::CreateHeadlessBackend(true));
     setenv("TARVIK_MOUSE", "0", 1);
     platform::ResetMouse();
     platform::MouseSetButtons(1);
     EXPECT_EQ(ReadMouse(2), 2);
     EXPECT_EQ(ReadMouse(0), 0);
+    // A loop that polls the absent mouse still lets the machine run: the clock moves. A long
+    // wait keeps the script going, since a headless run without one ends at the first look.
+    std::vector<platform::ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScript("wait 1000000\n", actions, error)) << error;
+    platform::UseScript(actions);
+    const uint32_t start = platform::TickCount();
+    for (int i = 0; i < 100000; ++i) ReadMouse(0);
+    EXPECT_GT(platform::TickCount(), start);
     unsetenv("TARVIK_MOUSE");
     platform::ResetMouse();
     platform::MouseSetButtons(1);
