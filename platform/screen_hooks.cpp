@@ -11,10 +11,10 @@ ScreenHooks& Hooks() { return emulatedPc.screenHooks; }
 
 void SetScreenHooks(const ScreenHooks& hooks) { Hooks() = hooks; }
 
-int HookedScreenWidth() { return Hooks().screenWidth ? Hooks().screenWidth() : 640; }
+int HookedScreenWidth() { return Hooks().screenWidth(); }
 
 bool HookedCapture(std::vector<uint32_t>& pixels, int& width, int& height) {
-    return Hooks().capture != nullptr && Hooks().capture(pixels, width, height);
+    return Hooks().capture(pixels, width, height);
 }
 
 }  // namespace platform

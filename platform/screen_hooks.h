@@ -11,7 +11,7 @@
 namespace platform {
 
 struct ScreenHooks {
-    int (*screenWidth)() = VideoLayoutWidth;                                 // 640 when null
+    int (*screenWidth)() = VideoLayoutWidth;
     bool (*capture)(std::vector<uint32_t>& pixels, int& width, int& height) = CaptureScreen;
 };
 

@@ -60,7 +60,7 @@ TEST(EmulatedPc, ResetLeavesNothingOfTheRunBefore) {
     platform::RequestQuit();
     platform::SetTickCountStart(5000);
     platform::OutPort(0x61, 3);
-    platform::SetScreenHooks({Width1024, nullptr});
+    platform::SetScreenHooks({Width1024, platform::CaptureScreen});
     std::vector<platform::ScriptAction> actions;
     std::string error;
     ASSERT_TRUE(platform::ParseScript("key x\n", actions, error)) << error;
