@@ -1,5 +1,11 @@
 // The file dialogs' list widget and the directory chooser, driven by scripted clicks.
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "app/settings.h"
 #include "image_test_support.h"
@@ -9,6 +15,9 @@
 #include "ui/dir_listing.h"
 #include "ui/directory_chooser.h"
 #include "ui/file_list.h"
+#include "ui/mesh_dialogs.h"
+#include "ui/mesh_file.h"
+#include "ui/mesh_overlay.h"
 
 using namespace screen_test;
 namespace fs = std::filesystem;
@@ -208,4 +217,202 @@ TEST_F(ChooserTest, AnOutputDirThatCannotBeEnteredListsTheCurrentDirectory) {
     kept_ = platform::CurrentDirectory();
     EXPECT_EQ(Choose(dir_ / "missing", Row(1) + Row(1) + kOkay), 0);
     EXPECT_EQ(settings.outputDir, Canonical(dir_ / "here"));
+}
+
+namespace {
+
+// A 2 x 3 mesh file at 320 x 200 whose middle column stands at x = k (mesh1) and 320 - k (mesh2).
+std::vector<uint8_t> MeshBytes(int k) {
+    Mesh a, b;
+    for (Mesh* m : {&a, &b}) {
+        m->rows = 2;
+        m->cols = 3;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) m->points[r * 3 + c] = {static_cast<int16_t>(c * 160), static_cast<int16_t>(r * 200)};
+    }
+    a.points[1].x = a.points[4].x = static_cast<int16_t>(k);
+    b.points[1].x = b.points[4].x = static_cast<int16_t>(320 - k);
+    return EncodeMeshFile(320, 200, a, b);
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Load dialog at 640x480: the directory rows at x 158, the file rows at x 328, y 190 + 18 i.
+std::string Click(int x, int y) {
+    std::string s = "click ";
+    s += std::to_string(x);
+    s += " ";
+    s += std::to_string(y);
+    s += "\n";
+    return s;
+}
+std::string DirRow(int i) { return Click(158, 190 + 18 * i); }
+std::string FileRow(int i) { return Click(328, 190 + 18 * i); }
+const char* kLoadOkay = "click 455 200\n";
+const char* kLoadCancel = "click 455 225\n";
+const char* kFilesDown = "click 418 320\n";
+
+class MeshDialogTest : public ChooserTest {
+  protected:
+    void Run(const std::string& clicks, void (*command)()) {
+        std::string script = "move 320 240\n";
+        script += clicks;
+        Script(script);
+        command();
+        platform::ClearScript();
+        HidePointer();  // the screen without the pointer, to compare
+        EXPECT_EQ(platform::CurrentDirectory(), kept_) << "the program's current directory is kept";
+        EXPECT_TRUE(dirListing.files.names.empty());
+    }
+    // The middle column of mesh1 (-1 for the 2 x 2 default).
+    int Column() const { return meshSet.mesh1.cols == 3 ? meshSet.mesh1.points[1].x : -1; }
+};
+
+}  // namespace
+
+TEST_F(MeshDialogTest, SaveGoesToTheChosenDirectoryAndKeepsOutputDir) {
+    fs::create_directory(dir_ / "sub");
+    settings.meshDir = dir_.str();
+    settings.outputDir = "/frames/out";
+    std::vector<uint8_t> screen = ScreenIndexes();
+    Run(Row(1) + Row(1) + kCancel, SaveMeshCommand);
+    EXPECT_EQ(settings.meshDir, dir_.str()) << "Cancel";
+    EXPECT_EQ(settings.outputDir, "/frames/out");
+    EXPECT_EQ(FirstDifference(ScreenIndexes(), screen), "") << "Cancel redraws the main screen";
+
+    Run(Row(1) + Row(1) + kOkay + "type m1\nkey Enter\n", SaveMeshCommand);
+    EXPECT_EQ(settings.meshDir, Canonical(dir_ / "sub"));
+    EXPECT_EQ(settings.outputDir, "/frames/out");
+    EXPECT_TRUE(fs::exists(dir_ / "sub/M1.msh"));
+    EXPECT_EQ(FirstDifference(ScreenIndexes(), screen), "") << "the screen under the dialogs is back";
+
+    Run(std::string(kOkay) + "type m2\nkey Enter\n", SaveMeshCommand);
+    EXPECT_TRUE(fs::exists(dir_ / "sub/M2.msh")) << "the next save starts where the last one went";
+}
+
+TEST_F(MeshDialogTest, NamesThatWouldHideOrMoveTheFileSaveNothing) {
+    settings.meshDir = dir_.str();
+    std::vector<uint8_t> screen = ScreenIndexes();
+    const struct {
+        const char* name;
+        const char* keys;
+        const char* reason;
+    } cases[] = {
+        {"empty", "key Enter\n", "No name given: nothing saved."},
+        {"a slash", "type a/b\nkey Enter\n", "A name cannot hold /: nothing saved."},
+        {"a leading dot", "type .x\nkey Enter\n", "A name cannot begin with a dot: nothing saved."},
+        {"Esc in it", "type ab\nkey Esc\nkey Enter\n", "A name cannot hold control keys: nothing saved."},
+    };
+    for (const auto& c : cases) {
+        std::string clicks = kOkay;
+        clicks += c.keys;
+        clicks += "key Space\n";  // the reason waits for a key
+        Run(clicks, SaveMeshCommand);
+        EXPECT_TRUE(fs::is_empty(dir_.str())) << c.name;
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), screen), "") << c.name;
+    }
+    for (const auto& c : cases) {
+        std::string typed = c.keys;
+        std::string name;
+        if (typed.rfind("type ", 0) == 0) name = typed.substr(5, typed.find('\n') - 5);
+        if (std::string(c.name) == "Esc in it") name = "AB\x1b";
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        ASSERT_NE(RejectedMeshName(name), nullptr) << c.name;
+        EXPECT_STREQ(RejectedMeshName(name), c.reason) << c.name;
+    }
+    EXPECT_EQ(RejectedMeshName("FACE.V2"), nullptr) << "a dot inside is a plain name";
+}
+
+TEST_F(MeshDialogTest, LoadSelectsOpensWalksAndCancels) {
+    fs::create_directory(dir_ / "sub");
+    WriteFile(dir_ / "b.msh", MeshBytes(20));
+    WriteFile(dir_ / "A.MSH", MeshBytes(10));
+    WriteFile(dir_ / "c.v2.msh", MeshBytes(30));
+    WriteFile(dir_ / "sub/inner.msh", MeshBytes(40));
+    ASSERT_EQ(platform::ChangeDirectory(dir_.str()), 0);
+    kept_ = platform::CurrentDirectory();
+    const struct {
+        const char* name;
+        std::string clicks;
+        int column;  // afterwards; -1: still the default mesh
+    } cases[] = {
+        {"Cancel after a selection", FileRow(0) + kLoadCancel, -1},
+        {"Okay without a selection", std::string(kLoadOkay), -1},
+        {"second click opens", FileRow(0) + FileRow(0), 10},
+        {"the selection moves, Okay opens it", FileRow(0) + FileRow(2) + kLoadOkay, 30},
+        {"into sub and open", DirRow(1) + DirRow(1) + FileRow(0) + FileRow(0), 40},
+        {"into sub and back up", DirRow(1) + DirRow(1) + DirRow(0) + DirRow(0) + FileRow(1) + kLoadOkay, 20},
+        {"walk, then Cancel", DirRow(1) + DirRow(1) + FileRow(0) + kLoadCancel, -1},
+        {"a row past the files", FileRow(5) + FileRow(5) + kLoadOkay, -1},
+    };
+    for (const auto& c : cases) {
+        ResetMeshes();
+        Run(c.clicks, LoadMeshDialog);
+        EXPECT_EQ(Column(), c.column) << c.name;
+        if (c.column > 0) {
+            EXPECT_EQ(meshSet.mesh2.points[4].x, 320 - c.column) << c.name;
+        }
+    }
+}
+
+TEST_F(MeshDialogTest, TheFileListScrollsWithNineAndMore) {
+    for (int k = 0; k < 10; ++k) WriteFile(dir_ / (Numbered("f", k) + ".msh"), MeshBytes(50 + k));
+    ASSERT_EQ(platform::ChangeDirectory(dir_.str()), 0);
+    kept_ = platform::CurrentDirectory();
+    Run(std::string(kFilesDown) + kFilesDown + kFilesDown + FileRow(0) + FileRow(0), LoadMeshDialog);
+    EXPECT_EQ(Column(), 52) << "ten names scroll twice, not three times";
+    Run(std::string(kFilesDown) + FileRow(7) + FileRow(7), LoadMeshDialog);
+    EXPECT_EQ(Column(), 58);
+}
+
+TEST(MeshDialogs, SaveAndLoadInEveryModeLeaveTheScreenAsItWas) {
+    image_test::TempDir dir;
+    std::string kept = platform::CurrentDirectory();
+    ASSERT_EQ(platform::ChangeDirectory(dir.str()), 0);
+    for (const ModeCase& m : kModes) {
+        SetUpScreen(m.word);
+        pointer.x = pointer.y = 2000;
+        DrawMainScreen();
+        settings.meshDir = dir.str();
+        std::vector<uint8_t> screen = ScreenIndexes();
+        std::string name = std::string("m") + m.name;
+        std::string script = "move 320 240\n";
+        script += kOkay;
+        script += "type " + name + "\nkey Enter\n";
+        Script(script);
+        SaveMeshCommand();
+        platform::ClearScript();
+        HidePointer();
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), screen), "") << m.name << " after saving";
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        ASSERT_TRUE(fs::exists(dir / (name + ".msh"))) << m.name;
+        Mesh saved = meshSet.mesh1;
+        ResetMeshes();
+        HidePointer();
+        DrawMainScreen();
+        screen = ScreenIndexes();
+        // The files of the modes so far, sorted: the newest is not always last, so open by row.
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(dir.str())) files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+            return strcasecmp(a.c_str(), b.c_str()) < 0;
+        });
+        int row = static_cast<int>(std::find(files.begin(), files.end(), name + ".msh") - files.begin());
+        script = "move 320 240\n" + FileRow(row) + FileRow(row);
+        Script(script);
+        LoadMeshDialog();
+        platform::ClearScript();
+        EXPECT_EQ(std::memcmp(&meshSet.mesh1, &saved, sizeof(Mesh)), 0) << m.name << " loaded";
+        HidePointer();
+        DrawLeftMesh();  // the overlays of the loaded meshes, taken off again
+        DrawRightMesh();
+        ResetMeshes();
+        DrawLeftMesh();
+        DrawRightMesh();
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), screen), "") << m.name << " after loading";
+    }
+    platform::ChangeDirectory(kept);
 }

@@ -90,21 +90,50 @@ TEST(MeshFile, LoadReplacesBothMeshesKeepsTheHistoryAndRedrawsTheOverlays) {
 
 TEST(MeshFile, DamagedOrMissingFilesChangeNothing) {
     image_test::TempDir dir;
-    std::vector<uint8_t> sound = EncodeMeshFile(320, 200, Mesh{}, Mesh{});
-    std::vector<uint8_t> shortFile(sound.begin(), sound.end() - 2);
-    std::vector<uint8_t> zeroWidth = sound;
-    zeroWidth[0] = zeroWidth[1] = 0;
+    Mesh corners;
+    corners.points[1] = {320, 0};
+    corners.points[2] = {0, 200};
+    corners.points[3] = {320, 200};
+    const std::vector<uint8_t> sound = EncodeMeshFile(320, 200, corners, corners);
+    auto with = [&](size_t at, int v) {
+        std::vector<uint8_t> b = sound;
+        b[at] = static_cast<uint8_t>(v & 0xFF);
+        b[at + 1] = static_cast<uint8_t>(v >> 8 & 0xFF);
+        return b;
+    };
+    std::vector<uint8_t> tooLong = sound;
+    tooLong.push_back(0);
+    // 51 x 50 points, all at (0, 0).
+    std::vector<uint8_t> big = EncodeMeshFile(320, 200, Mesh{}, Mesh{});
+    big[4] = 51;
+    big[6] = 50;
+    big.resize(8 + 8 * 2550, 0);
     const struct {
         const char* name;
-        const std::vector<uint8_t>* bytes;  // nullptr: no such file
-    } cases[] = {{"short", &shortFile}, {"zero width", &zeroWidth}, {"missing", nullptr}};
+        std::vector<uint8_t> bytes;
+        bool exists;
+    } cases[] = {
+        {"short", std::vector<uint8_t>(sound.begin(), sound.end() - 2), true},
+        {"rows 1", with(4, 1), true},
+        {"2550 points", big, true},
+        {"zero width", with(0, 0), true},
+        {"negative height", with(2, -200), true},
+        {"too long", tooLong, true},
+        {"a point outside", with(8 + 8 * 3 + 4, 321), true},
+        {"missing", {}, false},
+    };
     for (const ModeCase& m : {kModes[0], kModes[3]}) {
         SetUpMainScreen(m.word);
         std::vector<uint8_t> screen = ScreenIndexes();
         MeshSet before = meshSet;
+        std::string soundPath = dir / "sound.msh";
+        WriteBytes(soundPath, sound);
+        MeshFileContents ignored;
+        bool opened = false;
+        ASSERT_EQ(LoadMeshFileContents(soundPath, ignored, opened), MeshFileStatus::Ok) << "the base of the table";
         for (const auto& c : cases) {
             std::string path = dir / (std::string(c.name) + ".msh");
-            if (c.bytes != nullptr) WriteBytes(path, *c.bytes);
+            if (c.exists) WriteBytes(path, c.bytes);
             EXPECT_EQ(ReadMeshFile(path), -1) << m.name << " " << c.name;
             EXPECT_TRUE(SameMeshes(meshSet, before)) << m.name << " " << c.name;
             EXPECT_EQ(FirstDifference(ScreenIndexes(), screen), "") << m.name << " " << c.name;
