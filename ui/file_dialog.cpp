@@ -94,10 +94,9 @@ int RunFileDialog(FileDialog& d) {
             }
             if (d.withFiles) {
                 RowClick f = ClickList(FileList(d));
-                if (f == RowClick::Opened) {
-                    WaitUntilUp();
-                    return 0;
-                }
+                // The list has waited for the release already; a second wait could take the
+                // user's next click.
+                if (f == RowClick::Opened) return 0;
                 if (f == RowClick::Selected) {
                     HidePointer();
                     DrawChosenFile(d);
@@ -108,7 +107,8 @@ int RunFileDialog(FileDialog& d) {
         if (buttons == 1 || buttons == 2) {
             int b = ClickButtonGroup(d.buttons);
             if (b >= 0) {
-                WaitUntilUp();
+                // A left click acts on its release; a right one at once, still held.
+                if (buttons == 2) WaitUntilUp();
                 return b == 0 ? 0 : -1;
             }
         }

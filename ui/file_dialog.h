@@ -27,5 +27,5 @@ ListWidget FileList(const FileDialog& d);
 void DrawFileDialog(const FileDialog& d);
 
 // Runs the lists and the buttons until "Okay" (0, also a second click on a file name) or
-// "Cancel" (-1), and waits until the mouse buttons are up.
+// "Cancel" (-1); the mouse buttons are up when it returns.
 int RunFileDialog(FileDialog& d);
