@@ -21,7 +21,9 @@ const char* kThreeByThree = "move 320 240\nclick 160 5 right\nclick 5 160 right\
 const char* kDragRight = "move 480 160\npress left\nmove 520 200\nwait 1\nrelease\n";
 const char* kOopsYes = "click 25 455\nkey y\n";
 
-std::string Save(const std::string& name) { return "click 97 355\nclick 370 200\ntype " + name + "\nkey Enter\n"; }
+std::string Save(const std::string& name) {
+    return "click 97 355\nclick 370 200\ntype " + name + "\nkey Enter\n";
+}
 // Load dialog: the file in row i of the list, opened by a second click.
 std::string Load(int row) {
     std::string click = "click 328 " + std::to_string(190 + 18 * row) + "\n";
@@ -35,7 +37,8 @@ struct MeshFile {
     std::vector<std::array<int, 4>> points;  // mesh1 x, y, mesh2 x, y
 };
 
-// The file as Python's struct reads it: little-endian signed 16-bit fields, exactly 8 + 8 r c bytes.
+// The file as Python's struct reads it: little-endian signed 16-bit fields, exactly 8 + 8 r c
+// bytes.
 MeshFile ReadWithPython(const std::string& path) {
     std::string dir = MakeTempDir();
     WriteTextFile(dir + "/read.py",
@@ -53,7 +56,8 @@ MeshFile ReadWithPython(const std::string& path) {
     if (std::fscanf(p, "%15s", word) == 1 && std::string(word) == "ok" &&
         std::fscanf(p, "%d %d %d %d", &m.width, &m.height, &m.rows, &m.cols) == 4) {
         std::array<int, 4> q{};
-        while (std::fscanf(p, "%d %d %d %d", &q[0], &q[1], &q[2], &q[3]) == 4) m.points.push_back(q);
+        while (std::fscanf(p, "%d %d %d %d", &q[0], &q[1], &q[2], &q[3]) == 4)
+            m.points.push_back(q);
         m.ok = static_cast<int>(m.points.size()) == m.rows * m.cols;
     } else {
         m.error = word;
@@ -62,19 +66,24 @@ MeshFile ReadWithPython(const std::string& path) {
     return m;
 }
 
-std::string Bytes(const std::string& path) { return fs::exists(path) ? ReadWholeFile(path) : "(missing)"; }
+std::string Bytes(const std::string& path) {
+    return fs::exists(path) ? ReadWholeFile(path) : "(missing)";
+}
 
 }  // namespace
 
 TEST(SessionMeshFile, SavedFileIsTheLayoutAnIndependentReaderExpects) {
     std::string dir;
-    ProcessResult r = RunSession("move 320 240\n" + Save("plain") + kThreeByThree + kDragRight + Save("moved") + kQuit,
-                                 k640, dir);
+    ProcessResult r = RunSession(
+        "move 320 240\n" + Save("plain") + kThreeByThree + kDragRight + Save("moved") + kQuit, k640,
+        dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(fs::file_size(dir + "/PLAIN.msh"), 40u) << "the 2 x 2 default mesh";
     MeshFile plain = ReadWithPython(dir + "/PLAIN.msh");
     ASSERT_TRUE(plain.ok) << plain.error;
-    EXPECT_EQ(plain.points, (std::vector<std::array<int, 4>>{{0, 0, 0, 0}, {320, 0, 320, 0}, {0, 200, 0, 200}, {320, 200, 320, 200}}));
+    EXPECT_EQ(plain.points,
+              (std::vector<std::array<int, 4>>{
+                  {0, 0, 0, 0}, {320, 0, 320, 0}, {0, 200, 0, 200}, {320, 200, 320, 200}}));
 
     MeshFile m = ReadWithPython(dir + "/MOVED.msh");
     ASSERT_TRUE(m.ok) << m.error;
@@ -96,11 +105,12 @@ TEST(SessionMeshFile, SavedFileIsTheLayoutAnIndependentReaderExpects) {
 TEST(SessionMeshFile, LoadAtTheSameSizeKeepsMeshesAndHistoryAtHalfSizeHalves) {
     std::string dir;
     // Saved, loaded and saved again; then "Oops!" takes back the row inserted before the load.
-    ProcessResult r = RunSession(std::string(kThreeByThree) + kDragRight + Save("a") +
-                                     Load(0) + Save("b") + kOopsYes + Save("c") + kQuit,
+    ProcessResult r = RunSession(std::string(kThreeByThree) + kDragRight + Save("a") + Load(0) +
+                                     Save("b") + kOopsYes + Save("c") + kQuit,
                                  k640, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_EQ(Bytes(dir + "/A.msh"), Bytes(dir + "/B.msh")) << "loaded at the same size, saved again";
+    EXPECT_EQ(Bytes(dir + "/A.msh"), Bytes(dir + "/B.msh"))
+        << "loaded at the same size, saved again";
     MeshFile a = ReadWithPython(dir + "/A.msh"), c = ReadWithPython(dir + "/C.msh");
     ASSERT_TRUE(a.ok && c.ok);
     ASSERT_EQ(c.rows, 2) << "the history survived the load";
@@ -114,7 +124,13 @@ TEST(SessionMeshFile, LoadAtTheSameSizeKeepsMeshesAndHistoryAtHalfSizeHalves) {
     fs::copy_file(dir + "/A.msh", half + "/A.msh");
     ProcessOptions o;
     o.workDir = half;
-    o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/640", "/RX", "160", "/RY", "100"};
+    o.args = {SourcePath("samples/FACE.TGA"),
+              SourcePath("samples/CAT.TGA"),
+              "/640",
+              "/RX",
+              "160",
+              "/RY",
+              "100"};
     o.script = "move 320 240\n" + Load(0) + Save("h") + kQuit;
     r = RunTarvik(o);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -124,20 +140,23 @@ TEST(SessionMeshFile, LoadAtTheSameSizeKeepsMeshesAndHistoryAtHalfSizeHalves) {
     EXPECT_EQ(h.height, 100);
     ASSERT_EQ(h.points.size(), a.points.size());
     for (size_t k = 0; k < a.points.size(); ++k)
-        for (int f = 0; f < 4; ++f) EXPECT_EQ(h.points[k][f], a.points[k][f] / 2) << "point " << k << " field " << f;
+        for (int f = 0; f < 4; ++f)
+            EXPECT_EQ(h.points[k][f], a.points[k][f] / 2) << "point " << k << " field " << f;
 }
 
 TEST(SessionMeshFile, OopsAfterLoadingFewerLinesTouchesNoMissingLine) {
     std::string dir;
-    ProcessResult r = RunSession("move 320 240\n" + Save("d") +
-                                     "click 60 5 right\nclick 120 5 right\nclick 200 5 right\nclick 5 100 right\n" +
-                                     Load(0) + kOopsYes + kOopsYes + kOopsYes + kOopsYes + Save("e") +
-                                     // the history is empty now: no prompt, so the quit click comes next
-                                     "click 25 455\n" + kQuit,
-                                 k640, dir);
+    ProcessResult r = RunSession(
+        "move 320 240\n" + Save("d") +
+            "click 60 5 right\nclick 120 5 right\nclick 200 5 right\nclick 5 100 right\n" +
+            Load(0) + kOopsYes + kOopsYes + kOopsYes + kOopsYes + Save("e") +
+            // the history is empty now: no prompt, so the quit click comes next
+            "click 25 455\n" + kQuit,
+        k640, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(fs::file_size(dir + "/E.msh"), 40u);
-    EXPECT_EQ(Bytes(dir + "/E.msh"), Bytes(dir + "/D.msh")) << "the loaded 2 x 2 mesh is left whole";
+    EXPECT_EQ(Bytes(dir + "/E.msh"), Bytes(dir + "/D.msh"))
+        << "the loaded 2 x 2 mesh is left whole";
 }
 
 namespace {
@@ -145,15 +164,16 @@ namespace {
 // Runs the program in its own user and mount namespace with a small tmpfs at DIR/t holding
 // M.msh, made read-only or filled up first; the tmpfs's files are copied to DIR/out at the end.
 // False when the namespace or the mount cannot be had (the caller skips).
-bool RunOnTmpfs(const std::string& dir, const std::string& prepare, const std::string& script, ProcessResult& r,
-                const std::string& earlier) {
+bool RunOnTmpfs(const std::string& dir, const std::string& prepare, const std::string& script,
+                ProcessResult& r, const std::string& earlier) {
     fs::create_directories(dir + "/t");
     fs::create_directories(dir + "/out");
     WriteTextFile(dir + "/earlier.msh", earlier);
     std::string exe = TARVIK_EXE;
-    std::string shell = "set -e; mount -t tmpfs -o size=64k tarvik_test t; cp earlier.msh t/M.msh; " + prepare +
-                        "; set +e; '" + exe + "' '" + SourcePath("samples/FACE.TGA") + "' '" +
-                        SourcePath("samples/CAT.TGA") + "' /640; rc=$?; cp -a t/. out/; exit $rc";
+    std::string shell =
+        "set -e; mount -t tmpfs -o size=64k tarvik_test t; cp earlier.msh t/M.msh; " + prepare +
+        "; set +e; '" + exe + "' '" + SourcePath("samples/FACE.TGA") + "' '" +
+        SourcePath("samples/CAT.TGA") + "' /640; rc=$?; cp -a t/. out/; exit $rc";
     ProcessOptions o;
     o.workDir = dir;
     o.executable = "/usr/bin/unshare";
@@ -164,7 +184,9 @@ bool RunOnTmpfs(const std::string& dir, const std::string& prepare, const std::s
         ProcessOptions p;
         p.workDir = MakeTempDir();
         p.executable = "/usr/bin/unshare";
-        p.args = {"--user", "--map-root-user", "--mount", "/bin/sh", "-c", "mkdir t && mount -t tmpfs -o size=64k x t"};
+        p.args = {"--user",  "--map-root-user",
+                  "--mount", "/bin/sh",
+                  "-c",      "mkdir t && mount -t tmpfs -o size=64k x t"};
         probe = RunTarvik(p);
     }
     if (probe.exitCode != 0) return false;
@@ -175,7 +197,8 @@ bool RunOnTmpfs(const std::string& dir, const std::string& prepare, const std::s
 }  // namespace
 
 TEST(SessionMeshFile, ASaveThatCannotBeWrittenKeepsTheEarlierFile) {
-    const std::string earlier = std::string("\x40\x01\xC8\x00\x02\x00\x02\x00", 8) + std::string(32, '\0');
+    const std::string earlier =
+        std::string("\x40\x01\xC8\x00\x02\x00\x02\x00", 8) + std::string(32, '\0');
     const struct {
         const char* name;
         const char* prepare;
@@ -189,11 +212,13 @@ TEST(SessionMeshFile, ASaveThatCannotBeWrittenKeepsTheEarlierFile) {
     for (const auto& c : cases) {
         std::string dir = MakeTempDir();
         // Into t (row 2 after ".." and "out"), Okay, name M, the box, any key; the box is shot.
-        std::string script = "move 320 240\nclick 97 355\nclick 243 226\nclick 243 226\nclick 370 200\ntype m\n"
-                             "key Enter\nwait 1\nshot box.png\nkey Space\nwait 1\nshot after.png\n" +
-                             std::string(kQuit);
+        std::string script =
+            "move 320 240\nclick 97 355\nclick 243 226\nclick 243 226\nclick 370 200\ntype m\n"
+            "key Enter\nwait 1\nshot box.png\nkey Space\nwait 1\nshot after.png\n" +
+            std::string(kQuit);
         ProcessResult r;
-        if (!RunOnTmpfs(dir, c.prepare, script, r, earlier)) GTEST_SKIP() << "no user namespace or tmpfs mount here";
+        if (!RunOnTmpfs(dir, c.prepare, script, r, earlier))
+            GTEST_SKIP() << "no user namespace or tmpfs mount here";
         ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
         EXPECT_EQ(ReadWholeFile(dir + "/out/M.msh"), earlier) << c.name;
         int others = 0;

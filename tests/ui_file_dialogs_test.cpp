@@ -47,7 +47,9 @@ NameList Names(int count, int firstVisible = 0, int selected = -1) {
     return l;
 }
 
-std::string Canonical(const std::string& p) { return fs::weakly_canonical(p).string(); }
+std::string Canonical(const std::string& p) {
+    return fs::weakly_canonical(p).string();
+}
 
 // The chooser at 640x480 (layout units are pixels): row i of its list is clicked at y 190 + 18 i.
 const char* kOkay = "click 370 200\n";
@@ -70,12 +72,12 @@ TEST(FileList, HitsArrowsBeforeRowsEdgesIncluded) {
         ListPart part;
         int row;
     } cases[] = {
-        {X + 11, Y + 47, ListPart::Row, 0},       {X + 132, Y + 64, ListPart::Row, 0},
-        {X + 132, Y + 50, ListPart::UpArrow, -1},     {X + 100, Y + 65, ListPart::Row, 1},
-        {X + 11, Y + 190, ListPart::Row, 7},      {X + 10, Y + 100, ListPart::None, -1},
-        {X + 50, Y + 46, ListPart::None, -1},     {X + 50, Y + 191, ListPart::None, -1},
-        {X + 132, Y + 40, ListPart::UpArrow, -1}, {X + 147, Y + 54, ListPart::UpArrow, -1},
-        {X + 140, Y + 55, ListPart::None, -1},    {X + 132, Y + 178, ListPart::DownArrow, -1},
+        {X + 11, Y + 47, ListPart::Row, 0},          {X + 132, Y + 64, ListPart::Row, 0},
+        {X + 132, Y + 50, ListPart::UpArrow, -1},    {X + 100, Y + 65, ListPart::Row, 1},
+        {X + 11, Y + 190, ListPart::Row, 7},         {X + 10, Y + 100, ListPart::None, -1},
+        {X + 50, Y + 46, ListPart::None, -1},        {X + 50, Y + 191, ListPart::None, -1},
+        {X + 132, Y + 40, ListPart::UpArrow, -1},    {X + 147, Y + 54, ListPart::UpArrow, -1},
+        {X + 140, Y + 55, ListPart::None, -1},       {X + 132, Y + 178, ListPart::DownArrow, -1},
         {X + 147, Y + 191, ListPart::DownArrow, -1}, {X + 148, Y + 185, ListPart::None, -1},
     };
     for (const auto& c : cases) {
@@ -123,7 +125,8 @@ TEST(FileList, FirstClickSelectsSecondOpensAnotherMovesTheSelection) {
 TEST(DirListing, RootAndSubdirectoryTwoDotsAndRealNames) {
     image_test::TempDir dir;
     for (const char* d : {"beta", "Alpha", ".hidden"}) fs::create_directory(dir / d);
-    for (const char* f : {"face.v2.msh", "Cat.MSH", "notes.txt", ".secret.msh"}) std::ofstream(dir / f) << "x";
+    for (const char* f : {"face.v2.msh", "Cat.MSH", "notes.txt", ".secret.msh"})
+        std::ofstream(dir / f) << "x";
     fs::create_directory(dir / "dir.msh");
     std::string kept = platform::CurrentDirectory();
     ASSERT_EQ(platform::ChangeDirectory(dir.str()), 0);
@@ -185,10 +188,13 @@ TEST_F(ChooserTest, WalksDownAndUpAndCancelKeepsOutputDir) {
         {"Okay at once keeps the text", kOkay, 0, dir_.str()},
         {"Cancel after walking", Row(1) + Row(1) + kCancel, -1, dir_.str()},
         {"into a", Row(1) + Row(1) + kOkay, 0, Canonical(dir_ / "a")},
-        {"into a, then inner", Row(1) + Row(1) + Row(1) + Row(1) + kOkay, 0, Canonical(dir_ / "a/inner")},
+        {"into a, then inner", Row(1) + Row(1) + Row(1) + Row(1) + kOkay, 0,
+         Canonical(dir_ / "a/inner")},
         {"a selection alone enters nothing", Row(2) + kOkay, 0, dir_.str()},
-        {"another name moves the selection", Row(1) + Row(2) + Row(2) + kOkay, 0, Canonical(dir_ / "b")},
-        {"up to the parent", Row(0) + Row(0) + kOkay, 0, Canonical(fs::path(dir_.str()).parent_path().string())},
+        {"another name moves the selection", Row(1) + Row(2) + Row(2) + kOkay, 0,
+         Canonical(dir_ / "b")},
+        {"up to the parent", Row(0) + Row(0) + kOkay, 0,
+         Canonical(fs::path(dir_.str()).parent_path().string())},
         {"a row past the names", Row(6) + Row(6) + kOkay, 0, dir_.str()},
     };
     for (const auto& c : cases) {
@@ -201,13 +207,15 @@ TEST_F(ChooserTest, NineAndMoreNamesScroll) {
     // With ".." first: eight entries do not scroll, nine scroll once.
     for (int k = 0; k < 7; ++k) fs::create_directory(dir_ / Numbered("d", k));
     EXPECT_EQ(Choose(dir_.str(), std::string(kDown) + Row(0) + Row(0) + kOkay), 0);
-    EXPECT_EQ(settings.outputDir, Canonical(fs::path(dir_.str()).parent_path().string())) << "eight: no scrolling";
+    EXPECT_EQ(settings.outputDir, Canonical(fs::path(dir_.str()).parent_path().string()))
+        << "eight: no scrolling";
     fs::create_directory(dir_ / "d7");
     EXPECT_EQ(Choose(dir_.str(), std::string(kDown) + kDown + Row(0) + Row(0) + kOkay), 0);
     EXPECT_EQ(settings.outputDir, Canonical(dir_ / "d0")) << "nine: the second step does nothing";
     for (int k = 8; k < 12; ++k) fs::create_directory(dir_ / Numbered("d", k));
     // 13 names: three down, one up leaves d1 in the first row.
-    EXPECT_EQ(Choose(dir_.str(), std::string(kDown) + kDown + kDown + kUp + Row(0) + Row(0) + kOkay), 0);
+    EXPECT_EQ(
+        Choose(dir_.str(), std::string(kDown) + kDown + kDown + kUp + Row(0) + Row(0) + kOkay), 0);
     EXPECT_EQ(settings.outputDir, Canonical(dir_ / "d1"));
 }
 
@@ -228,7 +236,9 @@ std::vector<uint8_t> MeshBytes(int k) {
         m->rows = 2;
         m->cols = 3;
         for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) m->points[r * 3 + c] = {static_cast<int16_t>(c * 160), static_cast<int16_t>(r * 200)};
+            for (int c = 0; c < 3; ++c)
+                m->points[r * 3 + c] = {static_cast<int16_t>(c * 160),
+                                        static_cast<int16_t>(r * 200)};
     }
     a.points[1].x = a.points[4].x = static_cast<int16_t>(k);
     b.points[1].x = b.points[4].x = static_cast<int16_t>(320 - k);
@@ -237,7 +247,8 @@ std::vector<uint8_t> MeshBytes(int k) {
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // Load dialog at 640x480: the directory rows at x 158, the file rows at x 328, y 190 + 18 i.
@@ -249,8 +260,12 @@ std::string Click(int x, int y) {
     s += "\n";
     return s;
 }
-std::string DirRow(int i) { return Click(158, 190 + 18 * i); }
-std::string FileRow(int i) { return Click(328, 190 + 18 * i); }
+std::string DirRow(int i) {
+    return Click(158, 190 + 18 * i);
+}
+std::string FileRow(int i) {
+    return Click(328, 190 + 18 * i);
+}
 const char* kLoadOkay = "click 455 200\n";
 const char* kLoadCancel = "click 455 225\n";
 const char* kFilesDown = "click 418 320\n";
@@ -287,7 +302,8 @@ TEST_F(MeshDialogTest, SaveGoesToTheChosenDirectoryAndKeepsOutputDir) {
     EXPECT_EQ(settings.meshDir, Canonical(dir_ / "sub"));
     EXPECT_EQ(settings.outputDir, "/frames/out");
     EXPECT_TRUE(fs::exists(dir_ / "sub/M1.msh"));
-    EXPECT_EQ(FirstDifference(ScreenIndexes(), screen), "") << "the screen under the dialogs is back";
+    EXPECT_EQ(FirstDifference(ScreenIndexes(), screen), "")
+        << "the screen under the dialogs is back";
 
     Run(std::string(kOkay) + "type m2\nkey Enter\n", SaveMeshCommand);
     EXPECT_TRUE(fs::exists(dir_ / "sub/M2.msh")) << "the next save starts where the last one went";
@@ -304,7 +320,8 @@ TEST_F(MeshDialogTest, NamesThatWouldHideOrMoveTheFileSaveNothing) {
         {"empty", "key Enter\n", "No name given: nothing saved."},
         {"a slash", "type a/b\nkey Enter\n", "A name cannot hold /: nothing saved."},
         {"a leading dot", "type .x\nkey Enter\n", "A name cannot begin with a dot: nothing saved."},
-        {"Esc in it", "type ab\nkey Esc\nkey Enter\n", "A name cannot hold control keys: nothing saved."},
+        {"Esc in it", "type ab\nkey Esc\nkey Enter\n",
+         "A name cannot hold control keys: nothing saved."},
     };
     for (const auto& c : cases) {
         std::string clicks = kOkay;
@@ -344,7 +361,8 @@ TEST_F(MeshDialogTest, LoadSelectsOpensWalksAndCancels) {
         {"second click opens", FileRow(0) + FileRow(0), 10},
         {"the selection moves, Okay opens it", FileRow(0) + FileRow(2) + kLoadOkay, 30},
         {"into sub and open", DirRow(1) + DirRow(1) + FileRow(0) + FileRow(0), 40},
-        {"into sub and back up", DirRow(1) + DirRow(1) + DirRow(0) + DirRow(0) + FileRow(1) + kLoadOkay, 20},
+        {"into sub and back up",
+         DirRow(1) + DirRow(1) + DirRow(0) + DirRow(0) + FileRow(1) + kLoadOkay, 20},
         {"walk, then Cancel", DirRow(1) + DirRow(1) + FileRow(0) + kLoadCancel, -1},
         {"a row past the files", FileRow(5) + FileRow(5) + kLoadOkay, -1},
     };
@@ -362,7 +380,8 @@ TEST_F(MeshDialogTest, TheFileListScrollsWithNineAndMore) {
     for (int k = 0; k < 10; ++k) WriteFile(dir_ / (Numbered("f", k) + ".msh"), MeshBytes(50 + k));
     ASSERT_EQ(platform::ChangeDirectory(dir_.str()), 0);
     kept_ = platform::CurrentDirectory();
-    Run(std::string(kFilesDown) + kFilesDown + kFilesDown + FileRow(0) + FileRow(0), LoadMeshDialog);
+    Run(std::string(kFilesDown) + kFilesDown + kFilesDown + FileRow(0) + FileRow(0),
+        LoadMeshDialog);
     EXPECT_EQ(Column(), 52) << "ten names scroll twice, not three times";
     Run(std::string(kFilesDown) + FileRow(7) + FileRow(7), LoadMeshDialog);
     EXPECT_EQ(Column(), 58);
@@ -396,11 +415,13 @@ TEST(MeshDialogs, SaveAndLoadInEveryModeLeaveTheScreenAsItWas) {
         screen = ScreenIndexes();
         // The files of the modes so far, sorted: the newest is not always last, so open by row.
         std::vector<std::string> files;
-        for (const auto& e : fs::directory_iterator(dir.str())) files.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir.str()))
+            files.push_back(e.path().filename().string());
         std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
             return strcasecmp(a.c_str(), b.c_str()) < 0;
         });
-        int row = static_cast<int>(std::find(files.begin(), files.end(), name + ".msh") - files.begin());
+        int row =
+            static_cast<int>(std::find(files.begin(), files.end(), name + ".msh") - files.begin());
         script = "move 320 240\n" + FileRow(row) + FileRow(row);
         Script(script);
         LoadMeshDialog();

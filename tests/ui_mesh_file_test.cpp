@@ -1,13 +1,12 @@
 // Writing and reading mesh files inside the program: the screen, the meshes and the history
 // after every outcome.
-#include "ui/mesh_file.h"
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "image_test_support.h"
 #include "tests/ui_screen_fixture.h"
+#include "ui/mesh_file.h"
 
 using namespace screen_test;
 namespace fs = std::filesystem;
@@ -16,12 +15,14 @@ namespace {
 
 std::vector<uint8_t> Bytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
+                                std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void SetUpMainScreen(const char* word) {
@@ -32,7 +33,8 @@ void SetUpMainScreen(const char* word) {
 }
 
 bool SameMeshes(const MeshSet& a, const MeshSet& b) {
-    return std::memcmp(&a.mesh1, &b.mesh1, sizeof(Mesh)) == 0 && std::memcmp(&a.mesh2, &b.mesh2, sizeof(Mesh)) == 0;
+    return std::memcmp(&a.mesh1, &b.mesh1, sizeof(Mesh)) == 0 &&
+           std::memcmp(&a.mesh2, &b.mesh2, sizeof(Mesh)) == 0;
 }
 
 }  // namespace
@@ -84,7 +86,8 @@ TEST(MeshFile, LoadReplacesBothMeshesKeepsTheHistoryAndRedrawsTheOverlays) {
         HidePointer();
         DrawMainScreen();
         ShowPointer();
-        EXPECT_EQ(FirstDifference(loaded, ScreenIndexes()), "") << m.name << ": the old overlays are erased";
+        EXPECT_EQ(FirstDifference(loaded, ScreenIndexes()), "")
+            << m.name << ": the old overlays are erased";
     }
 }
 
@@ -130,7 +133,8 @@ TEST(MeshFile, DamagedOrMissingFilesChangeNothing) {
         WriteBytes(soundPath, sound);
         MeshFileContents ignored;
         bool opened = false;
-        ASSERT_EQ(LoadMeshFileContents(soundPath, ignored, opened), MeshFileStatus::Ok) << "the base of the table";
+        ASSERT_EQ(LoadMeshFileContents(soundPath, ignored, opened), MeshFileStatus::Ok)
+            << "the base of the table";
         for (const auto& c : cases) {
             std::string path = dir / (std::string(c.name) + ".msh");
             if (c.exists) WriteBytes(path, c.bytes);

@@ -23,10 +23,12 @@ void ReadDirectory() {
     dirListing.listedDir = platform::CurrentDirectory();
     ReleaseListing();
     platform::FindData f;
-    for (int r = platform::FindFirst("*.*", platform::kAttrDirectory, f); r == 0; r = platform::FindNext(f)) {
+    for (int r = platform::FindFirst("*.*", platform::kAttrDirectory, f); r == 0;
+         r = platform::FindNext(f)) {
         // Exactly "directory": hidden and system entries stay out. A directory the user may not
         // write to is still one to walk through, so the read-only bit does not count here.
-        if ((f.attributes & ~platform::kAttrReadOnly) != platform::kAttrDirectory || f.name == ".") continue;
+        if ((f.attributes & ~platform::kAttrReadOnly) != platform::kAttrDirectory || f.name == ".")
+            continue;
         Add(dirListing.dirs, f.name);
     }
     for (int r = platform::FindFirst("*.MSH", 0, f); r == 0; r = platform::FindNext(f)) {
@@ -43,6 +45,10 @@ bool ListAnotherDirectory(const std::string& name, const std::string& keptDir) {
     return entered;
 }
 
-std::string ShownDirName(const std::string& name) { return std::string(1, platform::kPathSeparator) + name; }
+std::string ShownDirName(const std::string& name) {
+    return std::string(1, platform::kPathSeparator) + name;
+}
 
-std::string ShownFileName(const std::string& name) { return name.substr(0, name.find('.')); }
+std::string ShownFileName(const std::string& name) {
+    return name.substr(0, name.find('.'));
+}

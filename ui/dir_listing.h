@@ -10,8 +10,8 @@ constexpr int kMaxListedNames = 384;
 
 struct NameList {
     int16_t count = 0;
-    int16_t selected = -1;     // -1 for none
-    int16_t firstVisible = 0;  // the name in the first visible row
+    int16_t selected = -1;           // -1 for none
+    int16_t firstVisible = 0;        // the name in the first visible row
     std::vector<std::string> names;  // real names on disk, kept whole
 };
 

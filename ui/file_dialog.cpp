@@ -25,7 +25,9 @@ FileDialog Make(int X, int width, bool withFiles, int buttonX) {
 
 // The right end of the listed directory's field: the file list's title column in the load
 // dialog, else short of the frame.
-int ListedDirEnd(const FileDialog& d) { return d.withFiles ? d.X + 175 : d.X + d.width - 5; }
+int ListedDirEnd(const FileDialog& d) {
+    return d.withFiles ? d.X + 175 : d.X + d.width - 5;
+}
 
 void DrawChosenFile(const FileDialog& d) {
     // Short of the frame's right edge, which the field would otherwise wipe out.
@@ -33,7 +35,8 @@ void DrawChosenFile(const FileDialog& d) {
     const NameList& files = dirListing.files;
     if (files.selected < 0 || files.selected >= files.count) return;
     SelectFont(1);
-    DrawClippedText(d.X + 185, d.Y + 26, d.X + 423, files.names[static_cast<size_t>(files.selected)], 0);
+    DrawClippedText(d.X + 185, d.Y + 26, d.X + 423,
+                    files.names[static_cast<size_t>(files.selected)], 0);
     SelectFont(0);
 }
 
@@ -48,11 +51,19 @@ void WaitUntilUp() {
 
 }  // namespace
 
-FileDialog DirectoryChooserDialog() { return Make(193, 255, false, 358); }
-FileDialog LoadDialog() { return Make(108, 425, true, 443); }
+FileDialog DirectoryChooserDialog() {
+    return Make(193, 255, false, 358);
+}
+FileDialog LoadDialog() {
+    return Make(108, 425, true, 443);
+}
 
-ListWidget DirList(const FileDialog& d) { return ListWidget{d.X, d.Y, &dirListing.dirs, true}; }
-ListWidget FileList(const FileDialog& d) { return ListWidget{d.X + 170, d.Y, &dirListing.files, false}; }
+ListWidget DirList(const FileDialog& d) {
+    return ListWidget{d.X, d.Y, &dirListing.dirs, true};
+}
+ListWidget FileList(const FileDialog& d) {
+    return ListWidget{d.X + 170, d.Y, &dirListing.files, false};
+}
 
 void DrawFileDialog(const FileDialog& d) {
     int X = d.X, Y = d.Y;
@@ -82,7 +93,8 @@ int RunFileDialog(FileDialog& d) {
             ListWidget dirs = DirList(d);
             RowClick r = ClickList(dirs);
             if (r == RowClick::Opened) {
-                std::string name = dirListing.dirs.names[static_cast<size_t>(dirListing.dirs.selected)];
+                std::string name =
+                    dirListing.dirs.names[static_cast<size_t>(dirListing.dirs.selected)];
                 ListAnotherDirectory(name, d.keptDir);
                 // Entered or not, the lists start afresh.
                 dirListing.dirs.selected = -1;

@@ -11,13 +11,15 @@
 
 namespace {
 
-int RowY(int Y, int row) { return Y + 45 + 18 * row; }
+int RowY(int Y, int row) {
+    return Y + 45 + 18 * row;
+}
 
 // Names stay inside the rows' field, left of the scroll region's last column, never on the
 // separator or the scroll bar.
 void ClipToRows(const ListWidget& w) {
-    platform::GfxSetClipRegion(LayoutToPixel(w.X + 12), LayoutToPixel(w.Y + 41), LayoutToPixel(w.X + 130),
-                               LayoutToPixel(w.Y + 191));
+    platform::GfxSetClipRegion(LayoutToPixel(w.X + 12), LayoutToPixel(w.Y + 41),
+                               LayoutToPixel(w.X + 130), LayoutToPixel(w.Y + 191));
 }
 
 std::string Shown(const ListWidget& w, int index) {
@@ -54,7 +56,9 @@ void WaitRelease() {
 }  // namespace
 
 ListHit HitList(int X, int Y, int x, int y) {
-    auto in = [&](int x1, int y1, int x2, int y2) { return x1 <= x && x <= x2 && y1 <= y && y <= y2; };
+    auto in = [&](int x1, int y1, int x2, int y2) {
+        return x1 <= x && x <= x2 && y1 <= y && y <= y2;
+    };
     if (in(X + 132, Y + 178, X + 147, Y + 191)) return {ListPart::DownArrow, -1};
     if (in(X + 132, Y + 40, X + 147, Y + 54)) return {ListPart::UpArrow, -1};
     for (int i = 0; i < kVisibleRows; ++i)
@@ -63,7 +67,9 @@ ListHit HitList(int X, int Y, int x, int y) {
 }
 
 int ThumbTop(const NameList& list, int Y) {
-    double p = list.count > kVisibleRows ? static_cast<double>(list.firstVisible) / (list.count - kVisibleRows) : 0.0;
+    double p = list.count > kVisibleRows
+                   ? static_cast<double>(list.firstVisible) / (list.count - kVisibleRows)
+                   : 0.0;
     return Y + static_cast<int>(p * 110);
 }
 
@@ -71,7 +77,9 @@ bool CanScrollDown(const NameList& list) {
     return list.count > kVisibleRows && list.firstVisible + kVisibleRows < list.count;
 }
 
-bool CanScrollUp(const NameList& list) { return list.count > kVisibleRows && list.firstVisible > 0; }
+bool CanScrollUp(const NameList& list) {
+    return list.count > kVisibleRows && list.firstVisible > 0;
+}
 
 RowClick ClickRowState(NameList& list, int row) {
     int index = list.firstVisible + row;
@@ -164,8 +172,10 @@ RowClick ClickList(const ListWidget& w) {
         EraseThumb(w);
         list.firstVisible = static_cast<int16_t>(list.firstVisible + (down ? 1 : -1));
         DrawThumb(w);
-        if (down) ScrollList(w.X + 12, w.Y + 45, w.X + 130, w.Y + 189, -18, uiColors.light);
-        else ScrollList(w.X + 12, w.Y + 45, w.X + 130, w.Y + 190, 18, uiColors.light);
+        if (down)
+            ScrollList(w.X + 12, w.Y + 45, w.X + 130, w.Y + 189, -18, uiColors.light);
+        else
+            ScrollList(w.X + 12, w.Y + 45, w.X + 130, w.Y + 190, 18, uiColors.light);
         DrawListRow(w, down ? kVisibleRows - 1 : 0);
         ShowPointer();
         WaitReleaseOrRepeat();
@@ -177,7 +187,8 @@ RowClick ClickList(const ListWidget& w) {
     if (result == RowClick::Nothing) return result;
     HidePointer();
     int previousRow = previous - list.firstVisible;
-    if (previousRow >= 0 && previousRow < kVisibleRows && previous != list.selected) DrawListRow(w, previousRow);
+    if (previousRow >= 0 && previousRow < kVisibleRows && previous != list.selected)
+        DrawListRow(w, previousRow);
     DrawListRow(w, hit.row);
     ShowPointer();
     WaitRelease();

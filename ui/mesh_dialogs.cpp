@@ -37,10 +37,12 @@ void PromptLine(const char* text) {
 
 const char* RejectedMeshName(const std::string& name) {
     if (name.empty()) return "No name given: nothing saved.";
-    if (name.find(platform::kPathSeparator) != std::string::npos) return "A name cannot hold /: nothing saved.";
+    if (name.find(platform::kPathSeparator) != std::string::npos)
+        return "A name cannot hold /: nothing saved.";
     if (name[0] == '.') return "A name cannot begin with a dot: nothing saved.";
     for (char c : name)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) return "A name cannot hold control keys: nothing saved.";
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            return "A name cannot hold control keys: nothing saved.";
     return nullptr;
 }
 
@@ -69,8 +71,10 @@ void SaveMeshCommand() {
         PromptLine(rejected);
         platform::ReadKey();
     }
-    if (settings.mode256) RestoreScreenArea(120, 135, 499, 350);
-    else DrawMainScreen();
+    if (settings.mode256)
+        RestoreScreenArea(120, 135, 499, 350);
+    else
+        DrawMainScreen();
     ShowPointer();
     if (rejected == nullptr) WriteMeshFile(JoinPath(settings.meshDir, std::string(name) + ".msh"));
 }
@@ -90,8 +94,10 @@ void LoadMeshDialog() {
         path = JoinPath(dirListing.listedDir, files.names[static_cast<size_t>(files.selected)]);
     platform::ChangeDirectory(d.keptDir);
     HidePointer();
-    if (settings.mode256) RestoreScreenArea(108, 135, 538, 350);
-    else DrawMainScreen();
+    if (settings.mode256)
+        RestoreScreenArea(108, 135, 538, 350);
+    else
+        DrawMainScreen();
     ShowPointer();
     ReleaseListing();
     if (!path.empty()) ReadMeshFile(path);
