@@ -196,6 +196,9 @@ TEST_F(ChooserTest, WalksDownAndUpAndCancelKeepsOutputDir) {
         {"up to the parent", Row(0) + Row(0) + kOkay, 0,
          Canonical(fs::path(dir_.str()).parent_path().string())},
         {"a row past the names", Row(6) + Row(6) + kOkay, 0, dir_.str()},
+        // Two levels up: from /tmp/NAME the root, written with its one separator.
+        {"two levels up", Row(0) + Row(0) + Row(0) + Row(0) + kOkay, 0,
+         Canonical(fs::path(dir_.str()).parent_path().parent_path().string())},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Choose(dir_.str(), c.clicks), c.result) << c.name;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "image_test_support.h"
+#include "morph/warp_display.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/mesh_file.h"
 
@@ -143,4 +144,28 @@ TEST(MeshFile, DamagedOrMissingFilesChangeNothing) {
             EXPECT_EQ(FirstDifference(ScreenIndexes(), screen), "") << m.name << " " << c.name;
         }
     }
+}
+
+// In warp mode the right panel shows the first image warped toward mesh2: a load re-warps it.
+TEST(MeshFile, LoadInWarpModeRefreshesTheWarpedView) {
+    image_test::TempDir dir;
+    SetUpMainScreen("/640");
+    settings.warpMode = 1;
+    WarpDisplayImage();
+    HidePointer();
+    DrawMainScreen();
+    ShowPointer();
+    std::vector<uint8_t> stale = ScreenIndexes();
+    Mesh a = meshSet.mesh1, b = meshSet.mesh1;
+    b.points[7] = {40, 120};  // an interior point of the 4 x 5 mesh moved far
+    std::string path = dir / "W.msh";
+    WriteBytes(path, EncodeMeshFile(320, 200, a, b));
+    ASSERT_EQ(ReadMeshFile(path), 0);
+    std::vector<uint8_t> loaded = ScreenIndexes();
+    HidePointer();
+    WarpDisplayImage();
+    DrawMainScreen();
+    ShowPointer();
+    EXPECT_EQ(FirstDifference(loaded, ScreenIndexes()), "");
+    EXPECT_NE(FirstDifference(loaded, stale), "");
 }
