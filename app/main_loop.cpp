@@ -18,6 +18,7 @@
 #include "ui/mesh_overlay.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
+#include "ui/preview_player.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr uint32_t kRepeatTicks = 2;
 
 void WaitTicks(uint32_t ticks) {
     uint32_t start = platform::TickCount();
-    while (platform::TickCount() - start < ticks) {
+    while (platform::TicksElapsed(start, platform::TickCount()) < ticks) {
     }
 }
 
@@ -102,6 +103,12 @@ void HandleCommandClick() {
         return;
     }
     switch (ClickButtonGroup(mainButtons)) {
+        case 0:
+            RunPreview();
+            // The click that started it was read before another screen and mode; the next
+            // poll reads the mouse afresh.
+            pointer.buttons = 0;
+            return;
         case 1:
             LoadMeshDialog();
             // The dialog's clicks are over; the frame panel and the margins see none of them.
@@ -152,7 +159,7 @@ void HandleCommandClick() {
             OopsPrompt();
             break;
         default:
-            // 0 "Preview" and 10 "Options" are drawn but not connected yet.
+            // 10 "Options" is drawn but not connected yet.
             break;
     }
     ChangeFrameValue();
