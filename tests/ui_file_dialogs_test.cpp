@@ -151,6 +151,19 @@ TEST(DirListing, RootAndSubdirectoryTwoDotsAndRealNames) {
     EXPECT_TRUE(dirListing.files.names.empty());
 }
 
+TEST(DirListing, AListHoldsAtMost384Names) {
+    image_test::TempDir dir;
+    for (int k = 0; k < 390; ++k) std::ofstream(dir / (Numbered("m", 1000 + k) + ".msh")) << "x";
+    std::string kept = platform::CurrentDirectory();
+    ASSERT_EQ(platform::ChangeDirectory(dir.str()), 0);
+    ReadDirectory();
+    ASSERT_EQ(platform::ChangeDirectory(kept), 0);
+    EXPECT_EQ(dirListing.files.count, 384);
+    ASSERT_EQ(dirListing.files.names.size(), 384u);
+    EXPECT_EQ(dirListing.files.names.back(), "m1383.msh") << "the first 384 in search order";
+    ReleaseListing();
+}
+
 class ChooserTest : public ::testing::Test {
   protected:
     void SetUp() override {
