@@ -14,6 +14,7 @@
 #include "tests/ui_screen_fixture.h"
 #include "ui/dir_listing.h"
 #include "ui/directory_chooser.h"
+#include "ui/file_dialog.h"
 #include "ui/file_list.h"
 #include "ui/mesh_dialogs.h"
 #include "ui/mesh_file.h"
@@ -452,4 +453,32 @@ TEST(MeshDialogs, SaveAndLoadInEveryModeLeaveTheScreenAsItWas) {
         EXPECT_EQ(FirstDifference(ScreenIndexes(), screen), "") << m.name << " after loading";
     }
     platform::ChangeDirectory(kept);
+}
+
+TEST(FileDialogs, ALongListedDirStaysInItsField) {
+    for (const ModeCase& m : {kModes[0], kModes[3]}) {
+        SetUpScreen(m.word);
+        DrawMainScreen();
+        HidePointer();
+        for (FileDialog d : {DirectoryChooserDialog(), LoadDialog()}) {
+            ReleaseListing();
+            dirListing.listedDir = "";
+            DrawFileDialog(d);
+            std::vector<uint8_t> plain = ScreenIndexes();
+            dirListing.listedDir = "/" + std::string(200, 'W');
+            DrawFileDialog(d);
+            std::vector<uint8_t> longer = ScreenIndexes();
+            int end = LayoutToPixel(d.withFiles ? d.X + 176 : d.X + d.width - 4);
+            int w = platform::videoAdapter.width;
+            int drawn = 0;
+            for (int y = LayoutToPixel(d.Y + 24); y < LayoutToPixel(d.Y + 40); ++y)
+                for (int x = 0; x < w; ++x) {
+                    size_t k = static_cast<size_t>(y) * w + x;
+                    if (x >= end) ASSERT_EQ(longer[k], plain[k]) << m.name << " at " << x << "," << y;
+                    else drawn += longer[k] != plain[k] ? 1 : 0;
+                }
+            EXPECT_GT(drawn, 0) << m.name << ": the start of the path is drawn";
+        }
+    }
+    ReleaseListing();
 }
