@@ -1,5 +1,6 @@
 #include "ui/file_list.h"
 
+#include "app/settings.h"
 #include "platform/graphics_library.h"
 #include "platform/timer.h"
 #include "ui/fonts.h"
@@ -143,10 +144,16 @@ void EraseThumb(const ListWidget& w) {
 void DrawNameList(const ListWidget& w) {
     int X = w.X, Y = w.Y;
     FillArea(X + 11, Y + 41, X + 132, Y + 191, uiColors.light);
-    // A raised frame complemented over the face: the list lies sunk into the dialog.
-    platform::GfxSetWriteMode(platform::WriteMode::Xor);
-    DrawFrame(X + 10, Y + 40, X + 148, Y + 192);
-    platform::GfxSetWriteMode(platform::WriteMode::Plain);
+    // A raised frame complemented over the face: the list lies sunk into the dialog. The
+    // 16-colour greys do not complement that way; there the edges are drawn sunken, as a
+    // pressed button's are.
+    if (settings.mode256) {
+        platform::GfxSetWriteMode(platform::WriteMode::Xor);
+        DrawFrame(X + 10, Y + 40, X + 148, Y + 192);
+        platform::GfxSetWriteMode(platform::WriteMode::Plain);
+    } else {
+        DrawSunkenFrame(X + 10, Y + 40, X + 148, Y + 192);
+    }
     FillArea(X + 16, Y + 193, X + 153, Y + 196, uiColors.dark);
     FillArea(X + 149, Y + 46, X + 153, Y + 196, uiColors.dark);
     for (int i = 0; i < kVisibleRows; ++i)

@@ -59,7 +59,9 @@ void SaveMeshCommand() {
     }
     HidePointer();
     DrawShadow(120, 150, 494, 188);
-    FillArea(120, 150, 494, 188, uiColors.face);
+    // Filled up to the frame, as the quit prompt is: at 1024x768 units 494 and 495 are two
+    // pixels apart.
+    FillArea(120, 150, 495, 188, uiColors.face);
     DrawFrame(120, 150, 495, 188);
     const char* ask = "Enter file name:";
     DrawText(122, 154, ask);

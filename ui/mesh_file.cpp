@@ -56,7 +56,7 @@ void NotAMeshFile(MeshFileStatus status) {
     HidePointer();
     if (settings.mode256) SaveScreenArea(120, 150, 505, 198);
     DrawShadow(120, 150, 494, 188);
-    FillArea(120, 150, 494, 188, uiColors.face);
+    FillArea(120, 150, 495, 188, uiColors.face);
     DrawFrame(120, 150, 495, 188);
     DrawText(122, 154, "Not a valid mesh file!");
     SelectFont(1);
