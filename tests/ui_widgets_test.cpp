@@ -4,6 +4,7 @@
 #include "platform/keyboard.h"
 #include "platform/png_file.h"
 #include "platform/svga_kit.h"
+#include "platform/timer.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/buttons.h"
 #include "ui/checkboxes.h"
@@ -401,11 +402,16 @@ TEST(Widgets, UpdatePointerFollowsTheMouse) {
 }
 
 TEST(Widgets, NoMouseDriverKeepsTheButtonState) {
+    platform::SetBackend(platform::CreateHeadlessBackend(true));
     setenv("TARVIK_MOUSE", "0", 1);
     platform::ResetMouse();
     platform::MouseSetButtons(1);
     EXPECT_EQ(ReadMouse(2), 2);
     EXPECT_EQ(ReadMouse(0), 0);
+    // A loop that polls the absent mouse still lets the machine run: the clock moves.
+    const uint32_t start = platform::TickCount();
+    for (int i = 0; i < 100000; ++i) ReadMouse(0);
+    EXPECT_GT(platform::TickCount(), start);
     unsetenv("TARVIK_MOUSE");
     platform::ResetMouse();
     platform::MouseSetButtons(1);
