@@ -15,6 +15,7 @@
 #include "ui/image_panels.h"
 #include "ui/main_screen.h"
 #include "ui/mesh_overlay.h"
+#include "ui/options_dialog.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
 
@@ -122,6 +123,9 @@ void HandleCommandClick() {
         case 9:
             SwapBothMeshes();
             break;
+        case 10:
+            OptionsDialog();
+            break;
         case 11:
             FillButtonGroups();
             ToggleWarpMode();
@@ -142,7 +146,7 @@ void HandleCommandClick() {
             OopsPrompt();
             break;
         default:
-            // 0 "Preview", 1 "Load", 2 "Save" and 10 "Options" are drawn but not connected yet.
+            // 0 "Preview", 1 "Load" and 2 "Save" are drawn but not connected yet.
             break;
     }
     ChangeFrameValue();
