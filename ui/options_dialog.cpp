@@ -8,7 +8,9 @@
 #include "ui/buttons.h"
 #include "ui/fonts.h"
 #include "ui/frames.h"
+#include "ui/image_panels.h"
 #include "ui/main_screen.h"
+#include "ui/mesh_overlay.h"
 #include "ui/output_settings.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
@@ -90,6 +92,19 @@ void ApplyColourDisplay() {
     DrawMainScreen();
 }
 
+// Left alone, the right panel of warp mode would keep showing the old setting, and the next
+// drag would re-warp only its own cells into it.
+void RefreshWarpedView() {
+    if (settings.colorCount != 256 || settings.warpMode == 0) return;
+    HidePointer();
+    WarpDisplayImage();
+    DrawRightMesh();
+    DrawRightImage(settings.workWidth, settings.workHeight, settings.colorCount, settings.screenWidth,
+                   settings.zoomState);
+    DrawRightMesh();
+    ShowPointer();
+}
+
 }  // namespace
 
 void DrawOptionsDialog() {
@@ -106,6 +121,7 @@ void DrawOptionsDialog() {
 void OptionsDialog() {
     FillOptionBoxes();
     const int16_t oldColour = settings.colorDisplay;
+    const int16_t oldEffects = settings.warpEffects;
     HidePointer();
     if (settings.mode256) SaveScreenArea(140, 120, 525, 390);
     DrawOptionsDialog();
@@ -115,25 +131,28 @@ void OptionsDialog() {
         ShowPointer();
         pointer.buttons = ReadMouse(pointer.buttons);
         UpdatePointer();
-        if (pointer.buttons == 1) {
-            result = ClickButtonGroup(optionsButtons);
-            if (PointerInPrefixField()) {
-                // The entry starts once the click is over, so that it acts once.
-                WaitForLeftRelease();
-                EnterTgaPrefix();
-                DrawOptionsDialog();
-            }
-            if (result == 0) {
-                DrawOptionsDialog();
-            }
+        if (pointer.buttons != 1) continue;
+        result = ClickButtonGroup(optionsButtons);
+        if (result == 0) {
+            DrawOptionsDialog();
+        } else if (result < 0 && PointerInPrefixField()) {
+            // The entry starts once the click is over, so that it acts once.
+            WaitForLeftRelease();
+            EnterTgaPrefix();
+            DrawOptionsDialog();
+        } else if (result < 0) {
+            ClickCheckboxGroup(optionsBoxes, pointer.buttons);
         }
-        ClickCheckboxGroup(optionsBoxes);
     }
     if (result == 2) {
         CloseDialog();
         return;
     }
     for (int i = 0; i < kBoxes; ++i) settings.*kOptionBoxes[i].field = optionsBoxes.state[i];
-    if (settings.colorDisplay != oldColour) ApplyColourDisplay();
-    else CloseDialog();
+    if (settings.colorDisplay != oldColour) {
+        ApplyColourDisplay();
+        return;
+    }
+    CloseDialog();
+    if (settings.warpEffects != oldEffects) RefreshWarpedView();
 }
