@@ -266,3 +266,26 @@ TEST(OptionsProcess, ColourAndWarpViews) {
     EXPECT_EQ(PanelDifferences(LoadShot(effects + "/off.png")), 0) << "effects off: the first image unwarped";
     EXPECT_TRUE(LoadShot(effects + "/on.png") == warped);
 }
+
+// "Output directory..." opens the chooser on the output directory; the directory entered there
+// receives the next frames and the animation, also when the dialog then ends with "Cancel".
+TEST(OptionsProcess, ChosenOutputDirectoryReceivesTheFrames) {
+    std::string dir = MakeTempDir();
+    fs::create_directory(dir + "/out");
+    ProcessOptions o;
+    o.workDir = dir;
+    o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/640", "/F"};
+    // In the chooser at (193, 135) row 1 is "out" (after ".."): a second click enters it.
+    o.script = std::string(kOpen) + "click 160 325\n" + kRest + "shot chooser.png\n" +
+               "click 243 209\nclick 243 209\n" + kRest + "shot entered.png\n" + "click 365 200\n" + kRest +
+               "shot back.png\n" + kCancel + kKivo + kQuit;
+    ProcessResult r = RunTarvik(o);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::exists(dir + "/out/KIVO0001.tga"));
+    EXPECT_TRUE(fs::exists(dir + "/out/KIVO0020.tga"));
+    EXPECT_TRUE(fs::exists(dir + "/out/KIVO.fli"));
+    EXPECT_FALSE(fs::exists(dir + "/KIVO0001.tga"));
+    EXPECT_FALSE(fs::exists(dir + "/KIVO.fli"));
+    Screen chooser = LoadShot(dir + "/chooser.png"), entered = LoadShot(dir + "/entered.png");
+    EXPECT_FALSE(chooser == entered) << "another directory is listed";
+}

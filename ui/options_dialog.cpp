@@ -6,6 +6,7 @@
 #include "image/colour_reduction.h"
 #include "morph/warp_display.h"
 #include "ui/buttons.h"
+#include "ui/directory_chooser.h"
 #include "ui/fonts.h"
 #include "ui/frames.h"
 #include "ui/image_panels.h"
@@ -134,6 +135,7 @@ void OptionsDialog() {
         if (pointer.buttons != 1) continue;
         result = ClickButtonGroup(optionsButtons);
         if (result == 0) {
+            ChooseDirectory();
             DrawOptionsDialog();
         } else if (result < 0 && PointerInPrefixField()) {
             // The entry starts once the click is over, so that it acts once.
