@@ -220,7 +220,7 @@ TEST(OptionsProcess, ReferenceScreens) {
 
     for (const char* close : {kOkay, kCancel}) {
         std::string planar;
-        ProcessResult p = RunSession(std::string(kRest) + "shot main.png\n" + kOpen + Toggle(4) + kRest +
+        ProcessResult p = RunSession(std::string(kRest) + "shot main.png\n" + kOpen + Toggle(2) + Toggle(4) + kRest +
                                          "shot dialog.png\n" + close + kRest + "shot closed.png\n" + kQuit,
                                      {"/640-16"}, planar);
         ASSERT_EQ(p.exitCode, 0) << p.out << p.err;
