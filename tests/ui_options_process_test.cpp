@@ -302,7 +302,7 @@ TEST(OptionsProcess, VanishedOutputDirectory) {
     o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/640", "/T"};
     // The directory is taken away while the program idles after the shot.
     o.script = std::string(kOpen) + "click 160 325\nclick 243 209\nclick 243 209\nclick 365 200\n" + kOkay +
-               kRest + "shot chosen.png\nwait 300000\n" + kKivo + "key x\n" + kQuit;
+               kRest + "shot chosen.png\nwait 100000\n" + kKivo + "key x\n" + kQuit;
     auto run = std::async(std::launch::async, [&o] { return RunTarvik(o); });
     auto start = std::chrono::steady_clock::now();
     while (!fs::exists(dir + "/chosen.png") && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
