@@ -18,6 +18,7 @@
 #include "ui/options_dialog.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
+#include "ui/preview_player.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr uint32_t kRepeatTicks = 2;
 
 void WaitTicks(uint32_t ticks) {
     uint32_t start = platform::TickCount();
-    while (platform::TickCount() - start < ticks) {
+    while (platform::TicksElapsed(start, platform::TickCount()) < ticks) {
     }
 }
 
@@ -102,6 +103,12 @@ void HandleCommandClick() {
         return;
     }
     switch (ClickButtonGroup(mainButtons)) {
+        case 0:
+            RunPreview();
+            // The click that started it was read before another screen and mode; the next
+            // poll reads the mouse afresh.
+            pointer.buttons = 0;
+            return;
         case 3:
             RunSequence();
             break;
@@ -146,7 +153,7 @@ void HandleCommandClick() {
             OopsPrompt();
             break;
         default:
-            // 0 "Preview", 1 "Load" and 2 "Save" are drawn but not connected yet.
+            // 1 "Load" and 2 "Save" are drawn but not connected yet.
             break;
     }
     ChangeFrameValue();

@@ -51,7 +51,7 @@ struct Run {
 Run run;
 
 double Seconds(uint32_t since) {
-    return static_cast<double>(platform::TickCount() - since) * platform::kSecondsPerTick;
+    return static_cast<double>(platform::TicksElapsed(since, platform::TickCount())) * platform::kSecondsPerTick;
 }
 
 void AdvanceBar() {

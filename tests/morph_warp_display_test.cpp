@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "process_runner.h"
 #include "image/colour_reduction.h"
 #include "morph/mesh_warp.h"
 #include "morph/warp_display.h"
@@ -189,7 +190,7 @@ TEST(WarpDisplay, RebuildShowsTheWarpedFirstImage) {
         ExpectFaceBox(ScreenIndexes(), word);
         EXPECT_EQ(pointer.shown, 1) << word;
         if (std::string(word) == "/1024") {
-            ASSERT_TRUE(platform::WriteScreenshot((::testing::TempDir() + "warp_display_1024.png").c_str()));
+            ASSERT_TRUE(platform::WriteScreenshot(ScratchPath("warp_display_1024.png").c_str()));
         }
     }
 }

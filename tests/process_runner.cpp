@@ -42,6 +42,11 @@ std::string MakeTempDir() {
     return Made().paths.back();
 }
 
+std::string ScratchPath(const std::string& name) {
+    static const std::string dir = MakeTempDir();
+    return dir + "/" + name;
+}
+
 void WriteTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "process_runner.h"
 #include "platform/keyboard.h"
 #include "platform/png_file.h"
 #include "platform/svga_kit.h"
@@ -249,7 +250,7 @@ TEST(Widgets, AskYesNoRestoresTheScreen) {
         DrawMainScreen();
         HidePointer();
         std::vector<uint8_t> before = ScreenIndexes();
-        std::string shot = ::testing::TempDir() + "prompt.png";
+        std::string shot = ScratchPath("prompt.png");
         std::remove(shot.c_str());
         Script("shot " + shot + "\nkey " + c.key + "\n");
         LayoutRect save{150, 180, 460, 240}, box{155, 185, 450, 230};
