@@ -5,6 +5,7 @@
 #include <string>
 
 #include "anim/tga_to_fli.h"
+#include "anim/tga_to_video.h"
 #include "app/settings.h"
 #include "image/frame_name.h"
 #include "image/image_store.h"
@@ -108,6 +109,11 @@ void Notice(const char* text) {
 bool CoprocessorDeclined() {
     if (settings.resample == 0) return false;
     if ((platform::EquipmentWord() & platform::kEquipmentCoprocessor) != 0) return false;
+    if (settings.renderAtOnce != 0) {
+        // Nobody to ask: the command line asked for the run, so it goes on.
+        platform::TextPrint("A math coprocessor is not detected and RESAMPLE is turned ON\n");
+        return false;
+    }
     sequenceDisplay.showCoprocessorWarning();
     const int key = platform::ReadKey();
     sequenceDisplay.closeCoprocessorWarning();
@@ -154,6 +160,7 @@ void BackToGraphics() {
 void Abort() {
     platform::Beep(262, 9);
     RestoreMeshes();
+    if (settings.renderAtOnce != 0) return;
     if (run.text) sequenceDisplay.restoreGraphicsMode();
     sequenceDisplay.redrawMainScreen();
 }
@@ -171,7 +178,38 @@ int ProgressWidth(uint32_t done, uint32_t total) {
     return width > 256 ? 256 : width;
 }
 
-void RunSequence() {
+// The animations the run was asked for, made from the frames just written; false when one
+// could not be made (the user has been told).
+static bool MakeAnimations(const std::string& fliName) {
+    const Settings& s = settings;
+    const FrameParams& frames = s.frames;
+    bool ok = true;
+    if (s.makeFli != 0) {
+        if (s.workWidth == 320 && s.workHeight == 200) {
+            ok = ConvertToFli(fliName, frames.startFrame, frames.endFrame, s.tgaPrefix) && ok;
+        } else if (run.text) {
+            platform::TextPrint("Images must be 320x200 for FLI output!\n");
+            if (s.renderAtOnce == 0) platform::ReadKey();
+            ok = false;
+        } else {
+            sequenceDisplay.showMessage("Images must be 320x200 for FLI output!");
+            platform::ReadKey();
+            sequenceDisplay.closeMessage();
+            ok = false;
+        }
+    }
+    if (s.makeMp4 != 0)
+        ok = ConvertToVideo(VideoFormat::Mp4, frames.startFrame, frames.endFrame, s.tgaPrefix,
+                            s.videoFps) &&
+             ok;
+    if (s.makeGif != 0)
+        ok = ConvertToVideo(VideoFormat::Gif, frames.startFrame, frames.endFrame, s.tgaPrefix,
+                            s.videoFps) &&
+             ok;
+    return ok;
+}
+
+bool RunSequence() {
     Settings& s = settings;
     // A trailing separator goes, but not the one that is the root itself.
     if (s.outputDir.size() > 1 && s.outputDir.back() == platform::kPathSeparator)
@@ -181,9 +219,9 @@ void RunSequence() {
     const int h = s.workHeight;
     run.progressTotal = 2u * static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
     warpedPixels = 0;
-    run.text = s.textDisplay != 0;
+    run.text = s.textDisplay != 0 || s.renderAtOnce != 0;
 
-    if (CoprocessorDeclined()) return;
+    if (CoprocessorDeclined()) return false;
 
     char lowered[120] = "";
     if (s.splineMorph != 0) {
@@ -231,7 +269,7 @@ void RunSequence() {
         }
         if (!going) {
             Abort();
-            return;
+            return false;
         }
         const double warpTime = Seconds(ticks);
         if (!run.text) sequenceDisplay.showWarpTime(warpTime);
@@ -254,20 +292,11 @@ void RunSequence() {
         }
     }
 
-    if (s.makeFli != 0) {
-        if (w == 320 && h == 200) {
-            ConvertToFli(fliName, frames.startFrame, frames.endFrame, s.tgaPrefix);
-        } else if (run.text) {
-            platform::TextPrint("Images must be 320x200 for FLI output!\n");
-            platform::ReadKey();
-        } else {
-            sequenceDisplay.showMessage("Images must be 320x200 for FLI output!");
-            platform::ReadKey();
-            sequenceDisplay.closeMessage();
-        }
-    }
+    const bool made = MakeAnimations(fliName);
 
-    if (run.text) {
+    if (s.renderAtOnce != 0) {
+        RestoreMeshes();
+    } else if (run.text) {
         platform::TextPrint("Press any key to return to graphics mode.\n");
         platform::ReadKey();
         RestoreMeshes();
@@ -276,4 +305,5 @@ void RunSequence() {
         RestoreMeshes();
         sequenceDisplay.redrawMainScreen();
     }
+    return made;
 }

@@ -19,6 +19,7 @@ struct ProcessOptions {
     std::string script;                                        // TARVIK_SCRIPT contents, if any
     std::string executable;                                    // empty: the built program
     int timeoutSeconds = 120;
+    bool headless = true;  // false: TARVIK_VIDEO is not set at all
 };
 
 ProcessResult RunTarvik(const ProcessOptions& options);
