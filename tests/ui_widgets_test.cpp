@@ -115,6 +115,39 @@ TEST(Widgets, ButtonLabelOffsetIsInPixels) {
     EXPECT_EQ(FirstDifference(ScreenIndexes(), drawn), "");
 }
 
+// Pressed, a button's top and left edges are darker than its face and its bottom and right
+// edges lighter, in every mode and display scheme. The interface colours' indexes rise with
+// their brightness in every scheme (16 colours: the greys 0..7), so indexes are compared.
+TEST(Widgets, PressedButtonsLookSunkenInEveryMode) {
+    struct Case {
+        const char* name;
+        const char* word;
+        int colorDisplay;
+    } cases[] = {{"1024 grey", "/1024", 0}, {"800 colour", "/800", 1}, {"640 grey", "/640", 0},
+                 {"640-16", "/640-16", 0}};
+    for (const Case& c : cases) {
+        SetUpScreen(c.word, c.colorDisplay);
+        DrawMainScreen();
+        HidePointer();
+        int w = TextWidth("Load");
+        DrawButton(100, 100, "Load", 1);
+        std::vector<uint8_t> s = ScreenIndexes();
+        int width = platform::videoAdapter.width;
+        auto at = [&](int x, int y) { return static_cast<int>(s[static_cast<size_t>(y) * width + x]); };
+        int X1 = LayoutToPixel(100), Y1 = LayoutToPixel(100), X2 = LayoutToPixel(110 + w), Y2 = LayoutToPixel(118);
+        int midX = X1 + 3, midY = (Y1 + Y2) / 2;
+        int face = uiColors.face;
+        EXPECT_LT(at(midX, Y1), face) << c.name << ": top edge";
+        EXPECT_LT(at(X1, midY), face) << c.name << ": left edge";
+        EXPECT_GT(at(midX, Y2), face) << c.name << ": bottom edge";
+        EXPECT_GT(at(X2, midY), face) << c.name << ": right edge";
+        DrawButton(100, 100, "Load", 0);
+        s = ScreenIndexes();
+        EXPECT_EQ(at(midX, Y1), uiColors.light) << c.name << ": raised again";
+        EXPECT_EQ(at(midX, Y2), uiColors.dark) << c.name;
+    }
+}
+
 TEST(Widgets, ClickButtonGroupActsOnReleaseInside) {
     struct Case {
         const char* name;
