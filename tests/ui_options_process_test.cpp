@@ -247,8 +247,7 @@ TEST(OptionsProcess, ColourAndWarpViews) {
         std::string prefix = std::string(mode) == "warp" ? warp : std::string(kBendMeshes);
         std::string dialog, colour;
         ProcessResult d = Run640(prefix + kOpen + Toggle(2) + kOkay + kRest + "shot view.png\n" + kQuit, {}, dialog);
-        // "Redraw": the overlay a drag leaves is not pixel for pixel the one of a full redraw.
-        ProcessResult c = Run640(prefix + "click 555 350\n" + kRest + "shot view.png\n" + kQuit, {"/C"}, colour);
+        ProcessResult c = Run640(prefix + kRest + "shot view.png\n" + kQuit, {"/C"}, colour);
         ASSERT_EQ(d.exitCode, 0) << mode << "\n" << d.out << d.err;
         ASSERT_EQ(c.exitCode, 0) << mode << "\n" << c.out << c.err;
         Screen view = LoadShot(dialog + "/view.png");
