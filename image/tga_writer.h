@@ -11,7 +11,9 @@ using TgaRowSource = std::function<void(int o, uint8_t* row)>;
 // Told after row o has been written.
 using TgaRowWritten = std::function<void(int o)>;
 
-// Writes the whole file (W x H of the working size, image type from rleCompress). When the file
-// cannot be created or written, the program ends with its "Error opening" message.
-void WriteFrameTga(const std::string& path, const TgaRowSource& source,
-                   const TgaRowWritten& written);
+// Writes the whole file (W x H of the working size, image type from rleCompress), all or
+// nothing: under a temporary name beside `path`, renamed over it once every byte is written and
+// the file closed. On failure the temporary file is removed, an earlier file at `path` is kept,
+// `error` names the cause ("Error writing PATH: No space left on device") and the result is false.
+bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
+                   const TgaRowWritten& written, std::string& error);
