@@ -291,8 +291,9 @@ TEST(OptionsProcess, ChosenOutputDirectoryReceivesTheFrames) {
     EXPECT_FALSE(chooser == entered) << "another directory is listed";
 }
 
-// The chosen output directory disappears before "Kivo!": the frame writer says so, and no frame
-// is left anywhere, neither there nor in the directory the program started in.
+// The chosen output directory disappears before "Kivo!": the frame writer names the cause, no
+// frame is left anywhere, neither there nor in the directory the program started in, and the
+// session goes on.
 TEST(OptionsProcess, VanishedOutputDirectory) {
     std::string dir = MakeTempDir();
     fs::create_directory(dir + "/out");
@@ -301,18 +302,21 @@ TEST(OptionsProcess, VanishedOutputDirectory) {
     o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/640", "/T"};
     // The directory is taken away while the program idles after the shot.
     o.script = std::string(kOpen) + "click 160 325\nclick 243 209\nclick 243 209\nclick 365 200\n" + kOkay +
-               kRest + "shot chosen.png\nwait 100000\n" + kKivo + "key x\n" + kQuit;
+               kRest + "shot chosen.png\nwait 100000\n" + kKivo + "wait 200\nkey x\n" + kRest + "shot back.png\n" + kQuit;
     auto run = std::async(std::launch::async, [&o] { return RunTarvik(o); });
     auto start = std::chrono::steady_clock::now();
     while (!fs::exists(dir + "/chosen.png") && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     fs::remove_all(dir + "/out");
     ProcessResult r = run.get();
-    EXPECT_NE(r.out.find("Error"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(dir + "/out/KIVO0001.tga"), std::string::npos) << r.out;
+    // The run stops with the cause; the program goes on to the main screen and its "Quit".
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Error opening " + dir + "/out/KIVO0001.tga: No such file or directory"),
+              std::string::npos)
+        << r.out;
     EXPECT_FALSE(fs::exists(dir + "/out"));
     for (const auto& e : fs::directory_iterator(dir)) {
         std::string name = e.path().filename().string();
-        EXPECT_TRUE(name[0] == '.' || name == "chosen.png") << "left behind: " << name;
+        EXPECT_TRUE(name[0] == '.' || name == "chosen.png" || name == "back.png") << "left behind: " << name;
     }
 }
