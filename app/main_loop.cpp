@@ -16,6 +16,7 @@
 #include "ui/main_screen.h"
 #include "ui/mesh_dialogs.h"
 #include "ui/mesh_overlay.h"
+#include "ui/options_dialog.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
 #include "ui/preview_player.h"
@@ -155,6 +156,9 @@ void HandleCommandClick() {
         case 9:
             SwapBothMeshes();
             break;
+        case 10:
+            OptionsDialog();
+            break;
         case 11:
             FillButtonGroups();
             ToggleWarpMode();
@@ -175,7 +179,6 @@ void HandleCommandClick() {
             OopsPrompt();
             break;
         default:
-            // 10 "Options" is drawn but not connected yet.
             break;
     }
     ChangeFrameValue();

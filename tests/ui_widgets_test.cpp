@@ -229,7 +229,7 @@ TEST(Widgets, CheckboxDrawingAndToggling) {
         pointer.x = 115;
         pointer.y = 115;
         Script("wait 1\nrelease\n");
-        ClickCheckboxGroup(g);
+        ClickCheckboxGroup(g, ReadMouse(0));
         platform::ClearScript();
         EXPECT_EQ(g.state[0], pass == 0 ? 1 : 0);
         EXPECT_EQ(g.state[1], 1);
