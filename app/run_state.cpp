@@ -14,7 +14,9 @@
 #include "morph/mesh_warp.h"
 #include "morph/preview_frames.h"
 #include "morph/sequence_display.h"
+#include "ui/dir_listing.h"
 #include "ui/main_screen.h"
+#include "ui/options_dialog.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
 #include "ui/preview_screen.h"
@@ -31,6 +33,8 @@ void ResetRunState() {
     pointer = Pointer{};
     for (ButtonGroup* group : {&mainButtons, &zoomLeftButtons, &zoomRightButtons, &optionsButtons})
         *group = ButtonGroup{};
+    optionsBoxes = CheckboxGroup{};
+    dirListing = DirListing{};
     uiColors = UiColors{};
     std::memset(LeftColours, 0, sizeof LeftColours);
     std::memset(RightColours, 0, sizeof RightColours);

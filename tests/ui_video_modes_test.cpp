@@ -9,10 +9,10 @@ using namespace screen_test;
 namespace {
 
 void FreshAdapter(const std::vector<int>& vesa, bool windows = true) {
-    ResetRunState();
     platform::ResetEmulatedPc();
     platform::SetBackend(platform::CreateHeadlessBackend(windows));
     platform::ConfigureVideoAdapter(vesa, 64);
+    settings = Settings{};
 }
 
 }  // namespace
