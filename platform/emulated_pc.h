@@ -23,8 +23,8 @@ namespace platform {
 
 struct EmulatedPc {
     VideoAdapter video;
-    GraphicsState graphics;   // the graphics library's pen, window, colours and clip
-    FontTable fonts;          // its registered stroke fonts
+    GraphicsState graphics;  // the graphics library's pen, window, colours and clip
+    FontTable fonts;         // its registered stroke fonts
     SvgaKitState svgaKit;
     emm::Manager emm;
     MouseDevice mouse;
@@ -34,7 +34,7 @@ struct EmulatedPc {
     SpeakerPorts speaker;
     TickStart timer;
     DosFileTable files;
-    bool textMode = true;     // the terminal shows the text screen
+    bool textMode = true;  // the terminal shows the text screen
     bool quitRequested = false;
 };
 

@@ -1,7 +1,8 @@
-// Every test starts on a freshly powered-on PC and a fresh run of the program, with the TARVIK_ settings the process started
-// with, whatever ran before it in this process: a test that runs after others must see the
-// same start as one that runs alone.
+// Every test starts on a freshly powered-on PC and a fresh run of the program, in the directory
+// and with the TARVIK_ settings the process started with, whatever ran before it in this
+// process: a test that runs after others must see the same start as one that runs alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,8 @@ Variables TarvikVariables() {
         if (std::strncmp(*e, "TARVIK_", 7) != 0) continue;
         const char* equals = std::strchr(*e, '=');
         if (equals == nullptr) continue;
-        found.emplace_back(std::string(*e, static_cast<size_t>(equals - *e)), std::string(equals + 1));
+        found.emplace_back(std::string(*e, static_cast<size_t>(equals - *e)),
+                           std::string(equals + 1));
     }
     return found;
 }
@@ -32,6 +34,8 @@ Variables TarvikVariables() {
 class FreshStart : public testing::EmptyTestEventListener {
   public:
     void OnTestStart(const testing::TestInfo&) override {
+        if (!directory_.empty() && chdir(directory_.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << directory_;
         for (const auto& v : TarvikVariables()) unsetenv(v.first.c_str());
         for (const auto& v : atStart_) setenv(v.first.c_str(), v.second.c_str(), 1);
         ResetRunState();
@@ -39,7 +43,13 @@ class FreshStart : public testing::EmptyTestEventListener {
     }
 
   private:
+    static std::string WorkingDirectory() {
+        char buffer[4096];
+        return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+    }
+
     Variables atStart_ = TarvikVariables();
+    std::string directory_ = WorkingDirectory();
 };
 
 [[maybe_unused]] const bool installed = [] {

@@ -31,7 +31,9 @@ int FreePages() {
     return r.bx;
 }
 
-int Width1024() { return 1024; }
+int Width1024() {
+    return 1024;
+}
 
 }  // namespace
 
