@@ -18,39 +18,43 @@ uint8_t spanBuffer[3 * kSpanPixels + 1];  // + 1: pixels are stored as 32-bit wo
 
 // Truncation toward zero into a 32-bit integer; a degenerate triangle's huge or undefined map
 // terms saturate instead of overflowing the conversion.
-int32_t TruncToInt32(float v) {
+int TruncToInt(float v) {
     if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
     if (v >= 2147483648.0f) return INT32_MAX;
     return static_cast<int32_t>(v);
 }
 
-int TruncToInt(float v) {
-    return TruncToInt32(v);
+int Clamp(int64_t v, int high) {
+    return v < 0 ? 0 : (v > high ? high : static_cast<int>(v));
 }
 
-int Clamp(int v, int high) {
-    return v < 0 ? 0 : (v > high ? high : v);
+// Nearest sampling in 16.16 fixed point: u = (x DU + RU) >> 16, with DU = ux 2^16 and
+// RU = (uy y + uc) 2^16 rounded once per row in double precision. Rounding and the 2^-16 step
+// keep every position within a quarter pixel of the exact map across any 16-bit span, and an
+// exact map (the identity) stays exact. The terms are held to +-2^46 so that no sum of a
+// degenerate triangle's absurd map can overflow; such positions are clamped anyway.
+constexpr int kFixedShift = 16;
+constexpr double kFixedOne = 65536.0;
+constexpr double kFixedLimit = 70368744177664.0;  // 2^46
+
+int64_t ToFixed(double v) {
+    const double scaled = v * kFixedOne;
+    if (!(scaled > -kFixedLimit)) return scaled != scaled ? 0 : -static_cast<int64_t>(kFixedLimit);
+    if (scaled >= kFixedLimit) return static_cast<int64_t>(kFixedLimit);
+    return static_cast<int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));  // inline, unlike llround
 }
 
-// The fixed-point row terms of nearest sampling: u = (x DU + RU) div 100 in 32-bit arithmetic.
-// The running sums are kept unsigned so that the wrap of an absurd map is defined; converted
-// back they are exactly the 32-bit products and sums.
 struct FixedRow {
-    uint32_t u = 0, v = 0, du = 0, dv = 0;
+    int64_t u = 0, v = 0, du = 0, dv = 0;
     FixedRow(int x, int y, const AffineMap& m) {
-        const int32_t ru = static_cast<int32_t>(
-            static_cast<uint32_t>(TruncToInt32(100 * m.uy * static_cast<float>(y))) +
-            static_cast<uint32_t>(TruncToInt32(100 * m.uc)));
-        const int32_t rv = static_cast<int32_t>(
-            static_cast<uint32_t>(TruncToInt32(100 * m.vy * static_cast<float>(y))) +
-            static_cast<uint32_t>(TruncToInt32(100 * m.vc)));
-        du = static_cast<uint32_t>(TruncToInt32(100 * m.ux));
-        dv = static_cast<uint32_t>(TruncToInt32(100 * m.vx));
-        u = static_cast<uint32_t>(x) * du + static_cast<uint32_t>(ru);
-        v = static_cast<uint32_t>(x) * dv + static_cast<uint32_t>(rv);
+        const double yd = static_cast<double>(y);
+        du = ToFixed(m.ux);
+        dv = ToFixed(m.vx);
+        u = x * du + ToFixed(static_cast<double>(m.uy) * yd + static_cast<double>(m.uc));
+        v = x * dv + ToFixed(static_cast<double>(m.vy) * yd + static_cast<double>(m.vc));
     }
-    int U() const { return static_cast<int32_t>(u) / 100; }
-    int V() const { return static_cast<int32_t>(v) / 100; }
+    int64_t U() const { return u >> kFixedShift; }
+    int64_t V() const { return v >> kFixedShift; }
     void Step() {
         u += du;
         v += dv;
@@ -63,24 +67,23 @@ struct FixedRow {
 // are read left to right, so the window ends up showing what per-pixel reads would leave.
 void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1, int h1) {
     FixedRow g = f;
-    g.u += static_cast<uint32_t>(first) * f.du;
-    g.v += static_cast<uint32_t>(first) * f.dv;
-    // The sums are linear along the span: when both ends stay non-negative without a 32-bit
-    // wrap, every position between lies inside the rectangle of the two ends.
-    const int64_t u0 = static_cast<int32_t>(g.u), v0 = static_cast<int32_t>(g.v);
-    const int64_t u1 = u0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.du);
-    const int64_t v1 = v0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.dv);
-    const int64_t w100 = 100LL * (w1 + 1), h100 = 100LL * (h1 + 1);
-    const bool inside = u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < w100 && u1 < w100 &&
-                        v0 < h100 && v1 < h100;
+    g.u += first * f.du;
+    g.v += first * f.dv;
+    // The positions are linear along the span and the shift rounds monotonically, so the
+    // pixels of the two ends bound every pixel between them.
+    const int64_t u0 = g.U(), v0 = g.V();
+    const int64_t u1 = (g.u + (n - 1) * f.du) >> kFixedShift;
+    const int64_t v1 = (g.v + (n - 1) * f.dv) >> kFixedShift;
+    const bool inside = std::min(u0, u1) >= 0 && std::min(v0, v1) >= 0 &&
+                        std::max(u0, u1) <= w1 && std::max(v0, v1) <= h1;
     const uint8_t* window = nullptr;
     uint32_t pageStart = 0, vLow = 0, vHigh = 0;
     if (inside) {
         const uint32_t width = static_cast<uint32_t>(w1 + 1);
-        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1) / 100);
-        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1) / 100);
-        vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1) / 100);
-        vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1) / 100);
+        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1));
+        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1));
+        vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1));
+        vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1));
         // One byte more than the pixels need, so that each pixel moves as one 32-bit word.
         window =
             ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 3, pageStart);
@@ -88,23 +91,22 @@ void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1
     uint8_t* out = spanBuffer + 3 * first;
     if (window != nullptr) {
         const int32_t* rowStart = imageStore.rowStartTable.data() + sourceRow0;
-        uint32_t u = g.u, v = g.v;
-        const uint32_t du = f.du, dv = f.dv;
+        int64_t u = g.u, v = g.v;
+        const int64_t du = f.du, dv = f.dv;
         if (vLow == vHigh) {
             // One source row for the whole piece, the common case of a gently bent mesh.
             // The row itself may start on the page before.
-            const int32_t row = 3 * rowStart[v / 100] - static_cast<int32_t>(pageStart);
+            const int64_t row = 3 * int64_t{rowStart[v >> kFixedShift]} - int64_t{pageStart};
             for (int i = 0; i < n; ++i, out += 3) {
-                std::memcpy(out, window + (row + static_cast<int32_t>(3 * (u / 100))), 4);
+                std::memcpy(out, window + (row + 3 * (u >> kFixedShift)), 4);
                 u += du;
             }
             return;
         }
         for (int i = 0; i < n; ++i, out += 3) {
-            const uint8_t* pixel =
-                window + (3 * (static_cast<uint32_t>(rowStart[v / 100]) + u / 100) - pageStart);
-            std::memcpy(out, pixel, 4);  // the fourth byte is overwritten by the next pixel
-            u += du;
+            const int64_t at = 3 * (int64_t{rowStart[v >> kFixedShift]} + (u >> kFixedShift));
+            std::memcpy(out, window + (at - int64_t{pageStart}), 4);  // the fourth byte is
+            u += du;                                                 // overwritten next
             v += dv;
         }
         return;
@@ -364,27 +366,27 @@ void WriteIndexSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map)
     FixedRow f(xl, y, map);
     // As for the full-colour span: positions inside the image and one page are read straight
     // from the read window, anything else byte by byte through the store.
-    const int64_t u0 = static_cast<int32_t>(f.u), v0 = static_cast<int32_t>(f.v);
-    const int64_t u1 = u0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.du);
-    const int64_t v1 = v0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.dv);
-    const int64_t w100 = 100LL * (w1 + 1), h100 = 100LL * (h1 + 1);
+    const int64_t u0 = f.U(), v0 = f.V();
+    const int64_t u1 = (f.u + (n - 1) * f.du) >> kFixedShift;
+    const int64_t v1 = (f.v + (n - 1) * f.dv) >> kFixedShift;
     const uint8_t* window = nullptr;
     uint32_t pageStart = 0;
     const uint32_t width = static_cast<uint32_t>(w1 + 1);
     const uint32_t indexBase = 12u * width * static_cast<uint32_t>(h1 + 1);
-    if (n > 0 && u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < w100 && u1 < w100 && v0 < h100 &&
-        v1 < h100) {
-        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1) / 100);
-        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1) / 100);
-        const uint32_t vLow = static_cast<uint32_t>(std::min(v0, v1) / 100);
-        const uint32_t vHigh = static_cast<uint32_t>(std::max(v0, v1) / 100);
+    if (n > 0 && std::min(u0, u1) >= 0 && std::min(v0, v1) >= 0 && std::max(u0, u1) <= w1 &&
+        std::max(v0, v1) <= h1) {
+        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1));
+        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1));
+        const uint32_t vLow = static_cast<uint32_t>(std::min(v0, v1));
+        const uint32_t vHigh = static_cast<uint32_t>(std::max(v0, v1));
         window = ShowRgbBytes(indexBase + vLow * width + uLow, indexBase + vHigh * width + uHigh,
                               pageStart);
     }
     if (window != nullptr) {
-        uint32_t u = f.u, v = f.v;
+        int64_t u = f.u, v = f.v;
         for (int i = 0; i < n; ++i, u += f.du, v += f.dv)
-            spanBuffer[i] = window[indexBase + (v / 100) * width + u / 100 - pageStart];
+            spanBuffer[i] = window[int64_t{indexBase} + (v >> kFixedShift) * width +
+                                   (u >> kFixedShift) - int64_t{pageStart}];
     } else {
         for (int i = 0; i < n; ++i, f.Step())
             spanBuffer[i] = ReadIndexByte(Clamp(f.U(), w1), Clamp(f.V(), h1));
