@@ -2,7 +2,7 @@
 // cross-dissolved and written as TGA files, at several sizes, mesh densities and modes.
 //   bench_morph_sequence [--frames N] [--out DIR] [--only WxH] [--quick]
 // Inputs can also be given as two 24-bit TGA files and two meshes (the peers' JSON layout) with
-//   --left A.tga --right B.tga --meshes M.json  (one configuration: nearest, RLE, no spline)
+//   --left A.tga --right B.tga --meshes M.json [--rle] [--resample]  (one configuration)
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -201,8 +201,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         settings.rleCompress = 0;
-        for (int i = 1; i < argc; ++i)
+        for (int i = 1; i < argc; ++i) {
             if (std::string(argv[i]) == "--rle") settings.rleCompress = 1;
+            if (std::string(argv[i]) == "--resample") settings.resample = 1;
+        }
         Result r = RunFrames(frames, out);
         std::printf(
             "RESULT {\"fps_loop\": %.2f, \"seconds\": %.4f, \"frames\": %d, \"peak_kib\": %ld}\n",

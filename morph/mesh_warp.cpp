@@ -128,20 +128,32 @@ void NearestRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int 
     if (n > 0) NearestRgbPiece(FixedRow(xl, y, map), 0, n, sourceRow0, w1, h1);
 }
 
-// Four-sample spans away from the top row and the left column read every position; when all
-// of them lie well inside the image and inside one page, they are read straight from the read
-// window. False when the span needs the general loop.
+// The four positions of a pixel lie a quarter pixel either side of its centre. One that falls
+// outside the image (left of column 0, above row 0, right of W, below H) takes the position
+// mirrored across the pixel's centre instead: the nearest sample inside, so that the border
+// pixels average their own picture instead of black.
+struct QuarterOffsets {
+    float left, right;
+};
+QuarterOffsets Quarters(int x, int size) {
+    return {x == 0 ? 0.25f : -0.25f, x == size ? -0.25f : 0.25f};
+}
+
+// Four-sample pixels xl .. xl + n - 1 straight from the read window when every position lies
+// inside the image and inside one page; false when the span needs the general loop.
 bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1,
                           int h1, uint8_t* out) {
     if (n <= 0) return true;
-    if (xl <= 0 || y <= 0) return false;
+    const int w = w1 + 1;
     const float yf = static_cast<float>(y);
-    const float py[2] = {yf - 0.25f, yf + 0.25f};
+    const QuarterOffsets qy = Quarters(y, h1 + 1);
+    const float py[2] = {yf + qy.left, yf + qy.right};
     float uMin = 0, uMax = 0, vMin = 0, vMax = 0;
     bool first = true;
     for (int x : {xl, xl + n - 1}) {
         const float xf = static_cast<float>(x);
-        for (float px : {xf - 0.25f, xf + 0.25f}) {
+        const QuarterOffsets qx = Quarters(x, w);
+        for (float px : {xf + qx.left, xf + qx.right}) {
             for (float q : py) {
                 const float u = map.ux * px + map.uy * q + map.uc;
                 const float v = map.vx * px + map.vy * q + map.vc;
@@ -157,10 +169,10 @@ bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int source
     }
     // Every operation of the map rounds monotonically, so along the span each position moves one
     // way only and the ends bound them all. NaN fails here too.
-    if (!(uMin >= 0.0f && vMin >= 0.0f && uMax < static_cast<float>(w1 + 1) &&
+    if (!(uMin >= 0.0f && vMin >= 0.0f && uMax < static_cast<float>(w) &&
           vMax < static_cast<float>(h1 + 1)))
         return false;
-    const uint32_t width = static_cast<uint32_t>(w1 + 1);
+    const uint32_t width = static_cast<uint32_t>(w);
     const uint32_t uLow = static_cast<uint32_t>(uMin), uHigh = static_cast<uint32_t>(uMax);
     const uint32_t vLow = static_cast<uint32_t>(sourceRow0) + static_cast<uint32_t>(vMin);
     const uint32_t vHigh = static_cast<uint32_t>(sourceRow0) + static_cast<uint32_t>(vMax);
@@ -170,8 +182,10 @@ bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int source
     if (window == nullptr) return false;
     const int32_t* rowStart = imageStore.rowStartTable.data() + sourceRow0;
     for (int i = 0; i < n; ++i, out += 3) {
-        const float xf = static_cast<float>(xl + i);
-        const float px[2] = {xf - 0.25f, xf + 0.25f};
+        const int x = xl + i;
+        const float xf = static_cast<float>(x);
+        const QuarterOffsets qx = Quarters(x, w);
+        const float px[2] = {xf + qx.left, xf + qx.right};
         unsigned sum[3] = {0, 0, 0};
         for (int k = 0; k < 4; ++k) {
             const float fx = px[k & 1], fy = py[k >> 1];
@@ -188,38 +202,34 @@ bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int source
     return true;
 }
 
-// Pixels xl .. xl + n - 1 into `out` through the store, one position at a time. `last` starts
-// black: the first pixel of a span averages black in for the positions it cannot read.
+// Pixels xl .. xl + n - 1 into `out` through the store, one position at a time, each clamped
+// into the image.
 void FourSampleByPixel(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1,
                        uint8_t* out) {
-    const int w = w1 + 1;
-    const int h = h1 + 1;
     const float yf = static_cast<float>(y);
-    uint8_t last[3] = {0, 0, 0};  // the most recent value in hand
+    const QuarterOffsets qy = Quarters(y, h1 + 1);
+    const float py[2] = {yf + qy.left, yf + qy.right};
     for (int i = 0; i < n; ++i, out += 3) {
         const int x = xl + i;
         const float xf = static_cast<float>(x);
-        const float px[4] = {xf - 0.25f, xf + 0.25f, xf - 0.25f, xf + 0.25f};
-        const float py[4] = {yf - 0.25f, yf - 0.25f, yf + 0.25f, yf + 0.25f};
-        const bool skip[4] = {x == 0 || y == 0, x == w || y == 0, x == 0 || y == h,
-                              x == w || y == h};
+        const QuarterOffsets qx = Quarters(x, w1 + 1);
+        const float px[2] = {xf + qx.left, xf + qx.right};
         unsigned sum[3] = {0, 0, 0};
         for (int k = 0; k < 4; ++k) {
-            if (!skip[k]) {
-                const int u = Clamp(TruncToInt(map.ux * px[k] + map.uy * py[k] + map.uc), w1);
-                const int v = Clamp(TruncToInt(map.vx * px[k] + map.vy * py[k] + map.vc), h1);
-                ReadRgbPixel(u, sourceRow0 + v, last[0], last[1], last[2]);
-            }
-            sum[0] += last[0];
-            sum[1] += last[1];
-            sum[2] += last[2];
+            const float fx = px[k & 1], fy = py[k >> 1];
+            const int u = Clamp(TruncToInt(map.ux * fx + map.uy * fy + map.uc), w1);
+            const int v = Clamp(TruncToInt(map.vx * fx + map.vy * fy + map.vc), h1);
+            uint8_t sample[3];
+            ReadRgbPixel(u, sourceRow0 + v, sample[0], sample[1], sample[2]);
+            sum[0] += sample[0];
+            sum[1] += sample[1];
+            sum[2] += sample[2];
         }
-        for (int c = 0; c < 3; ++c) last[c] = out[c] = static_cast<uint8_t>(sum[c] / 4);
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(sum[c] / 4);
     }
 }
 
-// Away from the top row and the left column every position is read, so no pixel depends on
-// the one before and the span can be cut into pieces that each fit one page.
+// No pixel depends on another, so a span is cut into pieces that each fit one page.
 void FourSamplePiece(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1,
                      uint8_t* out) {
     if (FourSampleFromWindow(xl, n, y, map, sourceRow0, w1, h1, out)) return;
@@ -230,17 +240,6 @@ void FourSamplePiece(int xl, int n, int y, const AffineMap& map, int sourceRow0,
         return;
     }
     FourSampleByPixel(xl, n, y, map, sourceRow0, w1, h1, out);
-}
-
-void FourSampleRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1) {
-    if (y == 0 || n <= 0) {
-        FourSampleByPixel(xl, n, y, map, sourceRow0, w1, h1, spanBuffer);
-        return;
-    }
-    // In the left column only the span's first pixel borrows a value; the rest read everything.
-    const int lead = xl == 0 ? 1 : 0;
-    if (lead != 0) FourSampleByPixel(xl, 1, y, map, sourceRow0, w1, h1, spanBuffer);
-    FourSamplePiece(xl + lead, n - lead, y, map, sourceRow0, w1, h1, spanBuffer + 3 * lead);
 }
 
 // The part of a span that lies inside the image: false when nothing of it does.
@@ -349,7 +348,7 @@ void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     const int w1 = settings.workWidth - 1;
     const int n = xr - xl;
     if (settings.resample != 0)
-        FourSampleRgb(xl, n, y, map, sourceRow0, w1, h - 1);
+        FourSamplePiece(xl, n, y, map, sourceRow0, w1, h - 1, spanBuffer);
     else
         NearestRgb(xl, n, y, map, sourceRow0, w1, h - 1);
     const int slot = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;

@@ -141,35 +141,42 @@ TEST(MeshWarp, DefaultMeshOntoItselfReproducesThePictureInNearestMode) {
     for (size_t p = 0; p < right.size(); ++p) ASSERT_EQ(warpedRight[p], right[p]) << "pixel " << p;
 }
 
+// Four samples a quarter pixel around each centre; on the top row and the left column the
+// positions outside the image take the mirrored ones inside, so a border pixel averages its
+// own picture (no black, no neighbour's leftover).
 TEST(MeshWarp, FourSampleResamplingAveragesWithTheBorderRules) {
     const int w = 211, h = 97;  // rows straddle page ends
-    FreshStore(w, h);
-    settings.resample = 1;
-    auto source = [](int x, int y) {
-        return Bgr{uint8_t(x * 11 + y), uint8_t(y * 17 + 3), uint8_t((x * y * 5) % 251)};
+    const struct {
+        const char* name;
+        Bgr (*source)(int, int);
+    } cases[] = {
+        {"a pattern", [](int x, int y) {
+             return Bgr{uint8_t(x * 11 + y), uint8_t(y * 17 + 3), uint8_t((x * y * 5) % 251)};
+         }},
+        {"one flat colour", [](int, int) { return Bgr{182, 136, 255}; }},
     };
-    FillSlot(SlotLeft, source);
-    BuildFrameMesh(0);
-    warpSource = 0;
-    WarpAll(meshSet.frameMesh, meshSet.mesh1, WriteRgbSpan);
-    const std::vector<Bgr> got = ReadSlot(SlotWarpedLeft);
-    // The identity map: positions x - 0.25 and y - 0.25 truncate to x - 1 and y - 1.
-    for (int y = 0; y < h; ++y) {
-        int last[3] = {0, 0, 0};  // black at the first pixel of every row's first span
-        for (int x = 0; x < w; ++x) {
-            const int px[4] = {x - 1, x, x - 1, x}, py[4] = {y - 1, y - 1, y, y};
-            const bool skip[4] = {x == 0 || y == 0, y == 0, x == 0, false};
-            int sum[3] = {0, 0, 0};
-            for (int k = 0; k < 4; ++k) {
-                if (!skip[k]) {
-                    Bgr s = source(px[k], py[k]);
-                    last[0] = s.b, last[1] = s.g, last[2] = s.r;
+    for (const auto& c : cases) {
+        FreshStore(w, h);
+        settings.resample = 1;
+        FillSlot(SlotLeft, c.source);
+        BuildFrameMesh(0);
+        warpSource = 0;
+        WarpAll(meshSet.frameMesh, meshSet.mesh1, WriteRgbSpan);
+        const std::vector<Bgr> got = ReadSlot(SlotWarpedLeft);
+        // The identity map: positions x - 0.25 and y - 0.25 truncate to x - 1 and y - 1, and on
+        // the border to x and y themselves.
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int px[4] = {std::max(x - 1, 0), x, std::max(x - 1, 0), x};
+                const int py[4] = {std::max(y - 1, 0), std::max(y - 1, 0), y, y};
+                int sum[3] = {0, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    const Bgr s = c.source(px[k], py[k]);
+                    sum[0] += s.b, sum[1] += s.g, sum[2] += s.r;
                 }
-                for (int c = 0; c < 3; ++c) sum[c] += last[c];
+                const Bgr expected{uint8_t(sum[0] / 4), uint8_t(sum[1] / 4), uint8_t(sum[2] / 4)};
+                ASSERT_EQ(got[y * w + x], expected) << c.name << ", pixel (" << x << ", " << y << ")";
             }
-            for (int c = 0; c < 3; ++c) last[c] = sum[c] / 4;
-            Bgr expected{uint8_t(last[0]), uint8_t(last[1]), uint8_t(last[2])};
-            ASSERT_EQ(got[y * w + x], expected) << "pixel (" << x << ", " << y << ")";
         }
     }
 }
@@ -437,7 +444,6 @@ TEST(MeshWarp, BentMeshInBothSamplingModesMatchesPlainPerPixelSampling) {
         for (const MapSpan& s : mapSpans) {
             if (s.y < 0 || s.y >= h) continue;
             const AffineMap& m = s.map;
-            int last[3] = {0, 0, 0};
             for (int x = s.xl; x < std::min(s.xr, w); ++x) {  // a corner pulled past the image
                 Bgr p;
                 if (resample == 0) {
@@ -448,20 +454,17 @@ TEST(MeshWarp, BentMeshInBothSamplingModesMatchesPlainPerPixelSampling) {
                     const long long rv = std::llround((double(m.vy) * s.y + m.vc) * 65536);
                     p = at(int((x * du + ru) >> 16), int((x * dv + rv) >> 16));
                 } else {
-                    const float px[4] = {x - 0.25f, x + 0.25f, x - 0.25f, x + 0.25f};
-                    const float py[4] = {s.y - 0.25f, s.y - 0.25f, s.y + 0.25f, s.y + 0.25f};
-                    const bool skip[4] = {x == 0 || s.y == 0, s.y == 0, x == 0, false};
+                    // Outside the image a position takes its mirror across the pixel centre.
+                    const float l = x == 0 ? 0.25f : -0.25f, t = s.y == 0 ? 0.25f : -0.25f;
+                    const float px[4] = {x + l, x + 0.25f, x + l, x + 0.25f};
+                    const float py[4] = {s.y + t, s.y + t, s.y + 0.25f, s.y + 0.25f};
                     int sum[3] = {0, 0, 0};
                     for (int k = 0; k < 4; ++k) {
-                        if (!skip[k]) {
-                            Bgr q = at(int(m.ux * px[k] + m.uy * py[k] + m.uc),
-                                       int(m.vx * px[k] + m.vy * py[k] + m.vc));
-                            last[0] = q.b, last[1] = q.g, last[2] = q.r;
-                        }
-                        for (int c = 0; c < 3; ++c) sum[c] += last[c];
+                        Bgr q = at(int(m.ux * px[k] + m.uy * py[k] + m.uc),
+                                   int(m.vx * px[k] + m.vy * py[k] + m.vc));
+                        sum[0] += q.b, sum[1] += q.g, sum[2] += q.r;
                     }
-                    for (int c = 0; c < 3; ++c) last[c] = sum[c] / 4;
-                    p = {uint8_t(last[0]), uint8_t(last[1]), uint8_t(last[2])};
+                    p = {uint8_t(sum[0] / 4), uint8_t(sum[1] / 4), uint8_t(sum[2] / 4)};
                 }
                 expected[s.y * w + x] = p;
             }
