@@ -133,12 +133,25 @@ void ReadRgbPixelPaged(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red
     red = bytes[2];
 }
 
-const uint8_t* ShowRgbBytes(uint32_t first, uint32_t last, uint32_t& pageStart) {
-    const uint32_t page = first / kStorePageBytes;
-    if (last / kStorePageBytes != page || imageStore.frame == nullptr) return nullptr;
+AreaWindow ShowArea(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack) {
+    AreaWindow view;
+    if (imageStore.frame == nullptr || area < SlotLeft || area > AreaRightIndex) return view;
+    if (x0 < 0 || y0 < 0 || x0 > x1 || y0 > y1 || x1 >= Width() || y1 >= Height()) return view;
+    const bool index = area >= AreaLeftIndex;
+    const int64_t pixelBytes = index ? 1 : 3;
+    const int64_t first = index ? IndexAddress(0, static_cast<int>((area - AreaLeftIndex) * Height()))
+                                : RgbAddress(0, static_cast<int>(area * Height()));
+    const int64_t rowBytes = pixelBytes * Width();
+    const int64_t low = first + y0 * rowBytes + x0 * pixelBytes;
+    const int64_t high = first + y1 * rowBytes + (x1 + 1) * pixelBytes - 1 + slack;
+    const int64_t page = low / kStorePageBytes;
+    if (high / kStorePageBytes != page) return view;
     Show(kReadWindow, static_cast<int32_t>(page));
-    pageStart = page * kStorePageBytes;
-    return imageStore.frame[kReadWindow];
+    view.page = imageStore.frame[kReadWindow];
+    view.origin = first - page * kStorePageBytes;
+    view.rowBytes = rowBytes;
+    view.pixelBytes = pixelBytes;
+    return view;
 }
 
 void WriteRgbRow(const uint8_t* buffer, int x, int row, int n) {

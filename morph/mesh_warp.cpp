@@ -62,10 +62,10 @@ struct FixedRow {
 };
 
 // Pixels [first, first + n) of a span from the fixed-point sums `f` of its first pixel. A piece
-// whose positions all lie inside the image and inside one page is read straight from the read
-// window; any other piece is halved, down to short pieces that go pixel by pixel. The pieces
-// are read left to right, so the window ends up showing what per-pixel reads would leave.
-void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1, int h1) {
+// whose positions the store can show in one window is read straight from it; any other piece
+// is halved, down to short pieces that go pixel by pixel. The pieces are read left to right, so
+// the window ends up showing what per-pixel reads would leave.
+void NearestRgbPiece(const FixedRow& f, int first, int n, int slot, int w1, int h1) {
     FixedRow g = f;
     g.u += first * f.du;
     g.v += first * f.dv;
@@ -74,49 +74,31 @@ void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1
     const int64_t u0 = g.U(), v0 = g.V();
     const int64_t u1 = (g.u + (n - 1) * f.du) >> kFixedShift;
     const int64_t v1 = (g.v + (n - 1) * f.dv) >> kFixedShift;
-    const bool inside = std::min(u0, u1) >= 0 && std::min(v0, v1) >= 0 &&
-                        std::max(u0, u1) <= w1 && std::max(v0, v1) <= h1;
-    const uint8_t* window = nullptr;
-    uint32_t pageStart = 0, vLow = 0, vHigh = 0;
-    if (inside) {
-        const uint32_t width = static_cast<uint32_t>(w1 + 1);
-        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1));
-        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1));
-        vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1));
-        vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1));
-        // One byte more than the pixels need, so that each pixel moves as one 32-bit word.
-        window =
-            ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 3, pageStart);
-    }
+    // One byte more than the pixels need, so that each pixel moves as one 32-bit word.
+    const AreaWindow window = ShowArea(slot, std::min(u0, u1), std::max(u0, u1),
+                                       std::min(v0, v1), std::max(v0, v1), 1);
     uint8_t* out = spanBuffer + 3 * first;
-    if (window != nullptr) {
-        const int32_t* rowStart = imageStore.rowStartTable.data() + sourceRow0;
+    if (window) {
         int64_t u = g.u, v = g.v;
         const int64_t du = f.du, dv = f.dv;
-        if (vLow == vHigh) {
+        if (v0 == v1) {
             // One source row for the whole piece, the common case of a gently bent mesh.
-            // The row itself may start on the page before.
-            const int64_t row = 3 * int64_t{rowStart[v >> kFixedShift]} - int64_t{pageStart};
-            for (int i = 0; i < n; ++i, out += 3) {
-                std::memcpy(out, window + (row + 3 * (u >> kFixedShift)), 4);
-                u += du;
-            }
+            const uint8_t* row = window.At(0, v0);
+            for (int i = 0; i < n; ++i, out += 3, u += du)
+                std::memcpy(out, row + 3 * (u >> kFixedShift), 4);
             return;
         }
-        for (int i = 0; i < n; ++i, out += 3) {
-            const int64_t at = 3 * (int64_t{rowStart[v >> kFixedShift]} + (u >> kFixedShift));
-            std::memcpy(out, window + (at - int64_t{pageStart}), 4);  // the fourth byte is
-            u += du;                                                 // overwritten next
-            v += dv;
-        }
+        for (int i = 0; i < n; ++i, out += 3, u += du, v += dv)  // the fourth byte is
+            std::memcpy(out, window.At(u >> kFixedShift, v >> kFixedShift), 4);  // overwritten next
         return;
     }
     if (n > 16) {
         const int half = n / 2;
-        NearestRgbPiece(f, first, half, sourceRow0, w1, h1);
-        NearestRgbPiece(f, first + half, n - half, sourceRow0, w1, h1);
+        NearestRgbPiece(f, first, half, slot, w1, h1);
+        NearestRgbPiece(f, first + half, n - half, slot, w1, h1);
         return;
     }
+    const int sourceRow0 = slot * (h1 + 1);
     for (int i = 0; i < n; ++i, out += 3, g.Step()) {
         const int u = Clamp(g.U(), w1);
         const int v = Clamp(g.V(), h1);
@@ -124,8 +106,8 @@ void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1
     }
 }
 
-void NearestRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1) {
-    if (n > 0) NearestRgbPiece(FixedRow(xl, y, map), 0, n, sourceRow0, w1, h1);
+void NearestRgb(int xl, int n, int y, const AffineMap& map, int slot, int w1, int h1) {
+    if (n > 0) NearestRgbPiece(FixedRow(xl, y, map), 0, n, slot, w1, h1);
 }
 
 // The four positions of a pixel lie a quarter pixel either side of its centre. One that falls
@@ -141,7 +123,7 @@ QuarterOffsets Quarters(int x, int size) {
 
 // Four-sample pixels xl .. xl + n - 1 straight from the read window when every position lies
 // inside the image and inside one page; false when the span needs the general loop.
-bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1,
+bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int slot, int w1,
                           int h1, uint8_t* out) {
     if (n <= 0) return true;
     const int w = w1 + 1;
@@ -172,15 +154,10 @@ bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int source
     if (!(uMin >= 0.0f && vMin >= 0.0f && uMax < static_cast<float>(w) &&
           vMax < static_cast<float>(h1 + 1)))
         return false;
-    const uint32_t width = static_cast<uint32_t>(w);
-    const uint32_t uLow = static_cast<uint32_t>(uMin), uHigh = static_cast<uint32_t>(uMax);
-    const uint32_t vLow = static_cast<uint32_t>(sourceRow0) + static_cast<uint32_t>(vMin);
-    const uint32_t vHigh = static_cast<uint32_t>(sourceRow0) + static_cast<uint32_t>(vMax);
-    uint32_t pageStart = 0;
-    const uint8_t* window =
-        ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 2, pageStart);
-    if (window == nullptr) return false;
-    const int32_t* rowStart = imageStore.rowStartTable.data() + sourceRow0;
+    const AreaWindow window =
+        ShowArea(slot, static_cast<int64_t>(uMin), static_cast<int64_t>(uMax),
+                 static_cast<int64_t>(vMin), static_cast<int64_t>(vMax));
+    if (!window) return false;
     for (int i = 0; i < n; ++i, out += 3) {
         const int x = xl + i;
         const float xf = static_cast<float>(x);
@@ -191,8 +168,7 @@ bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int source
             const float fx = px[k & 1], fy = py[k >> 1];
             const int u = static_cast<int>(map.ux * fx + map.uy * fy + map.uc);
             const int v = static_cast<int>(map.vx * fx + map.vy * fy + map.vc);
-            const uint8_t* pixel =
-                window + (3 * static_cast<uint32_t>(rowStart[v] + u) - pageStart);
+            const uint8_t* pixel = window.At(u, v);
             sum[0] += pixel[0];
             sum[1] += pixel[1];
             sum[2] += pixel[2];
@@ -204,7 +180,7 @@ bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int source
 
 // Pixels xl .. xl + n - 1 into `out` through the store, one position at a time, each clamped
 // into the image.
-void FourSampleByPixel(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1,
+void FourSampleByPixel(int xl, int n, int y, const AffineMap& map, int slot, int w1, int h1,
                        uint8_t* out) {
     const float yf = static_cast<float>(y);
     const QuarterOffsets qy = Quarters(y, h1 + 1);
@@ -220,7 +196,7 @@ void FourSampleByPixel(int xl, int n, int y, const AffineMap& map, int sourceRow
             const int u = Clamp(TruncToInt(map.ux * fx + map.uy * fy + map.uc), w1);
             const int v = Clamp(TruncToInt(map.vx * fx + map.vy * fy + map.vc), h1);
             uint8_t sample[3];
-            ReadRgbPixel(u, sourceRow0 + v, sample[0], sample[1], sample[2]);
+            ReadRgbPixel(u, slot * (h1 + 1) + v, sample[0], sample[1], sample[2]);
             sum[0] += sample[0];
             sum[1] += sample[1];
             sum[2] += sample[2];
@@ -230,16 +206,16 @@ void FourSampleByPixel(int xl, int n, int y, const AffineMap& map, int sourceRow
 }
 
 // No pixel depends on another, so a span is cut into pieces that each fit one page.
-void FourSamplePiece(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1,
+void FourSamplePiece(int xl, int n, int y, const AffineMap& map, int slot, int w1, int h1,
                      uint8_t* out) {
-    if (FourSampleFromWindow(xl, n, y, map, sourceRow0, w1, h1, out)) return;
+    if (FourSampleFromWindow(xl, n, y, map, slot, w1, h1, out)) return;
     if (n > 8) {
         const int half = n / 2;
-        FourSamplePiece(xl, half, y, map, sourceRow0, w1, h1, out);
-        FourSamplePiece(xl + half, n - half, y, map, sourceRow0, w1, h1, out + 3 * half);
+        FourSamplePiece(xl, half, y, map, slot, w1, h1, out);
+        FourSamplePiece(xl + half, n - half, y, map, slot, w1, h1, out + 3 * half);
         return;
     }
-    FourSampleByPixel(xl, n, y, map, sourceRow0, w1, h1, out);
+    FourSampleByPixel(xl, n, y, map, slot, w1, h1, out);
 }
 
 // The part of a span that lies inside the image: false when nothing of it does.
@@ -344,15 +320,15 @@ void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     int xr = xr16;
     if (!InsideSpan(xl, xr, y)) return;
     const int h = settings.workHeight;
-    const int sourceRow0 = warpSource == 0 ? 0 : h;
+    const int slot = warpSource == 0 ? SlotLeft : SlotRight;
     const int w1 = settings.workWidth - 1;
     const int n = xr - xl;
     if (settings.resample != 0)
-        FourSamplePiece(xl, n, y, map, sourceRow0, w1, h - 1, spanBuffer);
+        FourSamplePiece(xl, n, y, map, slot, w1, h - 1, spanBuffer);
     else
-        NearestRgb(xl, n, y, map, sourceRow0, w1, h - 1);
-    const int slot = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;
-    WriteRgbRow(spanBuffer, xl, slot * h + y, n);
+        NearestRgb(xl, n, y, map, slot, w1, h - 1);
+    const int target = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;
+    WriteRgbRow(spanBuffer, xl, target * h + y, n);
 }
 
 void WriteIndexSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
@@ -363,29 +339,19 @@ void WriteIndexSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map)
     const int h1 = settings.workHeight - 1;
     const int n = xr - xl;
     FixedRow f(xl, y, map);
-    // As for the full-colour span: positions inside the image and one page are read straight
-    // from the read window, anything else byte by byte through the store.
+    // As for the full-colour span: positions the store shows in one window are read straight
+    // from it, anything else byte by byte through the store.
     const int64_t u0 = f.U(), v0 = f.V();
     const int64_t u1 = (f.u + (n - 1) * f.du) >> kFixedShift;
     const int64_t v1 = (f.v + (n - 1) * f.dv) >> kFixedShift;
-    const uint8_t* window = nullptr;
-    uint32_t pageStart = 0;
-    const uint32_t width = static_cast<uint32_t>(w1 + 1);
-    const uint32_t indexBase = 12u * width * static_cast<uint32_t>(h1 + 1);
-    if (n > 0 && std::min(u0, u1) >= 0 && std::min(v0, v1) >= 0 && std::max(u0, u1) <= w1 &&
-        std::max(v0, v1) <= h1) {
-        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1));
-        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1));
-        const uint32_t vLow = static_cast<uint32_t>(std::min(v0, v1));
-        const uint32_t vHigh = static_cast<uint32_t>(std::max(v0, v1));
-        window = ShowRgbBytes(indexBase + vLow * width + uLow, indexBase + vHigh * width + uHigh,
-                              pageStart);
-    }
-    if (window != nullptr) {
+    const AreaWindow window =
+        n > 0 ? ShowArea(AreaLeftIndex, std::min(u0, u1), std::max(u0, u1), std::min(v0, v1),
+                         std::max(v0, v1))
+              : AreaWindow{};
+    if (window) {
         int64_t u = f.u, v = f.v;
         for (int i = 0; i < n; ++i, u += f.du, v += f.dv)
-            spanBuffer[i] = window[int64_t{indexBase} + (v >> kFixedShift) * width +
-                                   (u >> kFixedShift) - int64_t{pageStart}];
+            spanBuffer[i] = *window.At(u >> kFixedShift, v >> kFixedShift);
     } else {
         for (int i = 0; i < n; ++i, f.Step())
             spanBuffer[i] = ReadIndexByte(Clamp(f.U(), w1), Clamp(f.V(), h1));

@@ -9,7 +9,8 @@
 //
 // TARVIK_EMS_PAGES sets the pool (default 2048 pages of 16384 bytes, at most 32767; 0 means
 // that no manager is installed). The page frame's four physical pages point straight into the
-// page memory, so mapping moves a pointer and copies nothing.
+// page memory, so mapping moves a pointer and copies nothing. Built with TARVIK_CHECKED_PAGES
+// (the sanitizer build), every page is its own fenced block, so a read past a page end fails.
 #pragma once
 
 #include <cstdint>
