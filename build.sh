@@ -3,6 +3,7 @@
 #   ./build.sh run [ARGS...]  install what is missing, build, run the program (default: the samples)
 #   ./build.sh test           install what is missing, build normal and sanitizer builds, run all tests
 #   ./build.sh build          install what is missing and build
+#   ./build.sh fuzz [SECONDS] build the fuzz targets with clang and run each for SECONDS (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
@@ -11,9 +12,11 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libsdl2-dev libpng-dev python3 python3-pil python3-numpy ffmpeg imagemagick giflib-tools
           hershey-fonts-data)
 
-install_missing() {
+install_missing() {  # [packages...] (default: the build's)
     local missing=()
-    for p in "${packages[@]}"; do
+    local wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${packages[@]}")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -52,8 +55,35 @@ case "$cmd" in
         (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --output-on-failure --parallel "$(nproc)")
         ;;
+    fuzz)
+        seconds=${1:-60}
+        install_missing
+        install_missing clang libclang-rt-14-dev
+        CC=clang CXX=clang++ configure_build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DTARVIK_FUZZ=ON \
+            -DTARVIK_TESTS=OFF -DTARVIK_BENCH=OFF
+        # Each target grows its corpus in the build tree from the seeds kept in fuzz/corpus.
+        pids=()
+        for target in build-fuzz/*_fuzz; do
+            name=$(basename "$target" _fuzz)
+            mkdir -p "build-fuzz/corpus/$name"
+            "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+                -print_final_stats=1 "build-fuzz/corpus/$name" "fuzz/corpus/$name" \
+                > "build-fuzz/$name.log" 2>&1 &
+            pids+=("$!:$name")
+        done
+        failed=0
+        for entry in "${pids[@]}"; do
+            if wait "${entry%%:*}"; then
+                echo "fuzz ${entry#*:}: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "build-fuzz/${entry#*:}.log")"
+            else
+                echo "fuzz ${entry#*:}: FAILED (build-fuzz/${entry#*:}.log)"; tail -30 "build-fuzz/${entry#*:}.log"
+                failed=1
+            fi
+        done
+        exit $failed
+        ;;
     *)
-        echo "usage: ./build.sh run|test|build" >&2
+        echo "usage: ./build.sh run|test|build|fuzz" >&2
         exit 2
         ;;
 esac

@@ -260,7 +260,7 @@ TEST(ImageTgaReader, RunLengthPacketsAndRowEnds) {
         cases.push_back(c);
     }
     {
-        // Width 5, bottom-up: the first row's run of 7 loses 2 pixels; its raw packet of 3 in
+        // Width 5, bottom-up: the first row's run of 7 loses 2 pixels; the raw packet of 4 in
         // the second file row loses one; the next header opens the third row.
         Case c{"packets past the row end", {10, 0x00, 5, 3, {}}, 0, {}};
         c.file.data.push_back(0x86);
@@ -268,10 +268,11 @@ TEST(ImageTgaReader, RunLengthPacketsAndRowEnds) {
         c.file.data.push_back(0x01);
         pixel(c.file.data, 1, 1, 1);
         pixel(c.file.data, 2, 2, 2);
-        c.file.data.push_back(0x02);
+        c.file.data.push_back(0x03);
         pixel(c.file.data, 3, 3, 3);
         pixel(c.file.data, 4, 4, 4);
         pixel(c.file.data, 5, 5, 5);
+        pixel(c.file.data, 6, 6, 6);  // dropped: its bytes are read past, not taken as a header
         c.file.data.push_back(0x04);
         for (int i = 0; i < 5; ++i) pixel(c.file.data, 100 + i, 110 + i, 120 + i);
         // Store order is top first: file row 2, 1, 0.

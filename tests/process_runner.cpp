@@ -11,11 +11,35 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
+
+namespace {
+
+// The directories made for this test process, removed when it ends: a test keeps its files
+// for as long as it runs and leaves nothing behind.
+struct MadeDirs {
+    std::vector<std::string> paths;
+    ~MadeDirs() {
+        for (const std::string& path : paths) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
+MadeDirs& Made() {
+    static MadeDirs made;
+    return made;
+}
+
+}  // namespace
 
 std::string MakeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarvik-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) : std::string();
+    if (made == nullptr) return std::string();
+    Made().paths.emplace_back(made);
+    return Made().paths.back();
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {
