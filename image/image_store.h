@@ -84,6 +84,23 @@ struct AreaWindow {
 // as ReadRgbPixel or ReadIndexByte would for them. Null, with nothing mapped, when the rectangle
 // leaves the area or straddles pages.
 AreaWindow ShowArea(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack = 0);
+// The same answer read straight from the pages, for readers on other threads: no window is
+// mapped, so any number of them can read at once while nobody writes the store. Where the
+// pages lie in one block the rectangle may also straddle pages.
+class StorePages {
+  public:
+    // Takes the page addresses of the store as it is now.
+    StorePages();
+    AreaWindow Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+                      int slack = 0) const;
+    // Pixel x of RGB-area row `row` (3 bytes, also across a page end).
+    void Pixel(int x, int row, uint8_t* bgr) const;
+
+  private:
+    std::vector<const uint8_t*> pages_;
+    bool contiguous_ = false;  // the pages lie one after another in one block
+};
+
 // n pixels (3n bytes) from pixel x of RGB-area row `row`.
 void WriteRgbRow(const uint8_t* buffer, int x, int row, int n);
 void ReadRgbRow(uint8_t* buffer, int x, int row, int n);

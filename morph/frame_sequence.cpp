@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "anim/tga_to_fli.h"
@@ -13,6 +14,7 @@
 #include "mesh/spline_mesh.h"
 #include "morph/frame_compose.h"
 #include "morph/frame_schedule.h"
+#include "morph/frame_workers.h"
 #include "morph/mesh_warp.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_directory.h"
@@ -22,6 +24,7 @@
 #include "platform/speaker.h"
 #include "platform/terminal.h"
 #include "platform/timer.h"
+#include "platform/worker_threads.h"
 #include "ui/video_modes.h"
 
 int16_t currentFrame = 0;
@@ -46,6 +49,11 @@ struct Run {
     uint8_t left[3 * kMaxRowPixels] = {};
     uint8_t right[3 * kMaxRowPixels] = {};
     SavedMeshes saved;
+    // Frames made on worker threads: the workers, the next frame to hand out (counted from the
+    // first frame of the run), and the finished frame being written.
+    FrameWorkers* workers = nullptr;
+    int nextFrame = 0;
+    const uint8_t* frameImage = nullptr;
 };
 
 Run run;
@@ -128,10 +136,41 @@ bool WarpPass(const Mesh& source, int period) {
     return true;
 }
 
+// Keeps every worker busy with the frames after frame k (counted from the run's first frame),
+// then waits for frame k, showing its progress and looking for Esc meanwhile; false on Esc.
+bool AwaitWorkerFrame(int k, int last) {
+    FrameWorkers& workers = *run.workers;
+    const FrameParams& frames = settings.frames;
+    const Mesh shown = meshSet.frameMesh;  // the frame on screen keeps its mesh
+    while (run.nextFrame <= last && run.nextFrame < k + workers.Count() &&
+           workers.Free(run.nextFrame)) {
+        const int16_t f = static_cast<int16_t>(frames.startFrame - 1 + run.nextFrame);
+        BuildFrameMesh(WarpFraction(f, frames.totalFrames));
+        workers.Submit(run.nextFrame, meshSet.frameMesh, FadeWeights(f, frames.totalFrames));
+        ++run.nextFrame;
+    }
+    CopyMesh(meshSet.frameMesh, shown);
+    for (;;) {
+        // Keys typed while the frame is made: Esc stops, anything else is dropped.
+        while (platform::KeyWaiting())
+            if (platform::ReadKey() == platform::kKeyEsc) return false;
+        run.frameImage = workers.WaitFor(k, 2);
+        const uint64_t cells = workers.CellsDone(k);
+        warpedPixels = static_cast<uint32_t>(cells * run.progressTotal / workers.CellsPerFrame());
+        if (!run.text) AdvanceBar();
+        if (run.frameImage != nullptr) return true;
+    }
+}
+
 void ComposeOutputRow(int o, uint8_t* row) {
     const int w = settings.workWidth;
     const int h = settings.workHeight;
     const int y = h - 1 - o;  // the picture's bottom row is written first
+    if (run.frameImage != nullptr) {
+        const size_t bytes = 3 * static_cast<size_t>(w);
+        std::memcpy(row, run.frameImage + static_cast<size_t>(y) * bytes, bytes);
+        return;
+    }
     if (settings.warpMode != 0) {
         ReadRgbRow(row, 0, SlotWarpedLeft * h + y, w);
         return;
@@ -204,6 +243,14 @@ void RunSequence() {
 
     const FrameParams& frames = s.frames;
     const bool warpOnly = s.warpMode != 0;
+    // Frames on every core the user allows: one worker per thread, frames written in order.
+    const int lastFrame = frames.endFrame - frames.startFrame;
+    const int threads = FrameWorkerCount(platform::WorkerThreads(), lastFrame + 1);
+    std::unique_ptr<FrameWorkers> workers;
+    if (threads > 1) workers = std::make_unique<FrameWorkers>(threads);
+    run.workers = workers.get();
+    run.nextFrame = 0;
+    run.frameImage = nullptr;
     for (int f = frames.startFrame - 1; f <= frames.endFrame - 1; ++f) {
         currentFrame = static_cast<int16_t>(f);
         BuildFrameMesh(WarpFraction(currentFrame, frames.totalFrames));
@@ -224,12 +271,19 @@ void RunSequence() {
         warpedPixels = 0;
         run.barWidth = 0;
         uint32_t ticks = platform::TickCount();
-        bool going = WarpPass(meshSet.mesh1, period);
-        if (going && !warpOnly) {
-            warpSource = 1;
-            going = WarpPass(meshSet.mesh2, period);
+        bool going = true;
+        if (workers != nullptr) {
+            going = AwaitWorkerFrame(f - (frames.startFrame - 1), lastFrame);
+        } else {
+            going = WarpPass(meshSet.mesh1, period);
+            if (going && !warpOnly) {
+                warpSource = 1;
+                going = WarpPass(meshSet.mesh2, period);
+            }
         }
         if (!going) {
+            workers.reset();  // every worker stops after its current cell
+            run.workers = nullptr;
             Abort();
             return;
         }
@@ -244,6 +298,8 @@ void RunSequence() {
         run.barWidth = 0;
         run.weights = FadeWeights(currentFrame, frames.totalFrames);
         WriteFrameTga(name, ComposeOutputRow, RowWritten);
+        if (workers != nullptr) workers->Release(f - (frames.startFrame - 1));
+        run.frameImage = nullptr;
         const double frameTime = warpTime + Seconds(ticks);
         if (run.text) {
             char line[64];
@@ -253,6 +309,9 @@ void RunSequence() {
             sequenceDisplay.showFrameDone(frameTime);
         }
     }
+
+    workers.reset();
+    run.workers = nullptr;
 
     if (s.makeFli != 0) {
         if (w == 320 && h == 200) {

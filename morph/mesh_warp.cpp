@@ -61,11 +61,30 @@ struct FixedRow {
     }
 };
 
+// Where sampling reads: through the store's read window (the program's own thread), or
+// straight from the pages (frame workers). Both give the same bytes.
+struct WindowSource {
+    AreaWindow Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack) const {
+        return ShowArea(area, x0, x1, y0, y1, slack);
+    }
+    void Pixel(int x, int row, uint8_t* bgr) const { ReadRgbPixel(x, row, bgr[0], bgr[1], bgr[2]); }
+};
+
+struct PageSource {
+    const StorePages& pages;
+    AreaWindow Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack) const {
+        return pages.Window(area, x0, x1, y0, y1, slack);
+    }
+    void Pixel(int x, int row, uint8_t* bgr) const { pages.Pixel(x, row, bgr); }
+};
+
 // Pixels [first, first + n) of a span from the fixed-point sums `f` of its first pixel. A piece
 // whose positions the store can show in one window is read straight from it; any other piece
 // is halved, down to short pieces that go pixel by pixel. The pieces are read left to right, so
 // the window ends up showing what per-pixel reads would leave.
-void NearestRgbPiece(const FixedRow& f, int first, int n, int slot, int w1, int h1) {
+template <typename Source>
+void NearestRgbPiece(const Source& source, const FixedRow& f, int first, int n, int slot, int w1,
+                     int h1, uint8_t* span) {
     FixedRow g = f;
     g.u += first * f.du;
     g.v += first * f.dv;
@@ -75,9 +94,9 @@ void NearestRgbPiece(const FixedRow& f, int first, int n, int slot, int w1, int 
     const int64_t u1 = (g.u + (n - 1) * f.du) >> kFixedShift;
     const int64_t v1 = (g.v + (n - 1) * f.dv) >> kFixedShift;
     // One byte more than the pixels need, so that each pixel moves as one 32-bit word.
-    const AreaWindow window = ShowArea(slot, std::min(u0, u1), std::max(u0, u1),
-                                       std::min(v0, v1), std::max(v0, v1), 1);
-    uint8_t* out = spanBuffer + 3 * first;
+    const AreaWindow window = source.Window(slot, std::min(u0, u1), std::max(u0, u1),
+                                            std::min(v0, v1), std::max(v0, v1), 1);
+    uint8_t* out = span + 3 * first;
     if (window) {
         int64_t u = g.u, v = g.v;
         const int64_t du = f.du, dv = f.dv;
@@ -94,20 +113,16 @@ void NearestRgbPiece(const FixedRow& f, int first, int n, int slot, int w1, int 
     }
     if (n > 16) {
         const int half = n / 2;
-        NearestRgbPiece(f, first, half, slot, w1, h1);
-        NearestRgbPiece(f, first + half, n - half, slot, w1, h1);
+        NearestRgbPiece(source, f, first, half, slot, w1, h1, span);
+        NearestRgbPiece(source, f, first + half, n - half, slot, w1, h1, span);
         return;
     }
     const int sourceRow0 = slot * (h1 + 1);
     for (int i = 0; i < n; ++i, out += 3, g.Step()) {
         const int u = Clamp(g.U(), w1);
         const int v = Clamp(g.V(), h1);
-        ReadRgbPixel(u, sourceRow0 + v, out[0], out[1], out[2]);
+        source.Pixel(u, sourceRow0 + v, out);
     }
-}
-
-void NearestRgb(int xl, int n, int y, const AffineMap& map, int slot, int w1, int h1) {
-    if (n > 0) NearestRgbPiece(FixedRow(xl, y, map), 0, n, slot, w1, h1);
 }
 
 // The four positions of a pixel lie a quarter pixel either side of its centre. One that falls
@@ -123,8 +138,9 @@ QuarterOffsets Quarters(int x, int size) {
 
 // Four-sample pixels xl .. xl + n - 1 straight from the read window when every position lies
 // inside the image and inside one page; false when the span needs the general loop.
-bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int slot, int w1,
-                          int h1, uint8_t* out) {
+template <typename Source>
+bool FourSampleFromWindow(const Source& source, int xl, int n, int y, const AffineMap& map,
+                          int slot, int w1, int h1, uint8_t* out) {
     if (n <= 0) return true;
     const int w = w1 + 1;
     const float yf = static_cast<float>(y);
@@ -155,8 +171,8 @@ bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int slot, 
           vMax < static_cast<float>(h1 + 1)))
         return false;
     const AreaWindow window =
-        ShowArea(slot, static_cast<int64_t>(uMin), static_cast<int64_t>(uMax),
-                 static_cast<int64_t>(vMin), static_cast<int64_t>(vMax));
+        source.Window(slot, static_cast<int64_t>(uMin), static_cast<int64_t>(uMax),
+                      static_cast<int64_t>(vMin), static_cast<int64_t>(vMax), 0);
     if (!window) return false;
     for (int i = 0; i < n; ++i, out += 3) {
         const int x = xl + i;
@@ -180,8 +196,9 @@ bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int slot, 
 
 // Pixels xl .. xl + n - 1 into `out` through the store, one position at a time, each clamped
 // into the image.
-void FourSampleByPixel(int xl, int n, int y, const AffineMap& map, int slot, int w1, int h1,
-                       uint8_t* out) {
+template <typename Source>
+void FourSampleByPixel(const Source& source, int xl, int n, int y, const AffineMap& map, int slot,
+                       int w1, int h1, uint8_t* out) {
     const float yf = static_cast<float>(y);
     const QuarterOffsets qy = Quarters(y, h1 + 1);
     const float py[2] = {yf + qy.left, yf + qy.right};
@@ -196,7 +213,7 @@ void FourSampleByPixel(int xl, int n, int y, const AffineMap& map, int slot, int
             const int u = Clamp(TruncToInt(map.ux * fx + map.uy * fy + map.uc), w1);
             const int v = Clamp(TruncToInt(map.vx * fx + map.vy * fy + map.vc), h1);
             uint8_t sample[3];
-            ReadRgbPixel(u, slot * (h1 + 1) + v, sample[0], sample[1], sample[2]);
+            source.Pixel(u, slot * (h1 + 1) + v, sample);
             sum[0] += sample[0];
             sum[1] += sample[1];
             sum[2] += sample[2];
@@ -206,16 +223,30 @@ void FourSampleByPixel(int xl, int n, int y, const AffineMap& map, int slot, int
 }
 
 // No pixel depends on another, so a span is cut into pieces that each fit one page.
-void FourSamplePiece(int xl, int n, int y, const AffineMap& map, int slot, int w1, int h1,
-                     uint8_t* out) {
-    if (FourSampleFromWindow(xl, n, y, map, slot, w1, h1, out)) return;
+template <typename Source>
+void FourSamplePiece(const Source& source, int xl, int n, int y, const AffineMap& map, int slot,
+                     int w1, int h1, uint8_t* out) {
+    if (FourSampleFromWindow(source, xl, n, y, map, slot, w1, h1, out)) return;
     if (n > 8) {
         const int half = n / 2;
-        FourSamplePiece(xl, half, y, map, slot, w1, h1, out);
-        FourSamplePiece(xl + half, n - half, y, map, slot, w1, h1, out + 3 * half);
+        FourSamplePiece(source, xl, half, y, map, slot, w1, h1, out);
+        FourSamplePiece(source, xl + half, n - half, y, map, slot, w1, h1, out + 3 * half);
         return;
     }
-    FourSampleByPixel(xl, n, y, map, slot, w1, h1, out);
+    FourSampleByPixel(source, xl, n, y, map, slot, w1, h1, out);
+}
+
+// Span pixels xl .. xl + n - 1 of row y from source slot `slot` into `span`, by the sampling
+// the settings choose.
+template <typename Source>
+void SampleRgbSpan(const Source& source, int xl, int n, int y, const AffineMap& map, int slot,
+                   uint8_t* span) {
+    if (n <= 0) return;
+    const int w1 = settings.workWidth - 1, h1 = settings.workHeight - 1;
+    if (settings.resample != 0)
+        FourSamplePiece(source, xl, n, y, map, slot, w1, h1, span);
+    else
+        NearestRgbPiece(source, FixedRow(xl, y, map), 0, n, slot, w1, h1, span);
 }
 
 // The part of a span that lies inside the image: false when nothing of it does.
@@ -320,15 +351,28 @@ void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     int xr = xr16;
     if (!InsideSpan(xl, xr, y)) return;
     const int h = settings.workHeight;
-    const int slot = warpSource == 0 ? SlotLeft : SlotRight;
-    const int w1 = settings.workWidth - 1;
     const int n = xr - xl;
-    if (settings.resample != 0)
-        FourSamplePiece(xl, n, y, map, slot, w1, h - 1, spanBuffer);
-    else
-        NearestRgb(xl, n, y, map, slot, w1, h - 1);
+    SampleRgbSpan(WindowSource{}, xl, n, y, map, warpSource == 0 ? SlotLeft : SlotRight, spanBuffer);
     const int target = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;
     WriteRgbRow(spanBuffer, xl, target * h + y, n);
+}
+
+namespace {
+thread_local WarpTarget* warpTarget = nullptr;
+}  // namespace
+
+void UseWarpTarget(WarpTarget* target) { warpTarget = target; }
+
+void WriteTargetSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
+    int xl = xl16;
+    int xr = xr16;
+    if (!InsideSpan(xl, xr, y)) return;
+    WarpTarget& t = *warpTarget;
+    const int n = xr - xl;
+    SampleRgbSpan(PageSource{*t.pages}, xl, n, y, map, t.sourceSlot, t.span.data());
+    const size_t at = 3 * (static_cast<size_t>(y) * static_cast<size_t>(settings.workWidth) +
+                           static_cast<size_t>(xl));
+    std::memcpy(t.warped + at, t.span.data(), 3 * static_cast<size_t>(n));
 }
 
 void WriteIndexSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "mesh/mesh_model.h"
 
@@ -43,3 +44,17 @@ void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWri
 void WriteRgbSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
 // LeftIndex -> RightIndex, nearest sampling; does not count warpedPixels.
 void WriteIndexSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
+
+class StorePages;
+
+// A frame worker's own warp: the source slots read straight from their pages, the warped image
+// written to a buffer of its own (3 W H bytes, top row first), the same pixels WriteRgbSpan
+// gives. Each thread sets its own target.
+struct WarpTarget {
+    const StorePages* pages = nullptr;
+    int sourceSlot = 0;         // SlotLeft or SlotRight
+    uint8_t* warped = nullptr;  // the image this pass writes
+    std::vector<uint8_t> span = std::vector<uint8_t>(3 * 32768 + 1);
+};
+void UseWarpTarget(WarpTarget* target);
+void WriteTargetSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);

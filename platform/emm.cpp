@@ -161,6 +161,13 @@ const char* DeviceNameBytes() { return State().deviceName; }
 
 uint8_t* const* PageFrame() { return State().frame; }
 
+const uint8_t* LogicalPage(uint16_t handle, int page) {
+    Manager& m = State();
+    const Allocation* a = FindHandle(m, handle);
+    if (a == nullptr || page < 0 || page >= a->pages) return nullptr;
+    return a->Page(page);
+}
+
 void ResetManager() {
     Manager& m = State();
     for (auto& a : m.handles) a.Free();

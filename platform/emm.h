@@ -50,6 +50,10 @@ const char* DeviceNameBytes();
 // The page frame as the program addresses it: physical page i starts at PageFrame()[i].
 uint8_t* const* PageFrame();
 
+// Logical page `page` of allocation `handle` as the manager holds it, without mapping it: the
+// emulated PC's way for helper threads to read pages side by side. Null for no such page.
+const uint8_t* LogicalPage(uint16_t handle, int page);
+
 // Drops every allocation and reads TARVIK_EMS_PAGES again (tests; start of a run).
 void ResetManager();
 

@@ -201,14 +201,15 @@ TEST(SessionKivo, FramePanelChangesTheFramesWritten) {
 
 TEST(SessionKivo, EscBetweenCellsKeepsTheFramesWrittenBefore) {
     // A 10 x 10 mesh makes each frame long enough that Esc, typed four ticks into the run,
-    // arrives during a later frame.
+    // arrives during a later frame: on one thread (frames on all cores would all be done).
     std::string script = "move 320 240\n";
     for (int i = 1; i <= 8; ++i)
         script += "click " + std::to_string(10 + 33 * i) + " 5 right\nclick 5 " + std::to_string(10 + 33 * i) + " right\n";
     script += std::string(kKivo) + "wait 4\nkey Esc\n" + kQuit;
     std::string dir;
     std::string log = MakeTempDir() + "/events";
-    ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir, {{"TARVIK_EVENT_LOG", log}});
+    ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir,
+                                 {{"TARVIK_EVENT_LOG", log}, {"TARVIK_THREADS", "1"}});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(ReadWholeFile(log).find("beep 262 Hz 9 ticks"), std::string::npos);
     int written = 0;
