@@ -50,6 +50,9 @@ struct Manager {
     // Unmapped physical pages show this page, so a stray access never leaves the frame.
     std::vector<uint8_t> unmapped = std::vector<uint8_t>(kPageSize, 0);
     char deviceName[8] = {};
+    ~Manager() {
+        for (auto& a : handles) a.Free();
+    }
 };
 
 Manager& State() {
