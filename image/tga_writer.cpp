@@ -104,7 +104,7 @@ size_t EncodeRow(const uint8_t* row, int width, uint8_t* out) {
 }  // namespace
 
 void WriteFrameTga(const std::string& path, const TgaRowSource& source,
-                   const TgaRowWritten& written) {
+                   const TgaRowWritten& written, const TgaRowBytes& ready) {
     const int width = settings.workWidth;
     const int height = settings.workHeight;
     const bool runLength = settings.rleCompress != 0;
@@ -127,6 +127,12 @@ void WriteFrameTga(const std::string& path, const TgaRowSource& source,
         used = 0;
     };
     for (int o = 0; o < height; ++o) {
+        if (ready) {
+            used += ready(o, out + used);
+            if (used >= kOutputBytes) flush();
+            written(o);
+            continue;
+        }
         source(o, row);
         if (runLength) {
             used += EncodeRow(row, width, out + used);
@@ -140,4 +146,8 @@ void WriteFrameTga(const std::string& path, const TgaRowSource& source,
     used += FillFooter(out + used);
     flush();
     if (platform::CloseStream(file) != 0) Abort(path);
+}
+
+size_t EncodeTgaRow(const uint8_t* row, int width, uint8_t* out) {
+    return EncodeRow(row, width, out);
 }

@@ -53,7 +53,7 @@ struct Run {
     // first frame of the run), and the finished frame being written.
     FrameWorkers* workers = nullptr;
     int nextFrame = 0;
-    const uint8_t* frameImage = nullptr;
+    const FinishedFrame* finished = nullptr;
 };
 
 Run run;
@@ -154,11 +154,11 @@ bool AwaitWorkerFrame(int k, int last) {
         // Keys typed while the frame is made: Esc stops, anything else is dropped.
         while (platform::KeyWaiting())
             if (platform::ReadKey() == platform::kKeyEsc) return false;
-        run.frameImage = workers.WaitFor(k, 2);
+        run.finished = workers.WaitFor(k, 2);
         const uint64_t cells = workers.CellsDone(k);
         warpedPixels = static_cast<uint32_t>(cells * run.progressTotal / workers.CellsPerFrame());
         if (!run.text) AdvanceBar();
-        if (run.frameImage != nullptr) return true;
+        if (run.finished != nullptr) return true;
     }
 }
 
@@ -166,11 +166,6 @@ void ComposeOutputRow(int o, uint8_t* row) {
     const int w = settings.workWidth;
     const int h = settings.workHeight;
     const int y = h - 1 - o;  // the picture's bottom row is written first
-    if (run.frameImage != nullptr) {
-        const size_t bytes = 3 * static_cast<size_t>(w);
-        std::memcpy(row, run.frameImage + static_cast<size_t>(y) * bytes, bytes);
-        return;
-    }
     if (settings.warpMode != 0) {
         ReadRgbRow(row, 0, SlotWarpedLeft * h + y, w);
         return;
@@ -178,6 +173,19 @@ void ComposeOutputRow(int o, uint8_t* row) {
     ReadRgbRow(run.left, 0, SlotWarpedLeft * h + y, w);
     ReadRgbRowAlt(run.right, 0, SlotWarpedRight * h + y, w);
     ComposeRow(row, run.left, run.right, 3 * w, run.weights.a, run.weights.b);
+}
+
+// A worker's frame row as it goes into the file: its packets, or the raw row.
+size_t FinishedRow(int o, uint8_t* out) {
+    const FinishedFrame& f = *run.finished;
+    if (!f.packets.empty()) {
+        const size_t n = f.rowStart[static_cast<size_t>(o) + 1] - f.rowStart[static_cast<size_t>(o)];
+        std::memcpy(out, f.packets.data() + f.rowStart[static_cast<size_t>(o)], n);
+        return n;
+    }
+    const size_t bytes = 3 * static_cast<size_t>(settings.workWidth);
+    std::memcpy(out, f.image.data() + static_cast<size_t>(settings.workHeight - 1 - o) * bytes, bytes);
+    return bytes;
 }
 
 void RowWritten(int o) {
@@ -250,7 +258,7 @@ void RunSequence() {
     if (threads > 1) workers = std::make_unique<FrameWorkers>(threads);
     run.workers = workers.get();
     run.nextFrame = 0;
-    run.frameImage = nullptr;
+    run.finished = nullptr;
     for (int f = frames.startFrame - 1; f <= frames.endFrame - 1; ++f) {
         currentFrame = static_cast<int16_t>(f);
         BuildFrameMesh(WarpFraction(currentFrame, frames.totalFrames));
@@ -297,9 +305,10 @@ void RunSequence() {
         run.progressTotal = static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
         run.barWidth = 0;
         run.weights = FadeWeights(currentFrame, frames.totalFrames);
-        WriteFrameTga(name, ComposeOutputRow, RowWritten);
+        WriteFrameTga(name, ComposeOutputRow, RowWritten,
+                      workers != nullptr ? TgaRowBytes(FinishedRow) : TgaRowBytes());
         if (workers != nullptr) workers->Release(f - (frames.startFrame - 1));
-        run.frameImage = nullptr;
+        run.finished = nullptr;
         const double frameTime = warpTime + Seconds(ticks);
         if (run.text) {
             char line[64];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "image/tga_writer.h"
 #include "morph/frame_compose.h"
 
 namespace {
@@ -42,8 +43,13 @@ FrameWorkers::FrameWorkers(int threads) {
     for (int i = 0; i < threads; ++i) {
         auto w = std::make_unique<Worker>();
         // One byte more: a pixel is read as one 32-bit word by the frame writer's encoder.
-        w->left.resize(ImageBytes() + 1);
-        CopySlot(SlotWarpedLeft, w->left);
+        w->frame.image.resize(ImageBytes() + 1);
+        CopySlot(SlotWarpedLeft, w->frame.image);
+        if (settings.rleCompress != 0) {
+            const size_t row = 3 * static_cast<size_t>(settings.workWidth);
+            w->frame.packets.resize(static_cast<size_t>(settings.workHeight) * (row + row / 384 + 2));
+            w->frame.rowStart.resize(static_cast<size_t>(settings.workHeight) + 1);
+        }
         if (settings.warpMode == 0) {
             w->right.resize(ImageBytes() + 1);
             CopySlot(SlotWarpedRight, w->right);
@@ -84,11 +90,11 @@ uint32_t FrameWorkers::CellsDone(int k) const {
     return Of(k).cells.load(std::memory_order_relaxed);
 }
 
-const uint8_t* FrameWorkers::WaitFor(int k, int ms) {
+const FinishedFrame* FrameWorkers::WaitFor(int k, int ms) {
     Worker& w = Of(k);
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return w.state == State::Done; });
-    return w.state == State::Done ? w.left.data() : nullptr;
+    return w.state == State::Done ? &w.frame : nullptr;
 }
 
 void FrameWorkers::Release(int k) {
@@ -128,7 +134,7 @@ bool FrameWorkers::Render(Worker& w) {
     const Mesh* sources[2] = {&meshSet.mesh1, &meshSet.mesh2};
     for (int pass = 0; pass < (warpOnly ? 1 : 2); ++pass) {
         w.target.sourceSlot = pass == 0 ? SlotLeft : SlotRight;
-        w.target.warped = pass == 0 ? w.left.data() : w.right.data();
+        w.target.warped = pass == 0 ? w.frame.image.data() : w.right.data();
         for (int i = 0; i < rows - 1; ++i)
             for (int j = 0; j < cols - 1; ++j) {
                 if (cancel_.load(std::memory_order_relaxed)) return false;
@@ -140,10 +146,21 @@ bool FrameWorkers::Render(Worker& w) {
         // In place: each byte of the composed frame depends on the same byte of both images.
         const int bytes = 3 * settings.workWidth;
         for (int y = 0; y < settings.workHeight; ++y) {
-            uint8_t* left = w.left.data() + static_cast<size_t>(y) * static_cast<size_t>(bytes);
+            uint8_t* left =
+                w.frame.image.data() + static_cast<size_t>(y) * static_cast<size_t>(bytes);
             const uint8_t* right =
                 w.right.data() + static_cast<size_t>(y) * static_cast<size_t>(bytes);
             ComposeRow(left, left, right, bytes, w.weights.a, w.weights.b);
+        }
+    }
+    if (settings.rleCompress != 0) {
+        // The file's packets too, so that the program's thread only writes them.
+        const int width = settings.workWidth, h = settings.workHeight;
+        FinishedFrame& f = w.frame;
+        f.rowStart[0] = 0;
+        for (int o = 0; o < h; ++o) {
+            const uint8_t* row = f.image.data() + 3 * static_cast<size_t>(h - 1 - o) * width;
+            f.rowStart[o + 1] = f.rowStart[o] + EncodeTgaRow(row, width, f.packets.data() + f.rowStart[o]);
         }
     }
     return true;

@@ -20,6 +20,15 @@
 #include "morph/frame_schedule.h"
 #include "morph/mesh_warp.h"
 
+// A frame made by a worker: the composed image (3 W H bytes, top row first) and, for run-length
+// frames, the packets of each file row (file row o, the picture's row H - 1 - o, is bytes
+// rowStart[o] .. rowStart[o + 1] of packets).
+struct FinishedFrame {
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> packets;
+    std::vector<size_t> rowStart;
+};
+
 class FrameWorkers {
   public:
     // `threads` workers for frames of the working size (warp mode and resampling from the
@@ -38,9 +47,8 @@ class FrameWorkers {
     // Mesh cells frame k's worker has warped so far (both passes counted), of CellsPerFrame().
     uint32_t CellsDone(int k) const;
     uint32_t CellsPerFrame() const { return cellsPerFrame_; }
-    // Waits up to `ms` milliseconds for frame k; its composed image (3 W H bytes, top row first)
-    // when ready, null before.
-    const uint8_t* WaitFor(int k, int ms);
+    // Waits up to `ms` milliseconds for frame k; the frame when ready, null before.
+    const FinishedFrame* WaitFor(int k, int ms);
     // The worker of frame k may take its next frame.
     void Release(int k);
     // Every worker stops after its current mesh cell; their frames are not finished.
@@ -55,7 +63,8 @@ class FrameWorkers {
         FadePercent weights;
         std::atomic<uint32_t> cells{0};
         WarpTarget target;
-        std::vector<uint8_t> left, right;  // warped images; the composed frame replaces left
+        FinishedFrame frame;  // its image is the first warped image until the dissolve
+        std::vector<uint8_t> right;
     };
 
     Worker& Of(int k) const { return *workers_[static_cast<size_t>(k) % workers_.size()]; }
