@@ -9,8 +9,8 @@
 
 namespace {
 
-// The warp buffers of all workers together stay below this; beyond it fewer workers share the
-// frames (a 4000 x 3000 run keeps about fifteen, a 24-megapixel one about six).
+// The buffers of all workers together stay below this; beyond it fewer workers share the frames
+// (a 4000 x 3000 run-length morph keeps nine, a 24-megapixel one four).
 constexpr double kBufferBudget = 1.0 * 1024 * 1024 * 1024;
 
 size_t ImageBytes() {
@@ -30,7 +30,9 @@ void CopySlot(int slot, std::vector<uint8_t>& image) {
 
 int FrameWorkerCount(int threadsAsked, int frames) {
     int n = threadsAsked < frames ? threadsAsked : frames;
-    const double perWorker = 2.0 * static_cast<double>(ImageBytes()) + 1;
+    // The warped images (one in warp mode) and the run-length packets.
+    const int images = (settings.warpMode != 0 ? 1 : 2) + (settings.rleCompress != 0 ? 1 : 0);
+    const double perWorker = images * static_cast<double>(ImageBytes()) + 1;
     const int budget = static_cast<int>(kBufferBudget / perWorker);
     if (n > budget) n = budget;
     return n < 1 ? 1 : n;
