@@ -2,7 +2,8 @@
 // cross-dissolved and written as TGA files, at several sizes, mesh densities and modes.
 //   bench_morph_sequence [--frames N] [--out DIR] [--only WxH] [--quick]
 // Inputs can also be given as two 24-bit TGA files and two meshes (the peers' JSON layout) with
-//   --left A.tga --right B.tga --meshes M.json [--rle] [--resample]  (one configuration)
+//   --left A.tga --right B.tga --meshes M.json [--rle] [--resample] [--fli]  (one configuration;
+//   --fli also makes the animation, at 320x200)
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -204,6 +205,7 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             if (std::string(argv[i]) == "--rle") settings.rleCompress = 1;
             if (std::string(argv[i]) == "--resample") settings.resample = 1;
+            if (std::string(argv[i]) == "--fli") settings.makeFli = 1;
         }
         Result r = RunFrames(frames, out);
         std::printf(
