@@ -9,8 +9,9 @@ cd "$(dirname "$0")"
 top=$(pwd)
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libpng-dev python3 python3-pil python3-numpy ffmpeg imagemagick giflib-tools
-          hershey-fonts-data)
+          libsdl2-dev libpng-dev libjpeg-dev libavcodec-dev libavformat-dev libavfilter-dev
+          libswscale-dev libavutil-dev python3 python3-pil python3-numpy ffmpeg imagemagick
+          giflib-tools hershey-fonts-data)
 
 install_missing() {  # [packages...] (default: the build's)
     local missing=()

@@ -60,6 +60,9 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
 
     long width = -1;
     long height = -1;
+    long frameCount = 0;
+    bool haveFrameCount = false;
+    long fps = 25;
     for (size_t i = 2; i < words.size(); ++i) {
         std::string& word = words[i];
         bool hasValue = i + 1 < words.size();
@@ -69,7 +72,27 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
             if (modeTest != nullptr) modeTest(word);
         } else {
             UpperCaseInPlace(word);
-            if (word == "/RX" || word == "/RY" || word == "/P") {
+            if (word == "/N" || word == "/FPS" || word == "/M") {
+                if (!hasValue) {
+                    std::printf("Option %s needs a value after it; ignored.\n", word.c_str());
+                } else if (word == "/N") {
+                    frameCount = value;
+                    haveFrameCount = true;
+                } else if (word == "/FPS") {
+                    fps = value;
+                } else {
+                    // A file name, taken as typed before its own turn upper-cases it.
+                    settings.meshFile = words[i + 1].substr(0, kMaxPathChars);
+                }
+            } else if (word == "/MP4") {
+                settings.makeMp4 = 1;
+            } else if (word == "/GIF") {
+                settings.makeGif = 1;
+            } else if (word == "/K") {
+                settings.renderAtOnce = 1;
+            } else if (word == "/W") {
+                settings.startInWarp = 1;
+            } else if (word == "/RX" || word == "/RY" || word == "/P") {
                 if (!hasValue) {
                     std::printf("Option %s needs a value after it; ignored.\n", word.c_str());
                 } else if (word == "/RX") {
@@ -105,7 +128,25 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
     if (!ValidSize(height))
         report("Invalid vertical resolution /RY " + std::to_string(height) +
                ": it must be from 1 to 32767.");
+    if (haveFrameCount && (frameCount < 1 || frameCount > 9999))
+        report("Invalid frame count /N " + std::to_string(frameCount) +
+               ": it must be from 1 to 9999.");
+    else if (haveFrameCount)
+        settings.frames.totalFrames = settings.frames.endFrame = As16(frameCount);
+    if (fps < 1 || fps > 60)
+        report("Invalid frame rate /FPS " + std::to_string(fps) + ": it must be from 1 to 60.");
+    else
+        settings.videoFps = As16(fps);
     return true;
+}
+
+bool HasRenderAtOnceWord(int argc, char** argv) {
+    for (int i = 3; i < argc; ++i) {
+        std::string word = argv[i];
+        UpperCaseInPlace(word);
+        if (word == "/K") return true;
+    }
+    return false;
 }
 
 void PrintUsage() {

@@ -24,4 +24,7 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
                        std::string* problem);
 
 bool IsModeWord(const std::string& word);
+// Whether an option word (after the two file names) is "/K", in any letter case: start-up
+// must know before the mode words are tried.
+bool HasRenderAtOnceWord(int argc, char** argv);
 void PrintUsage();

@@ -28,6 +28,11 @@ FrameStep StepFrameValue(FrameParams& f, int row, int step) {
                 f.totalFrames = 1;
                 return result;
             }
+            // The count is a 16-bit value: it stops at its largest instead of wrapping round.
+            if (next > kMaxTotalFrames) {
+                f.totalFrames = kMaxTotalFrames;
+                return result;
+            }
             f.totalFrames = static_cast<int16_t>(next);
             if (f.endFrame > f.totalFrames) {
                 f.endFrame = f.totalFrames;

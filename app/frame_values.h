@@ -5,6 +5,7 @@
 
 enum FrameRow : int { RowTotal = 0, RowStart = 1, RowEnd = 2, RowFade = 3, RowWarp = 4 };
 constexpr int kFrameRows = 5;
+constexpr int16_t kMaxTotalFrames = 32767;
 
 // Which value boxes must be shown again after a step. When `changed` is false the click
 // stops there: no drawing and no wait.

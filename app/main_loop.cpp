@@ -17,32 +17,49 @@
 #include "ui/mesh_overlay.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
+#include "ui/preview_player.h"
 
 namespace {
 
-// trunc(0.15 x 18.206482): a held button repeats a frame-panel change every two ticks.
+// A held button repeats a frame-panel change as a keyboard repeats a key: the first step at
+// once, the next after trunc(0.5 x 18.206482) ticks held, then one every trunc(0.15 x 18.206482).
+constexpr uint32_t kRepeatDelayTicks = 9;
 constexpr uint32_t kRepeatTicks = 2;
 
-void WaitTicks(uint32_t ticks) {
-    uint32_t start = platform::TickCount();
-    while (platform::TickCount() - start < ticks) {
-    }
+// One step of a row's value, shown; false when it stopped at a limit (nothing drawn).
+bool StepAndShow(int row, int step) {
+    FrameStep change = StepFrameValue(settings.frames, row, step);
+    if (!change.changed) return false;
+    HidePointer();
+    if (change.showEnd) ShowFramePanelValue(RowEnd);
+    if (change.showStart) ShowFramePanelValue(RowStart);
+    ShowFramePanelValue(row);
+    ShowPointer();
+    return true;
 }
 
 void ChangeFrameValue() {
     int step = pointer.buttons == 1 ? -1 : pointer.buttons == 2 ? 1 : 0;
+    if (step == 0) return;
     for (int row = 0; row < kFramePanelRows; ++row) {
         const FramePanelRow& r = kFramePanel[row];
         if (!PointerIn(r.clickX1, r.clickY1, r.clickX2, r.clickY2)) continue;
-        FrameStep change = StepFrameValue(settings.frames, row, step);
-        if (!change.changed) return;
-        HidePointer();
-        if (change.showEnd) ShowFramePanelValue(RowEnd);
-        if (change.showStart) ShowFramePanelValue(RowStart);
-        ShowFramePanelValue(row);
-        ShowPointer();
-        WaitTicks(kRepeatTicks);
-        return;
+        const int16_t held = pointer.buttons;
+        if (!StepAndShow(row, step)) return;
+        uint32_t since = platform::TickCount();
+        uint32_t wait = kRepeatDelayTicks;
+        bool going = true;
+        // The press lasts while the same button stays down on the row; at a limit it only
+        // waits for the release.
+        for (;;) {
+            pointer.buttons = ReadMouse(pointer.buttons);
+            UpdatePointer();
+            if (pointer.buttons != held || !PointerIn(r.clickX1, r.clickY1, r.clickX2, r.clickY2)) return;
+            if (!going || platform::TicksElapsed(since, platform::TickCount()) < wait) continue;
+            going = StepAndShow(row, step);
+            since = platform::TickCount();
+            wait = kRepeatTicks;
+        }
     }
 }
 
@@ -101,6 +118,12 @@ void HandleCommandClick() {
         return;
     }
     switch (ClickButtonGroup(mainButtons)) {
+        case 0:
+            RunPreview();
+            // The click that started it was read before another screen and mode; the next
+            // poll reads the mouse afresh.
+            pointer.buttons = 0;
+            return;
         case 3:
             RunSequence();
             break;
@@ -142,7 +165,7 @@ void HandleCommandClick() {
             OopsPrompt();
             break;
         default:
-            // 0 "Preview", 1 "Load", 2 "Save" and 10 "Options" are drawn but not connected yet.
+            // 1 "Load", 2 "Save" and 10 "Options" are drawn but not connected yet.
             break;
     }
     ChangeFrameValue();

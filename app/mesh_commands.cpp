@@ -69,6 +69,8 @@ void SwapBothMeshes() {
 }
 
 void NewMeshPrompt() {
+    // A key typed before the prompt is shown must not answer it.
+    platform::FlushKeys();
     bool yes = AskYesNo({85, 150, 530, 178}, {85, 150, 525, 173},
                         "Do you want to start with a new mesh? (Y/N)", 305);
     if (yes) {

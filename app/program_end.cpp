@@ -6,6 +6,8 @@
 
 namespace {
 
+int zeroExitCode = 0;
+
 void CleanUp() {
     ReleaseImageStore();
     platform::CloseAllFiles();
@@ -20,7 +22,10 @@ void InstallProgramEnd() {
     platform::AtProgramEnd(CleanUp);
 }
 
+void SetFailureExitCode(int code) { zeroExitCode = code; }
+
 void EndProgram(int exitCode) {
+    if (exitCode == 0) exitCode = zeroExitCode;
     CleanUp();
     platform::TerminateProgram(exitCode);
 }

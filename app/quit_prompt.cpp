@@ -16,7 +16,9 @@ void QuitPrompt() {
     if (settings.mode256) SaveScreenArea(120, 150, 505, 183);
     else block = SaveScreenBlock(120, 150, 500, 178);
     DrawShadow(120, 150, 494, 173);
-    FillArea(120, 150, 494, 173, uiColors.face);
+    // Filled up to the frame: at 1024x768 units 494 and 495 are two pixels apart, and a fill
+    // that stopped at 494 would leave a column of the picture inside the box.
+    FillArea(120, 150, 495, 173, uiColors.face);
     DrawFrame(120, 150, 495, 173);
     const char* text = "Do you really want to quit? (Y/N)";
     DrawText(305 - TextWidth(text) / 2, 154, text);

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/program_end.h"
+#include "app/render_at_once.h"
 #include "app/settings.h"
 #include "image/ems.h"
 #include "image/image_loading.h"
@@ -27,10 +28,16 @@ void TestMode(const std::string& word) { SetVideoMode(word); }
 
 void StartUp(int argc, char** argv) {
     InstallProgramEnd();
-    platform::SelectBackend();
+    // "/K" renders with no window: no backend that could open one, and no video mode tried.
+    const bool atOnce = HasRenderAtOnceWord(argc, argv);
+    if (atOnce)
+        platform::SetBackend(platform::CreateTerminalBackend());
+    else
+        platform::SelectBackend();
     platform::LoadScriptFromEnvironment();
 
-    ParseCommandLine(argc, argv, TestMode);
+    ParseCommandLine(argc, argv, atOnce ? nullptr : TestMode);
+    if (atOnce) RenderAtOnce();
     if (!settings.modeWord.empty()) ReturnToTextMode();
     else settings.mode256 = static_cast<int16_t>(ProbeVesa());
 
@@ -43,6 +50,7 @@ void StartUp(int argc, char** argv) {
     settings.meshDir = settings.outputDir;
     LoadImages(settings.leftImagePath, settings.rightImagePath);
     FillRowStartTable();
+    CheckStartMesh();
 
     bool modeSet = false;
     for (size_t i = 2; i < commandWords.size(); ++i) {
@@ -61,5 +69,6 @@ void StartUp(int argc, char** argv) {
     DrawMainScreen();
     StartMouse();
     if (!settings.mode256) settings.warpEffects = 0;
+    ApplyStartOptions();
     RunMainLoop();
 }

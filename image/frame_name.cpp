@@ -9,11 +9,10 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 }
 
 std::string FrameFileName(const std::string& directory, const std::string& prefix, int frame) {
-    std::string name = prefix + "0000";
+    // The number follows the whole prefix in at least four digits. A number of five digits
+    // widens the field rather than overwriting the prefix's end, which would let two frames
+    // share a name (prefix "A1": frame 10001 and frame 1 would both be A10001.tga).
     std::string digits = std::to_string(frame);
-    // The field is not widened: extra digits overwrite the prefix from its end.
-    size_t end = name.size();
-    size_t start = digits.size() <= end ? end - digits.size() : 0;
-    name.replace(start, end - start, digits.substr(digits.size() - (end - start)));
-    return JoinPath(directory, name + ".tga");
+    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+    return JoinPath(directory, prefix + digits + ".tga");
 }

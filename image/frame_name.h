@@ -1,5 +1,6 @@
 // Frame file names: "<dir>/<prefix>0000.tga", the frame number's digits written over the end of
-// the four zeros (a number of five or more digits overwrites the end of the prefix too).
+// the four zeros; a number of five digits widens the field (KIVO12345.tga), so every frame
+// number gives its own name.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
 #include "mesh/mesh_model.h"
 
@@ -21,6 +22,16 @@ struct View {
     int16_t& Across(MeshPoint& p) const { return transposed ? p.y : p.x; }
     int16_t& Along(MeshPoint& p) const { return transposed ? p.x : p.y; }
 };
+
+// A new point that would pass a neighbour goes 2 pixels to the near side of it. Neighbours
+// closer than that take it half-way between them, so it never passes the other one; as the
+// neighbours lie in the image, so does the point.
+int BetweenNeighbours(int x, int low, int high) {
+    if (high < low) std::swap(low, high);
+    if (x < low) return low + 2 <= high ? low + 2 : low + (high - low) / 2;
+    if (x > high) return high - 2 >= low ? high - 2 : low + (high - low) / 2;
+    return x;
+}
 
 // Opens line s (columns from s on move one to the right, or rows down) and fills it.
 void InsertInto(Mesh& mesh, bool transposed, int a, int reference, int s) {
@@ -44,8 +55,7 @@ void InsertInto(Mesh& mesh, bool transposed, int a, int reference, int s) {
         int x = a + static_cast<int>((across(r, k) - across(R, k)) * f);
         int low = across(r, s - 1);
         int high = across(r, s + 1);
-        if (x < low) x = low + 2;
-        if (x > high) x = high - 2;
+        x = BetweenNeighbours(x, low, high);
         int y = along(r, s - 1);
         // Neighbours on one spot leave no segment to interpolate on: the point stays on them.
         if (high != low)

@@ -15,6 +15,7 @@ namespace {
 struct Position {
     int x = 0;
     int y = 0;
+    bool operator==(const Position&) const = default;
 };
 
 // The small square around the partner point, drawn by complementing pixels.
@@ -25,96 +26,107 @@ void XorSquare(Position p) {
     platform::GfxSetWriteMode(platform::WriteMode::Plain);
 }
 
-struct Drag {
-    const MeshView& view;
-    explicit Drag(const MeshView& v) : view(v) {}
-    int r = 0;
-    int c = 0;
-    bool firstCol = false, lastCol = false, firstRow = false, lastRow = false;
-    Position left, right, upper, lower;
+Position Shown(const MeshView& view, const MeshPoint& p) { return {LayoutX(view, p.x), LayoutY(view, p.y)}; }
 
-    Position PointAt(int row, int col) const {
-        const MeshPoint& p = view.mesh->points[row * view.mesh->cols + col];
-        return {LayoutX(view, p.x), LayoutY(view, p.y)};
+// The rubber bands of point (r, c) are the overlay's own segments that end at the point, drawn
+// from the stored point in the overlay's direction with its pixels. Drawn over the shown mesh
+// they take exactly those segments away, and drawn again for the moved point they put back what
+// a fresh drawing of the changed mesh shows, so a drag leaves no trace. Along a border the
+// segments cancel out; drawing them anyway keeps a border that is not straight exact too.
+void XorBands(const MeshView& view, int r, int c) {
+    const Mesh& m = *view.mesh;
+    auto at = [&](int row, int col) { return Shown(view, m.points[row * m.cols + col]); };
+    Position p = at(r, c);
+    // A row is drawn from the view's left edge at the height of its first point, a column from
+    // the top edge above its first point.
+    Position before = c == 0 ? Position{view.originX, p.y} : at(r, c - 1);
+    XorMeshLine(before.x, before.y, p.x, p.y);
+    if (c + 1 < m.cols) {
+        Position after = at(r, c + 1);
+        XorMeshLine(p.x, p.y, after.x, after.y);
     }
-
-    // A border point's fixed coordinate is the view's border itself, so its bands meet the
-    // border line exactly.
-    Position Start() const {
-        Position p = PointAt(r, c);
-        if (firstCol) p.x = view.originX;
-        if (lastCol) p.x = view.originX + view.width;
-        if (firstRow) p.y = view.originY;
-        if (lastRow) p.y = view.originY + view.height;
-        return p;
+    Position above = r == 0 ? Position{p.x, view.originY} : at(r - 1, c);
+    XorMeshLine(above.x, above.y, p.x, p.y);
+    if (r + 1 < m.rows) {
+        Position below = at(r + 1, c);
+        XorMeshLine(p.x, p.y, below.x, below.y);
     }
+    platform::GfxSetWriteMode(platform::WriteMode::Plain);
+}
 
-    Position Follow(Position start) const {
-        Position p = start;
-        if (!firstCol && !lastCol) p.x = std::min(std::max(static_cast<int>(pointer.x), left.x), right.x);
-        if (!firstRow && !lastRow) p.y = std::min(std::max(static_cast<int>(pointer.y), upper.y), lower.y);
-        return p;
-    }
+int Between(int v, int low, int high) { return std::min(std::max(v, low), high); }
 
-    // The rubber bands from the point to its neighbours; along a border they would not change.
-    void XorBands(Position p) const {
-        bool interior = !firstCol && !lastCol && !firstRow && !lastRow;
-        if (interior || firstCol) XorLine(p.x, p.y, right.x, right.y);
-        if (interior || lastCol) XorLine(p.x, p.y, left.x, left.y);
-        if (interior || firstRow) XorLine(p.x, p.y, lower.x, lower.y);
-        if (interior || lastRow) XorLine(p.x, p.y, upper.x, upper.y);
-    }
-};
+// The pointer's position for a drag: only the free coordinates follow it.
+Position Wanted(const Mesh& m, int r, int c, Position last) {
+    Position p = last;
+    if (c > 0 && c < m.cols - 1) p.x = pointer.x;
+    if (r > 0 && r < m.rows - 1) p.y = pointer.y;
+    return p;
+}
 
-void DragOne(const MeshView& view, int r, int c, const MeshView* partner) {
+// Where a pointer move puts the point: a coordinate whose layout position changed, in image
+// pixels, clamped to the neighbours' stored coordinates (equal allowed), so the point never
+// passes one whatever the scale. A coordinate the pointer did not change keeps its stored value.
+MeshPoint Follow(const MeshView& view, int r, int c, Position from, Position to) {
+    const Mesh& m = *view.mesh;
+    auto at = [&](int row, int col) -> const MeshPoint& { return m.points[row * m.cols + col]; };
+    MeshPoint p = at(r, c);
+    if (to.x != from.x)
+        p.x = static_cast<int16_t>(Between(ImageX(view, to.x), at(r, c - 1).x, at(r, c + 1).x));
+    if (to.y != from.y)
+        p.y = static_cast<int16_t>(Between(ImageY(view, to.y), at(r - 1, c).y, at(r + 1, c).y));
+    return p;
+}
+
+void DragOne(const MeshView& view, int r, int c, const MeshView* partner, int side) {
     Mesh& mesh = *view.mesh;
-    Drag d(view);
-    d.r = r;
-    d.c = c;
-    d.firstCol = c == 0;
-    d.lastCol = c == mesh.cols - 1;
-    d.firstRow = r == 0;
-    d.lastRow = r == mesh.rows - 1;
-    bool interior = !d.firstCol && !d.lastCol && !d.firstRow && !d.lastRow;
+    bool interior = c > 0 && c < mesh.cols - 1 && r > 0 && r < mesh.rows - 1;
+    MeshPoint& point = mesh.points[r * mesh.cols + c];
 
     Position square;
     bool squareShown = partner != nullptr && interior;
     if (squareShown) {
-        const MeshPoint& q = partner->mesh->points[r * mesh.cols + c];
-        square = {LayoutX(*partner, q.x), LayoutY(*partner, q.y)};
+        square = Shown(*partner, partner->mesh->points[r * mesh.cols + c]);
         XorSquare(square);
     }
-    if (c > 0) d.left = d.PointAt(r, c - 1);
-    if (c < mesh.cols - 1) d.right = d.PointAt(r, c + 1);
-    if (r > 0) d.upper = d.PointAt(r - 1, c);
-    if (r < mesh.rows - 1) d.lower = d.PointAt(r + 1, c);
-
-    Position last = d.Start();
+    Position drawn = Shown(view, point);
+    // Measured from where the press was: a coordinate the hand does not move stays as stored.
+    Position last = Wanted(mesh, r, c, drawn);
     while (pointer.buttons == 1) {
         pointer.buttons = ReadMouse(pointer.buttons);
         UpdatePointer();
-        Position next = d.Follow(last);
-        if (next.x == last.x && next.y == last.y) continue;
-        d.XorBands(last);
-        MeshPoint& p = mesh.points[r * mesh.cols + c];
-        if (!d.firstCol && !d.lastCol) p.x = static_cast<int16_t>(ImageX(view, next.x));
-        if (!d.firstRow && !d.lastRow) p.y = static_cast<int16_t>(ImageY(view, next.y));
-        d.XorBands(next);
-        last = next;
+        Position wanted = Wanted(mesh, r, c, last);
+        if (wanted == last) continue;
+        MeshPoint next = Follow(view, r, c, last, wanted);
+        last = wanted;
+        if (next.x == point.x && next.y == point.y) continue;
+        Position to = Shown(view, next);
+        if (to == drawn) {
+            point = next;
+            continue;
+        }
+        HidePointer();
+        XorBands(view, r, c);
+        point = next;
+        XorBands(view, r, c);
+        // Bands that run along the plain outline would complement it; it is drawn again as the
+        // overlay leaves it.
+        if (side != 0) DrawPanelOutline(side);
+        ShowPointer();
+        drawn = to;
     }
     if (squareShown) XorSquare(square);
     if (settings.warpMode == 1 && settings.warpEffects == 1) RewarpAroundPoint(r, c);
 }
 
-void DragInView(const MeshView& view, const MeshView* partner) {
+// side: 1 or 2 for a panel, 0 for the zoomed view.
+void DragInView(const MeshView& view, const MeshView* partner, int side) {
     const Mesh& mesh = *view.mesh;
     for (int r = 0; r < mesh.rows; ++r) {
         for (int c = 0; c < mesh.cols; ++c) {
-            const MeshPoint& p = mesh.points[r * mesh.cols + c];
-            int lx = LayoutX(view, p.x);
-            int ly = LayoutY(view, p.y);
-            if (pointer.x < lx - 3 || pointer.x > lx + 3 || pointer.y < ly - 3 || pointer.y > ly + 3) continue;
-            DragOne(view, r, c, partner);
+            Position p = Shown(view, mesh.points[r * mesh.cols + c]);
+            if (pointer.x < p.x - 3 || pointer.x > p.x + 3 || pointer.y < p.y - 3 || pointer.y > p.y + 3) continue;
+            DragOne(view, r, c, partner, side);
         }
     }
 }
@@ -125,13 +137,13 @@ void DragPoint() {
     if (settings.zoomState == Both) {
         MeshView left = PanelView(1);
         MeshView right = PanelView(2);
-        DragInView(left, &right);
-        DragInView(right, &left);
+        DragInView(left, &right, 1);
+        DragInView(right, &left, 2);
         return;
     }
     MeshView zoomed = ZoomedView();
     panelScale.x = zoomed.scaleX;
     panelScale.y = zoomed.scaleY;
-    DragInView(zoomed, nullptr);
+    DragInView(zoomed, nullptr, 0);
     SetPanelScaleForPanels();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "anim/tga_to_fli.h"
+#include "anim/tga_to_video.h"
 #include "app/settings.h"
 #include "image/frame_name.h"
 #include "image/image_store.h"
@@ -59,7 +60,7 @@ struct Run {
 Run run;
 
 double Seconds(uint32_t since) {
-    return static_cast<double>(platform::TickCount() - since) * platform::kSecondsPerTick;
+    return static_cast<double>(platform::TicksElapsed(since, platform::TickCount())) * platform::kSecondsPerTick;
 }
 
 void AdvanceBar() {
@@ -116,6 +117,11 @@ void Notice(const char* text) {
 bool CoprocessorDeclined() {
     if (settings.resample == 0) return false;
     if ((platform::EquipmentWord() & platform::kEquipmentCoprocessor) != 0) return false;
+    if (settings.renderAtOnce != 0) {
+        // Nobody to ask: the command line asked for the run, so it goes on.
+        platform::TextPrint("A math coprocessor is not detected and RESAMPLE is turned ON\n");
+        return false;
+    }
     sequenceDisplay.showCoprocessorWarning();
     const int key = platform::ReadKey();
     sequenceDisplay.closeCoprocessorWarning();
@@ -137,8 +143,10 @@ bool WarpPass(const Mesh& source, int period) {
 }
 
 // Keeps every worker busy with the frames after frame k (counted from the run's first frame),
-// then waits for frame k, showing its progress and looking for Esc meanwhile; false on Esc.
-bool AwaitWorkerFrame(int k, int last) {
+// then follows frame k cell by cell as the one-thread run does: a look for Esc for each cell and
+// the bar after each progress period, so that the keyboard and the screen see the same reads
+// and drawings (and a scripted run the same ticks). False on Esc.
+bool AwaitWorkerFrame(int k, int last, int period) {
     FrameWorkers& workers = *run.workers;
     const FrameParams& frames = settings.frames;
     const Mesh shown = meshSet.frameMesh;  // the frame on screen keeps its mesh
@@ -150,15 +158,22 @@ bool AwaitWorkerFrame(int k, int last) {
         ++run.nextFrame;
     }
     CopyMesh(meshSet.frameMesh, shown);
+    const uint32_t cells = workers.CellsPerFrame();
+    const int columns = meshSet.mesh1.cols - 1;
+    uint32_t c = 0;
     for (;;) {
-        // Keys typed while the frame is made: Esc stops, anything else is dropped.
-        while (platform::KeyWaiting())
-            if (platform::ReadKey() == platform::kKeyEsc) return false;
         run.finished = workers.WaitFor(k, 2);
-        const uint64_t cells = workers.CellsDone(k);
-        warpedPixels = static_cast<uint32_t>(cells * run.progressTotal / workers.CellsPerFrame());
-        if (!run.text) AdvanceBar();
-        if (run.finished != nullptr) return true;
+        for (const uint32_t done = workers.CellsDone(k); c < done; ++c) {
+            if (platform::KeyWaiting() && platform::ReadKey() == platform::kKeyEsc) return false;
+            const uint32_t passCells = cells / (settings.warpMode != 0 ? 1 : 2);
+            const uint32_t inPass = c % passCells;
+            // The second pass counts on from the first, as warpedPixels does.
+            warpedPixels = workers.PixelsAfterCell(k, c);
+            if (static_cast<int>(inPass % static_cast<uint32_t>(columns)) % period == 0 &&
+                !run.text)
+                AdvanceBar();
+        }
+        if (run.finished != nullptr && c == cells) return true;
     }
 }
 
@@ -201,6 +216,7 @@ void BackToGraphics() {
 void Abort() {
     platform::Beep(262, 9);
     RestoreMeshes();
+    if (settings.renderAtOnce != 0) return;
     if (run.text) sequenceDisplay.restoreGraphicsMode();
     sequenceDisplay.redrawMainScreen();
 }
@@ -218,7 +234,38 @@ int ProgressWidth(uint32_t done, uint32_t total) {
     return width > 256 ? 256 : width;
 }
 
-void RunSequence() {
+// The animations the run was asked for, made from the frames just written; false when one
+// could not be made (the user has been told).
+static bool MakeAnimations(const std::string& fliName) {
+    const Settings& s = settings;
+    const FrameParams& frames = s.frames;
+    bool ok = true;
+    if (s.makeFli != 0) {
+        if (s.workWidth == 320 && s.workHeight == 200) {
+            ok = ConvertToFli(fliName, frames.startFrame, frames.endFrame, s.tgaPrefix) && ok;
+        } else if (run.text) {
+            platform::TextPrint("Images must be 320x200 for FLI output!\n");
+            if (s.renderAtOnce == 0) platform::ReadKey();
+            ok = false;
+        } else {
+            sequenceDisplay.showMessage("Images must be 320x200 for FLI output!");
+            platform::ReadKey();
+            sequenceDisplay.closeMessage();
+            ok = false;
+        }
+    }
+    if (s.makeMp4 != 0)
+        ok = ConvertToVideo(VideoFormat::Mp4, frames.startFrame, frames.endFrame, s.tgaPrefix,
+                            s.videoFps) &&
+             ok;
+    if (s.makeGif != 0)
+        ok = ConvertToVideo(VideoFormat::Gif, frames.startFrame, frames.endFrame, s.tgaPrefix,
+                            s.videoFps) &&
+             ok;
+    return ok;
+}
+
+bool RunSequence() {
     Settings& s = settings;
     // A trailing separator goes, but not the one that is the root itself.
     if (s.outputDir.size() > 1 && s.outputDir.back() == platform::kPathSeparator)
@@ -228,9 +275,9 @@ void RunSequence() {
     const int h = s.workHeight;
     run.progressTotal = 2u * static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
     warpedPixels = 0;
-    run.text = s.textDisplay != 0;
+    run.text = s.textDisplay != 0 || s.renderAtOnce != 0;
 
-    if (CoprocessorDeclined()) return;
+    if (CoprocessorDeclined()) return false;
 
     char lowered[120] = "";
     if (s.splineMorph != 0) {
@@ -281,7 +328,7 @@ void RunSequence() {
         uint32_t ticks = platform::TickCount();
         bool going = true;
         if (workers != nullptr) {
-            going = AwaitWorkerFrame(f - (frames.startFrame - 1), lastFrame);
+            going = AwaitWorkerFrame(f - (frames.startFrame - 1), lastFrame, period);
         } else {
             going = WarpPass(meshSet.mesh1, period);
             if (going && !warpOnly) {
@@ -293,7 +340,7 @@ void RunSequence() {
             workers.reset();  // every worker stops after its current cell
             run.workers = nullptr;
             Abort();
-            return;
+            return false;
         }
         const double warpTime = Seconds(ticks);
         if (!run.text) sequenceDisplay.showWarpTime(warpTime);
@@ -322,20 +369,11 @@ void RunSequence() {
     workers.reset();
     run.workers = nullptr;
 
-    if (s.makeFli != 0) {
-        if (w == 320 && h == 200) {
-            ConvertToFli(fliName, frames.startFrame, frames.endFrame, s.tgaPrefix);
-        } else if (run.text) {
-            platform::TextPrint("Images must be 320x200 for FLI output!\n");
-            platform::ReadKey();
-        } else {
-            sequenceDisplay.showMessage("Images must be 320x200 for FLI output!");
-            platform::ReadKey();
-            sequenceDisplay.closeMessage();
-        }
-    }
+    const bool made = MakeAnimations(fliName);
 
-    if (run.text) {
+    if (s.renderAtOnce != 0) {
+        RestoreMeshes();
+    } else if (run.text) {
         platform::TextPrint("Press any key to return to graphics mode.\n");
         platform::ReadKey();
         RestoreMeshes();
@@ -344,4 +382,5 @@ void RunSequence() {
         RestoreMeshes();
         sequenceDisplay.redrawMainScreen();
     }
+    return made;
 }

@@ -8,8 +8,9 @@
 // and reads it too.
 extern int16_t currentFrame;
 
-// Runs the whole sequence; returns when done, aborted with Esc, or declined.
-void RunSequence();
+// Runs the whole sequence; returns when done, aborted with Esc, or declined: true when every
+// frame and every animation asked for was made.
+bool RunSequence();
 
 // Cells between progress bar updates while warping: (rows x cols) div 5, at least 1.
 int ProgressPeriod(int rows, int cols);

@@ -44,6 +44,7 @@ FrameWorkers::FrameWorkers(int threads) {
     cellsPerFrame_ = settings.warpMode != 0 ? cells : 2 * cells;
     for (int i = 0; i < threads; ++i) {
         auto w = std::make_unique<Worker>();
+        w->cellPixels.resize(cellsPerFrame_);
         // One byte more: a pixel is read as one 32-bit word by the frame writer's encoder.
         w->frame.image.resize(ImageBytes() + 1);
         CopySlot(SlotWarpedLeft, w->frame.image);
@@ -89,7 +90,11 @@ void FrameWorkers::Submit(int k, const Mesh& frameMesh, FadePercent weights) {
 }
 
 uint32_t FrameWorkers::CellsDone(int k) const {
-    return Of(k).cells.load(std::memory_order_relaxed);
+    return Of(k).cells.load(std::memory_order_acquire);
+}
+
+uint32_t FrameWorkers::PixelsAfterCell(int k, uint32_t c) const {
+    return Of(k).cellPixels[c];
 }
 
 const FinishedFrame* FrameWorkers::WaitFor(int k, int ms) {
@@ -134,6 +139,8 @@ bool FrameWorkers::Render(Worker& w) {
     const bool warpOnly = settings.warpMode != 0;
     const int rows = meshSet.mesh1.rows, cols = meshSet.mesh1.cols;
     const Mesh* sources[2] = {&meshSet.mesh1, &meshSet.mesh2};
+    uint32_t cell = 0;
+    w.target.pixels = 0;
     for (int pass = 0; pass < (warpOnly ? 1 : 2); ++pass) {
         w.target.sourceSlot = pass == 0 ? SlotLeft : SlotRight;
         w.target.warped = pass == 0 ? w.frame.image.data() : w.right.data();
@@ -141,7 +148,8 @@ bool FrameWorkers::Render(Worker& w) {
             for (int j = 0; j < cols - 1; ++j) {
                 if (cancel_.load(std::memory_order_relaxed)) return false;
                 WarpCell(w.mesh, *sources[pass], i, j, WriteTargetSpan);
-                w.cells.fetch_add(1, std::memory_order_relaxed);
+                w.cellPixels[cell++] = w.target.pixels;
+                w.cells.fetch_add(1, std::memory_order_release);
             }
     }
     if (!warpOnly) {

@@ -46,6 +46,9 @@ class FrameWorkers {
     void Submit(int k, const Mesh& frameMesh, FadePercent weights);
     // Mesh cells frame k's worker has warped so far (both passes counted), of CellsPerFrame().
     uint32_t CellsDone(int k) const;
+    // The span pixels of frame k up to and including cell c (c below CellsDone(k)), counted
+    // from the start of each pass as the one-thread run counts them.
+    uint32_t PixelsAfterCell(int k, uint32_t c) const;
     uint32_t CellsPerFrame() const { return cellsPerFrame_; }
     // Waits up to `ms` milliseconds for frame k; the frame when ready, null before.
     const FinishedFrame* WaitFor(int k, int ms);
@@ -62,6 +65,7 @@ class FrameWorkers {
         Mesh mesh;
         FadePercent weights;
         std::atomic<uint32_t> cells{0};
+        std::vector<uint32_t> cellPixels;
         WarpTarget target;
         FinishedFrame frame;  // its image is the first warped image until the dissolve
         std::vector<uint8_t> right;

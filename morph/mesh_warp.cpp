@@ -364,10 +364,11 @@ thread_local WarpTarget* warpTarget = nullptr;
 void UseWarpTarget(WarpTarget* target) { warpTarget = target; }
 
 void WriteTargetSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
+    WarpTarget& t = *warpTarget;
+    t.pixels += static_cast<uint32_t>(xr16 - xl16);
     int xl = xl16;
     int xr = xr16;
     if (!InsideSpan(xl, xr, y)) return;
-    WarpTarget& t = *warpTarget;
     const int n = xr - xl;
     SampleRgbSpan(PageSource{*t.pages}, xl, n, y, map, t.sourceSlot, t.span.data());
     const size_t at = 3 * (static_cast<size_t>(y) * static_cast<size_t>(settings.workWidth) +

@@ -54,6 +54,7 @@ struct WarpTarget {
     const StorePages* pages = nullptr;
     int sourceSlot = 0;         // SlotLeft or SlotRight
     uint8_t* warped = nullptr;  // the image this pass writes
+    uint32_t pixels = 0;        // span pixels handed in, counted as WriteRgbSpan counts them
     std::vector<uint8_t> span = std::vector<uint8_t>(3 * 32768 + 1);
 };
 void UseWarpTarget(WarpTarget* target);

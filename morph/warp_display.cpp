@@ -95,8 +95,10 @@ void RewarpAroundPoint(int r, int c) {
     HideWarpingBox();
     if (settings.zoomState != LeftOnly && x2 >= 0) {
         DrawRightMesh();
+        // The cells' pixels reach image column x2 and row y2, and the region leaves out its far
+        // ends: one past them, so every panel pixel that shows a changed image pixel is redrawn.
         RedrawRightRegion(settings.workWidth, settings.workHeight, settings.colorCount,
-                          settings.screenWidth, settings.zoomState, x1, y1, x2, y2);
+                          settings.screenWidth, settings.zoomState, x1, y1, x2 + 1, y2 + 1);
         DrawRightMesh();
     }
     if (wasShown) ShowPointer();

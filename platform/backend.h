@@ -43,5 +43,7 @@ bool IsHeadless();
 
 std::unique_ptr<Backend> CreateHeadlessBackend(bool windowsAvailable);
 std::unique_ptr<Backend> CreateSdlBackend();  // nullptr when SDL is not built in
+// No window, the host's clock: for a render that runs from a shell.
+std::unique_ptr<Backend> CreateTerminalBackend();
 
 }  // namespace platform

@@ -51,7 +51,7 @@ int ToPixel(int layout) { return layout * HookedScreenWidth() / 640; }
 void ApplyMouse(const ScriptAction& a) {
     switch (a.kind) {
         case ActionKind::MoveLayout:
-            MouseMoveTo(ToPixel(a.x), ToPixel(a.y));
+            MouseMoveToPixel(ToPixel(a.x), ToPixel(a.y));
             break;
         case ActionKind::MovePixel:
             MouseMoveTo(a.x, a.y);

@@ -41,6 +41,8 @@ std::FILE* OpenStream(const char* path, const char* mode) {
     return Remember(std::fopen(path, mode));
 }
 
+std::FILE* RememberStream(std::FILE* stream) { return Remember(stream); }
+
 std::FILE* OpenTempStream() { return Remember(std::tmpfile()); }
 
 int CloseStream(std::FILE* stream) {

@@ -10,6 +10,8 @@ namespace platform {
 
 // Buffered streams ("rb", "wb", "r+b" ...): the C library's streams, recorded while open.
 std::FILE* OpenStream(const char* path, const char* mode);
+// Records a stream opened elsewhere, so that CloseStream and CloseAllFiles know it.
+std::FILE* RememberStream(std::FILE* stream);
 // An anonymous temporary file, deleted when it is closed.
 std::FILE* OpenTempStream();
 // Closes and forgets the stream; 0 on success, EOF when buffered data could not be written.

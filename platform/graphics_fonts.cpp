@@ -9,6 +9,7 @@
 // A font is scaled to the requested pixel height and average width, so one file serves every size.
 #include <cctype>
 #include <cmath>
+#include <algorithm>
 #include <deque>
 #include <cstdio>
 #include <fstream>
@@ -34,6 +35,7 @@ struct Glyph {
 };
 
 struct StrokeFont {
+    std::string path;  // as registered
     std::string typeface;
     int cellHeight = 0;
     int averageWidth = 0;
@@ -130,8 +132,13 @@ int GfxRegisterFonts(const std::string& pattern) {
     if (slash != std::string::npos) dir = pattern.substr(0, slash + 1);
     FindData data;
     for (int r = FindFirst(pattern, 0, data); r == 0; r = FindNext(data)) {
+        // Registering again (the program does after its preview) adds no second copy.
+        const std::string path = dir + data.name;
+        if (std::any_of(Fonts().begin(), Fonts().end(), [&](const StrokeFont& f) { return f.path == path; }))
+            continue;
         StrokeFont font;
-        if (!LoadFont(dir + data.name, font)) continue;
+        if (!LoadFont(path, font)) continue;
+        font.path = path;
         Fonts().push_back(std::move(font));
     }
     if (Fonts().empty()) return -1;

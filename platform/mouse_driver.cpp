@@ -18,6 +18,7 @@ struct MouseDevice {
     int y = 0;
     int maxX = 639;
     int maxY = 479;
+    int xUnitsPerPixel = 1;  // 2 in mode 13h
     int lastButtons = 0;
     int lastX = 0;
     int lastY = 0;
@@ -72,6 +73,36 @@ void MouseMoveTo(int x, int y) {
     MouseDevice& m = Mouse();
     m.x = std::clamp(x, 0, m.maxX);
     m.y = std::clamp(y, 0, m.maxY);
+}
+
+void MouseMoveToPixel(int x, int y) { MouseMoveTo(x * Mouse().xUnitsPerPixel, y); }
+
+void MouseModeSet(int mode, int width, int height) {
+    MouseDevice& m = Mouse();
+    m.cursorShown = false;
+    m.xUnitsPerPixel = mode == 0x13 ? 2 : 1;
+    if (width <= 0 || height <= 0) return;
+    m.maxX = width * m.xUnitsPerPixel - 1;
+    m.maxY = height - 1;
+    MouseMoveTo(m.x, m.y);
+}
+
+// The arrow of the usual default cursor: black outline, white inside.
+const CursorShape& MouseCursorShape() {
+    static const CursorShape arrow = {
+        {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F, 0x003F, 0x001F, 0x01FF,
+         0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFC7F},
+        {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00, 0x7F80, 0x7C00, 0x6C00,
+         0x4600, 0x0600, 0x0300, 0x0300, 0x0000}};
+    return arrow;
+}
+
+bool MouseCursorPixel(int& x, int& y) {
+    const MouseDevice& m = Mouse();
+    if (!m.installed || !m.cursorShown) return false;
+    x = m.x / m.xUnitsPerPixel;
+    y = m.y;
+    return true;
 }
 
 void MouseSetButtons(int buttons) { Mouse().buttons = buttons & 3; }

@@ -2,6 +2,8 @@
 // the current mode, within the range the program set.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 struct MouseStatus {
@@ -21,8 +23,23 @@ MouseStatus MouseGetStatus();
 // Functions 7 and 8: the range the pointer moves in.
 void MouseSetRange(int maxX, int maxY);
 
-// For the sources of mouse input (backend, script).
+// The driver follows a mode set as it would after a reset: the range becomes the mode's
+// (0..639 x 0..199 in mode 13h, whose x it counts in half pixels) and its cursor is hidden.
+void MouseModeSet(int mode, int width, int height);
+// The driver's cursor, 16 x 16 pixels: a pixel under a 0 bit of the screen mask is cleared,
+// one under a 1 bit of the cursor mask is then complemented in its low four bits (white over
+// black in the preview palette). Bit 15 is the leftmost pixel; the hot spot is the top left.
+struct CursorShape {
+    uint16_t screenMask[16];
+    uint16_t cursorMask[16];
+};
+const CursorShape& MouseCursorShape();
+// Where the cursor's hot spot is on the screen, in pixels; false while it is hidden.
+bool MouseCursorPixel(int& x, int& y);
+
+// For the sources of mouse input (backend, script): driver coordinates, or screen pixels.
 void MouseMoveTo(int x, int y);
+void MouseMoveToPixel(int x, int y);
 void MouseSetButtons(int buttons);
 void ResetMouse();
 

@@ -240,12 +240,13 @@ private:
                 }
                 break;
             case SDL_MOUSEMOTION:
-                // With a logical size set, SDL reports positions in emulated screen pixels.
-                MouseMoveTo(e.motion.x, e.motion.y);
+                // With a logical size set, SDL reports positions in emulated screen pixels; the driver
+                // turns them into its own coordinates.
+                MouseMoveToPixel(e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                MouseMoveTo(e.button.x, e.button.y);
+                MouseMoveToPixel(e.button.x, e.button.y);
                 Uint32 b = SDL_GetMouseState(nullptr, nullptr);
                 int bits = ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0);
                 MouseSetButtons(bits);

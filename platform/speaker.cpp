@@ -64,7 +64,7 @@ void Beep(int frequency, int ticks) {
     OutPort(0x42, static_cast<uint8_t>((divisor >> 8) & 0xFF));
     OutPort(0x61, static_cast<uint8_t>(InPort(0x61) | 3));
     uint32_t start = TickCount();
-    while (TickCount() - start < static_cast<uint32_t>(ticks)) CurrentBackend().Sleep(0.25);
+    while (TicksElapsed(start, TickCount()) < static_cast<uint32_t>(ticks)) CurrentBackend().Sleep(0.25);
     OutPort(0x61, static_cast<uint8_t>(InPort(0x61) & ~3));
     LogEvent("beep %d Hz %d ticks", frequency, ticks);
 }

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/environment.h"
 #include "platform/event_log.h"
+#include "platform/mouse_driver.h"
 #include "platform/png_file.h"
 #include "platform/screen_hooks.h"
 #include "platform/terminal.h"
@@ -126,6 +127,7 @@ bool BiosSetVideoMode(int mode) {
         for (auto& p : v.planes) p.clear();
         CurrentBackend().ShowText();
         SetInTextMode(true);
+        MouseModeSet(mode, 0, 0);
         return true;
     }
     const ModeShape* shape = FindShape(mode);
@@ -150,6 +152,7 @@ bool BiosSetVideoMode(int mode) {
     }
     LoadDefaultDac();
     SetInTextMode(false);
+    MouseModeSet(mode, v.width, v.height);
     LogEvent("video mode %Xh %dx%d", mode, v.width, v.height);
     return true;
 }
@@ -293,6 +296,22 @@ bool CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) {
     }
     const uint8_t* src = v.frame.data();
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = colours[src[i]];
+    // The mouse driver's own cursor is seen over the screen, not stored in video memory, so
+    // what the program draws or reads under it stays its own.
+    int cx = 0, cy = 0;
+    if (MouseCursorPixel(cx, cy)) {
+        const CursorShape& shape = MouseCursorShape();
+        for (int r = 0; r < 16 && cy + r < height; ++r) {
+            for (int c = 0; c < 16 && cx + c < width; ++c) {
+                const uint16_t bit = static_cast<uint16_t>(0x8000 >> c);
+                const size_t k = static_cast<size_t>(cy + r) * width + (cx + c);
+                uint8_t index = src[k];
+                if ((shape.screenMask[r] & bit) == 0) index = 0;
+                if ((shape.cursorMask[r] & bit) != 0) index = static_cast<uint8_t>(index ^ 0x0F);
+                pixels[k] = colours[index];
+            }
+        }
+    }
     return true;
 }
 

@@ -100,6 +100,42 @@ TEST(Session, QuitWithAnotherKeyLeavesTheScreenAsItWas) {
     EXPECT_TRUE(after == before) << "every pixel is back";
 }
 
+// The quit prompt's box is face-coloured right up to its frame in every mode: at 1024x768
+// layout units 494 and 495 are two pixels apart.
+TEST(Session, QuitPromptBoxIsFilledUpToItsFrame) {
+    for (const char* mode : {"/1024", "/800", "/640", "/640-16"}) {
+        std::string dir;
+        ProcessResult r = RunSession("move 100 384\nwait 1\nclick 100 384\nshot prompt.png\nkey n\n" + std::string(kQuit),
+                                     {mode}, dir);
+        ASSERT_EQ(r.exitCode, 0) << mode << r.out << r.err;
+        Screen s = LoadShot(dir + "/prompt.png");
+        auto px = [&](int layout) { return layout * s.width / 640; };
+        uint32_t face = s.At(px(120) + 2, px(150) + 2);
+        for (int y = px(150) + 1; y < px(173); ++y)
+            for (int x = px(480); x < px(495); ++x)
+                ASSERT_EQ(s.At(x, y), face) << mode << " at " << x << "," << y;
+        EXPECT_NE(s.At(px(495), px(160)), face) << mode << ": the frame's right edge";
+    }
+}
+
+// A button held down looks sunken in every mode: its top edge darker than its face, its
+// bottom edge lighter ("Preview" at (150, 375); the press is withdrawn by leaving the button).
+TEST(Session, PressedButtonsLookSunken) {
+    for (const char* mode : {"/1024", "/800", "/640", "/640-16"}) {
+        std::string dir;
+        ProcessResult r = RunSession("move 320 240\nmove 175 384\npress left\nwait 2\nshot pressed.png\nmove 600 470\nwait 1\nrelease\n" + std::string(kQuit),
+                                     {mode}, dir);
+        ASSERT_EQ(r.exitCode, 0) << mode << r.out << r.err;
+        Screen s = LoadShot(dir + "/pressed.png");
+        auto px = [&](int layout) { return layout * s.width / 640; };
+        auto grey = [&](int x, int y) { return static_cast<int>(s.At(x, y) & 0xFF); };
+        int face = grey(px(152) + 1, px(376) + 1), x = px(153);
+        EXPECT_LT(grey(x, px(375)), face) << mode << ": top edge";
+        EXPECT_LT(grey(px(150), px(380)), face) << mode << ": left edge";
+        EXPECT_GT(grey(x, px(393)), face) << mode << ": bottom edge";
+    }
+}
+
 TEST(Session, MarginsInsertLinesAndOopsTakesThemBack) {
     // Right presses: the top margin of the left panel over layout x 100 (a column), the left
     // margin of the right panel at layout y 160 (a row). Then "Oops!" twice with Y, and a third
@@ -201,27 +237,43 @@ TEST(SessionKivo, FramePanelChangesTheFramesWritten) {
 
 TEST(SessionKivo, EscBetweenCellsKeepsTheFramesWrittenBefore) {
     // A 10 x 10 mesh makes each frame long enough that Esc, typed four ticks into the run,
-    // arrives during a later frame: on one thread (frames on all cores would all be done).
+    // arrives during a later frame. Frames on workers look for Esc cell by cell as one thread
+    // does, so the same script stops at the same frame with the same screen and files.
     std::string script = "move 320 240\n";
     for (int i = 1; i <= 8; ++i)
         script += "click " + std::to_string(10 + 33 * i) + " 5 right\nclick 5 " + std::to_string(10 + 33 * i) + " right\n";
-    script += std::string(kKivo) + "wait 4\nkey Esc\n" + kQuit;
-    std::string dir;
-    std::string log = MakeTempDir() + "/events";
-    ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir,
-                                 {{"TARVIK_EVENT_LOG", log}, {"TARVIK_THREADS", "1"}});
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(ReadWholeFile(log).find("beep 262 Hz 9 ticks"), std::string::npos);
-    int written = 0;
-    while (FrameExists(dir, written + 1)) ++written;
-    EXPECT_GE(written, 2);
-    EXPECT_LT(written, 20);
-    for (int n = 1; n <= written; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/KIVO%04d.tga", n);
-        EXPECT_EQ(fs::file_size(dir + name), 18u + 192000u + 26u) << "frame " << n << " is whole";
+    script += std::string(kKivo) + "wait 4\nkey Esc\nwait 1\nshot after.png\n" + kQuit;
+    struct Run {
+        int written = 0;
+        std::vector<std::string> files;  // the frames and the screen after the run
+    };
+    std::vector<Run> runs;
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(std::string("threads ") + threads);
+        std::string dir;
+        std::string log = MakeTempDir() + "/events";
+        ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir,
+                                     {{"TARVIK_EVENT_LOG", log}, {"TARVIK_THREADS", threads}});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(ReadWholeFile(log).find("beep 262 Hz 9 ticks"), std::string::npos);
+        Run run;
+        while (FrameExists(dir, run.written + 1)) ++run.written;
+        EXPECT_GE(run.written, 2);
+        EXPECT_LT(run.written, 20);
+        for (int n = 1; n <= run.written; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/KIVO%04d.tga", n);
+            EXPECT_EQ(fs::file_size(dir + name), 18u + 192000u + 26u) << "frame " << n << " is whole";
+            run.files.push_back(ReadWholeFile(dir + name));
+        }
+        for (int n = run.written + 1; n <= 20; ++n) EXPECT_FALSE(FrameExists(dir, n)) << n;
+        run.files.push_back(ReadWholeFile(dir + "/after.png"));
+        EXPECT_GT(run.files.back().size(), 0u);
+        runs.push_back(run);
     }
-    for (int n = written + 1; n <= 20; ++n) EXPECT_FALSE(FrameExists(dir, n)) << n;
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].written, runs[0].written);
+    EXPECT_TRUE(runs[1].files == runs[0].files) << "the same frames and the same screen";
 }
 
 TEST(SessionKivo, EscAbortsWithTheBeepAndKeepsTheScreenGoing) {
@@ -413,6 +465,33 @@ TEST(SessionFramePanel, ValuesStayWithinTheirLimits) {
     // With the fade midpoint at 100 the cross-dissolve stays on the left image longer: frame 11
     // is mostly the left picture (weights from the schedule), unlike the linear fade's.
     EXPECT_TRUE(FrameExists(dir, 20));
+}
+
+// A press on a frame-panel row steps once at once and repeats only once it has been held for
+// about half a second (9 ticks), then every 2 ticks. Seen in the frames a run writes: a left
+// press on "End frame" (20) lowers the last frame.
+TEST(SessionFramePanel, OneStepPerClickRepeatOnlyWhenHeld) {
+    struct Case {
+        const char* name;
+        int heldTicks;
+        int lowest, highest;  // the end frame after the press
+    } cases[] = {
+        {"a click of 0.1 s", 2, 19, 19},
+        {"held 0.35 s", 6, 19, 19},
+        {"held 2 s", 37, 3, 7},
+    };
+    for (const Case& c : cases) {
+        std::string script = "move 320 240\nmove 390 409\npress left\nwait " + std::to_string(c.heldTicks) +
+                             "\nrelease\n" + kKivo + kQuit;
+        std::string dir;
+        ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir);
+        ASSERT_EQ(r.exitCode, 0) << c.name << r.out << r.err;
+        int last = 0;
+        while (last < 21 && FrameExists(dir, last + 1)) ++last;
+        EXPECT_FALSE(FrameExists(dir, 20)) << c.name;
+        EXPECT_GE(last, c.lowest) << c.name;
+        EXPECT_LE(last, c.highest) << c.name;
+    }
 }
 
 TEST(SessionMeshes, ZoomedMarginsInsertIntoBothMeshes) {

@@ -195,3 +195,59 @@ TEST(CommandLineProcess, BadValuesEndTheRunWithAMessage) {
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << ": " << r.out;
     }
 }
+
+// The words beyond the original: any letter case, values from the next word, their ranges,
+// and none of them touches the original options.
+TEST(CommandLine, VideoAndUnattendedWords) {
+    struct Beyond {
+        int makeMp4 = 0, makeGif = 0, videoFps = 25, renderAtOnce = 0, startInWarp = 0;
+        int totalFrames = 20, endFrame = 20;
+        std::string meshFile;
+        bool problem = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        Beyond want;
+    } cases[] = {
+        // mp4, gif, fps, /K, /W, total, end, mesh file, refused
+        {"none", {}, {0, 0, 25, 0, 0, 20, 20, "", false}},
+        {"/mp4 and /Gif", {"/mp4", "/Gif"}, {1, 1, 25, 0, 0, 20, 20, "", false}},
+        {"/fps 30", {"/fps", "30"}, {0, 0, 30, 0, 0, 20, 20, "", false}},
+        {"/FPS 1 then 60", {"/FPS", "1", "/FPS", "60"}, {0, 0, 60, 0, 0, 20, 20, "", false}},
+        {"/FPS 61", {"/FPS", "61"}, {0, 0, 25, 0, 0, 20, 20, "", true}},
+        {"/FPS 0", {"/fps", "0"}, {0, 0, 25, 0, 0, 20, 20, "", true}},
+        {"/k and /w", {"/k", "/w"}, {0, 0, 25, 1, 1, 20, 20, "", false}},
+        {"/n 7 ends the run at 7", {"/n", "7"}, {0, 0, 25, 0, 0, 7, 7, "", false}},
+        {"/N 9999", {"/N", "9999"}, {0, 0, 25, 0, 0, 9999, 9999, "", false}},
+        {"/N 10000", {"/N", "10000"}, {0, 0, 25, 0, 0, 20, 20, "", true}},
+        {"/N 0", {"/N", "0"}, {0, 0, 25, 0, 0, 20, 20, "", true}},
+        {"/N without digits", {"/N", "x"}, {0, 0, 25, 0, 0, 20, 20, "", true}},
+        {"/m keeps the name as typed", {"/m", "Faces.msh"}, {0, 0, 25, 0, 0, 20, 20, "Faces.msh", false}},
+        {"/M as the last word", {"/M"}, {0, 0, 25, 0, 0, 20, 20, "", false}},
+        {"a prefix matches nothing", {"/MP", "/KK", "/GIFS", "/WARP"}, {0, 0, 25, 0, 0, 20, 20, "", false}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = Words(c.options);
+        std::string problem;
+        ASSERT_TRUE(ParseCommandWords(words, nullptr, &problem)) << c.name;
+        EXPECT_EQ(!problem.empty(), c.want.problem) << c.name << ": " << problem;
+        if (c.want.problem) continue;
+        EXPECT_EQ(settings.makeMp4, c.want.makeMp4) << c.name;
+        EXPECT_EQ(settings.makeGif, c.want.makeGif) << c.name;
+        EXPECT_EQ(settings.videoFps, c.want.videoFps) << c.name;
+        EXPECT_EQ(settings.renderAtOnce, c.want.renderAtOnce) << c.name;
+        EXPECT_EQ(settings.startInWarp, c.want.startInWarp) << c.name;
+        EXPECT_EQ(settings.frames.totalFrames, c.want.totalFrames) << c.name;
+        EXPECT_EQ(settings.frames.startFrame, 1) << c.name;
+        EXPECT_EQ(settings.frames.endFrame, c.want.endFrame) << c.name;
+        EXPECT_EQ(settings.meshFile, c.want.meshFile) << c.name;
+        EXPECT_EQ(settings.splineMorph, 0) << c.name;
+        EXPECT_EQ(settings.rleCompress, 1) << c.name;
+    }
+    std::vector<std::string> argv = {"tarvik", "a.png", "/K", "/x", "/k"};
+    std::vector<char*> raw;
+    for (auto& a : argv) raw.push_back(a.data());
+    EXPECT_TRUE(HasRenderAtOnceWord(5, raw.data()));
+    EXPECT_FALSE(HasRenderAtOnceWord(4, raw.data())) << "the second file name is no option";
+}

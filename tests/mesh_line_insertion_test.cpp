@@ -100,14 +100,35 @@ TEST(LineInsertion, EachMeshUsesItsOwnLinesAndTheIndexOfTheFirst) {
     EXPECT_EQ(second[1][2], std::make_pair(222, 200));
 }
 
-TEST(LineInsertion, ClampsRunLowerBoundFirst) {
-    // Row 1's neighbours of the new point are 1 pixel apart; the point starts left of both.
-    Start({{{0, 0}, {100, 0}, {200, 0}, {320, 0}}, {{0, 200}, {150, 200}, {151, 200}, {320, 200}}},
-          {{{0, 0}, {100, 0}, {200, 0}, {320, 0}}, {{0, 200}, {150, 200}, {151, 200}, {320, 200}}});
-    ASSERT_TRUE(InsertColumn(190, 1));
-    Points p = Get(meshSet.mesh1);
-    EXPECT_EQ(p[0][2], std::make_pair(190, 0));
-    EXPECT_EQ(p[1][2], std::make_pair(149, 200));
+TEST(LineInsertion, NewPointsStayBetweenTheirNeighbours) {
+    // Row 1 holds the new point's neighbours. The line goes in at x 190 of the top row; its
+    // model is the right neighbour's column (10 pixels away, f = 0.9), so row 1's point starts
+    // at 190 + trunc((right - 200) x 0.9) before the clamps.
+    struct Case {
+        const char* name;
+        int left, right;  // row 1's neighbours of the new point
+        int x;            // where it lands
+    } cases[] = {
+        {"between them: kept", 150, 230, 217},
+        {"past the right one: 2 to its near side", 10, 50, 48},
+        {"before the left one: 2 to its near side", 230, 240, 232},
+        {"before both, 4 apart", 228, 232, 230},
+        {"before both, 1 apart: half-way", 230, 231, 230},
+        {"past both, 1 apart: half-way", 0, 1, 0},
+        {"on one spot", 170, 170, 170},
+    };
+    for (const Case& c : cases) {
+        Points mesh = {{{0, 0}, {100, 0}, {200, 0}, {320, 0}},
+                       {{0, 100}, {c.left, 100}, {c.right, 100}, {320, 100}},
+                       {{0, 200}, {100, 200}, {200, 200}, {320, 200}}};
+        Start(mesh, mesh);
+        ASSERT_TRUE(InsertColumn(190, 1)) << c.name;
+        Points p = Get(meshSet.mesh1);
+        EXPECT_EQ(p[0][2], std::make_pair(190, 0)) << c.name;
+        EXPECT_EQ(p[1][2], std::make_pair(c.x, 100)) << c.name;
+        EXPECT_GE(p[1][2].first, c.left) << c.name;
+        EXPECT_LE(p[1][2].first, c.right) << c.name;
+    }
 }
 
 TEST(LineInsertion, NeighboursOnOneSpotKeepTheNewPointOnThem) {

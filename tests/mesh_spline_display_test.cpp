@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "process_runner.h"
 #include "mesh/spline_display.h"
 #include "mesh/spline_mesh.h"
 #include "platform/dos_files.h"
@@ -22,7 +23,7 @@ using namespace screen_test;
 
 namespace {
 
-std::string Temp(const std::string& name) { return ::testing::TempDir() + name; }
+std::string Temp(const std::string& name) { return ScratchPath(name); }
 
 std::vector<uint32_t> Png(const std::string& path) {
     std::vector<uint32_t> pixels;

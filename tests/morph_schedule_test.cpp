@@ -95,7 +95,7 @@ TEST(FrameSchedule, FrameFileNamesAndProgressFigures) {
                  {7, "out/KIVO0007.tga"},
                  {123, "out/KIVO0123.tga"},
                  {9999, "out/KIVO9999.tga"},
-                 {12345, "out/KIV12345.tga"}};
+                 {12345, "out/KIVO12345.tga"}};
     for (const auto& c : cases) EXPECT_EQ(FrameFileName("out", "KIVO", c.frame), c.name);
     EXPECT_EQ(ProgressPeriod(2, 2), 1) << "4 cells points: below 5";
     EXPECT_EQ(ProgressPeriod(10, 10), 20);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "process_runner.h"
 #include "image/colour_reduction.h"
 #include "morph/mesh_warp.h"
 #include "morph/warp_display.h"
@@ -189,7 +190,7 @@ TEST(WarpDisplay, RebuildShowsTheWarpedFirstImage) {
         ExpectFaceBox(ScreenIndexes(), word);
         EXPECT_EQ(pointer.shown, 1) << word;
         if (std::string(word) == "/1024") {
-            ASSERT_TRUE(platform::WriteScreenshot((::testing::TempDir() + "warp_display_1024.png").c_str()));
+            ASSERT_TRUE(platform::WriteScreenshot(ScratchPath("warp_display_1024.png").c_str()));
         }
     }
 }
@@ -368,9 +369,12 @@ TEST(WarpDisplay, RewarpAroundAPointRebuildsItsCellsAndRedrawsTheirPart) {
         float sx = t.zoom == Both ? 300.0f : 620.0f, sy = t.zoom == Both ? 300.0f : 420.0f;
         PanelGeometry g = RightPanel();
         int X1 = static_cast<int>(static_cast<float>(x1) * sx / static_cast<float>(W()) * f);
-        int X2 = std::min(g.columns, static_cast<int>(static_cast<float>(x2) * sx / static_cast<float>(W()) * f));
+        int X2 = std::min(g.columns, static_cast<int>(static_cast<float>(x2 + 1) * sx / static_cast<float>(W()) * f));
         int Y1 = static_cast<int>(static_cast<float>(y1) * sy / static_cast<float>(H()) * f);
-        int Y2 = std::min(g.rows, static_cast<int>(static_cast<float>(y2) * sy / static_cast<float>(H()) * f));
+        int Y2 = std::min(g.rows, static_cast<int>(static_cast<float>(y2 + 1) * sy / static_cast<float>(H()) * f));
+        // Panel pixels that still show an image pixel inside the cells are redrawn too.
+        while (X2 < g.columns && static_cast<int>(g.sx * static_cast<float>(X2)) <= x2) ++X2;
+        while (Y2 < g.rows && static_cast<int>(g.sy * static_cast<float>(Y2)) <= y2) ++Y2;
         DrawRightMesh();
         std::vector<uint8_t> bare = ScreenIndexes();
         DrawRightMesh();

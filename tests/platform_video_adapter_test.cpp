@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "process_runner.h"
 #include "platform/backend.h"
 #include "platform/png_file.h"
 #include "platform/screen_hooks.h"
@@ -160,7 +161,7 @@ TEST(VideoAdapter, ScreenshotOpensInPillow) {
     BiosSetDacBlock(0, 256, ramp);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) *FramePixel(x, y) = static_cast<uint8_t>(x * 3 + y * 5);
-    std::string path = ::testing::TempDir() + "adapter_shot.png";
+    std::string path = ScratchPath("adapter_shot.png");
     ASSERT_TRUE(WriteScreenshot(path.c_str()));
     std::string cmd = "/usr/bin/python3 -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert('RGB'); "
                       "w,h=im.size; p=im.load(); print(w,h,*p[0,0],*p[319,0],*p[7,199],*p[319,199])\" " + path;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "process_runner.h"
 #include "platform/backend.h"
 #include "platform/graphics_library.h"
 #include "platform/svga_kit.h"
@@ -216,7 +217,7 @@ TEST(GraphicsLibrary, MalformedFontFilesAreSkipped) {
     };
     Fresh(kModeVesa640);
     for (const Case& c : cases) {
-        std::string dir = ::testing::TempDir() + "badfont_" + std::to_string(&c - cases);
+        std::string dir = ScratchPath("badfont_" + std::to_string(&c - cases));
         std::filesystem::create_directories(dir);
         {
             std::ofstream f(dir + "/BAD.FON");

@@ -42,6 +42,11 @@ std::string MakeTempDir() {
     return Made().paths.back();
 }
 
+std::string ScratchPath(const std::string& name) {
+    static const std::string dir = MakeTempDir();
+    return dir + "/" + name;
+}
+
 void WriteTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -62,7 +67,8 @@ ProcessResult RunTarvik(const ProcessOptions& options) {
     std::string dir = options.workDir.empty() ? MakeTempDir() : options.workDir;
     std::string outPath = dir + "/.stdout";
     std::string errPath = dir + "/.stderr";
-    std::vector<std::pair<std::string, std::string>> env = {{"TARVIK_VIDEO", "headless"}};
+    std::vector<std::pair<std::string, std::string>> env;
+    if (options.headless) env.emplace_back("TARVIK_VIDEO", "headless");
     if (!options.script.empty()) {
         WriteTextFile(dir + "/.script", options.script);
         env.emplace_back("TARVIK_SCRIPT", dir + "/.script");
@@ -78,7 +84,7 @@ ProcessResult RunTarvik(const ProcessOptions& options) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        for (const char* name : {"TARVIK_SCRIPT", "TARVIK_EMS_PAGES", "TARVIK_VESA_MODES",
+        for (const char* name : {"TARVIK_VIDEO", "TARVIK_SCRIPT", "TARVIK_EMS_PAGES", "TARVIK_VESA_MODES",
                                  "TARVIK_BANK_KB", "TARVIK_MOUSE", "TARVIK_FPU", "TARVIK_EVENT_LOG"})
             unsetenv(name);
         for (const auto& name : options.unset) unsetenv(name.c_str());

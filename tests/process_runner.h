@@ -19,12 +19,17 @@ struct ProcessOptions {
     std::string script;                                        // TARVIK_SCRIPT contents, if any
     std::string executable;                                    // empty: the built program
     int timeoutSeconds = 120;
+    bool headless = true;  // false: TARVIK_VIDEO is not set at all
 };
 
 ProcessResult RunTarvik(const ProcessOptions& options);
 
-// A fresh empty directory under the system's temporary directory.
+// A fresh empty directory under the system's temporary directory, removed when the test
+// process ends.
 std::string MakeTempDir();
+// `name` in a directory of this test process's own: tests running side by side, in one build
+// or in several, never share a file.
+std::string ScratchPath(const std::string& name);
 void WriteTextFile(const std::string& path, const std::string& text);
 std::string ReadWholeFile(const std::string& path);
 std::string SourcePath(const std::string& relative);

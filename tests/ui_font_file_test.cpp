@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "process_runner.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string ReadAll(const std::string& path) {
 TEST(FontFile, ModernFonIsReproducible) {
     const std::string source = "/usr/share/hershey-fonts/futural.jhf";
     if (!std::filesystem::exists(source)) GTEST_SKIP() << "hershey-fonts-data is not installed";
-    std::string out = ::testing::TempDir() + "MODERN_regenerated.FON";
+    std::string out = ScratchPath("MODERN_regenerated.FON");
     std::string root = TARVIK_SOURCE_DIR;
     std::string cmd = "/usr/bin/python3 " + root + "/tools/make_modern_fon.py " + source + " " + out;
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "process_runner.h"
 #include "platform/dos_directory.h"
 #include "platform/svga_kit.h"
 #include "tests/ui_screen_fixture.h"
@@ -55,7 +56,7 @@ TEST(Fonts, DrawTextHasItsReliefOnTheRight) {
 // Fonts in the current directory come first; the program's own font is the fallback.
 TEST(Fonts, RegisterFontsPrefersTheCurrentDirectory) {
     SetUpScreen("/640");
-    std::string dir = ::testing::TempDir() + "fonts_cwd";
+    std::string dir = ScratchPath("fonts_cwd");
     std::string here = platform::CurrentDirectory();
     std::filesystem::create_directories(dir);
     {

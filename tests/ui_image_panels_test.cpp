@@ -79,7 +79,9 @@ TEST(ImagePanels, RedrawRightRegionCoversOnlyItsRectangle) {
     ClearScreen();
     // x2 lies beyond the image's right edge: the redraw stops at the panel's edge.
     RedrawRightRegion(W, H, 256, 800, Both, 40, 30, 400, 100);
-    const int X1 = 46, X2 = 375, Y1 = 56, Y2 = 187;  // 40 x 300 / 320 x 1.25 = 46.875, ...
+    // 40 x 300 / 320 x 1.25 = 46.875, ...; 100 x 300 / 200 x 1.25 = 187.5, and panel row 187
+    // still shows image row trunc(187 x 200 / 375) = 99, inside the rectangle.
+    const int X1 = 46, X2 = 375, Y1 = 56, Y2 = 188;
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x) {
             int i = x - 412, r = y - 12;

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "process_runner.h"
 #include "image/colour_reduction.h"
 #include "morph/frame_sequence.h"
 #include "morph/sequence_display.h"
@@ -113,7 +114,7 @@ void InstallSpy() {
 }
 
 std::string FreshDir(const std::string& name) {
-    fs::path dir = fs::path(::testing::TempDir()) / ("sequence_" + name);
+    fs::path dir = fs::path(ScratchPath("sequence_" + name));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
@@ -189,7 +190,7 @@ TEST_F(SequenceScreens, ProgressBoxBarCaptionsAndTimes) {
         std::string dir = FreshDir(std::string("progress") + (word + 1));
         PrepareRun(dir, 2, 3, 0);
         Screen mainScreen = ScreenIndexes();
-        if (std::string(word) == "/1024") Spy::shot = ::testing::TempDir() + "sequence_bar_1024.png";
+        if (std::string(word) == "/1024") Spy::shot = ScratchPath("sequence_bar_1024.png");
         RunSequence();
         Screen end = ScreenIndexes();
 

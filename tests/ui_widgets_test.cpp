@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "process_runner.h"
 #include "platform/keyboard.h"
 #include "platform/png_file.h"
 #include "platform/svga_kit.h"
@@ -112,6 +113,39 @@ TEST(Widgets, ButtonLabelOffsetIsInPixels) {
     EXPECT_NE(FirstDifference(pressed, drawn), "");
     DrawButton(100, 100, "Load", 0);
     EXPECT_EQ(FirstDifference(ScreenIndexes(), drawn), "");
+}
+
+// Pressed, a button's top and left edges are darker than its face and its bottom and right
+// edges lighter, in every mode and display scheme. The interface colours' indexes rise with
+// their brightness in every scheme (16 colours: the greys 0..7), so indexes are compared.
+TEST(Widgets, PressedButtonsLookSunkenInEveryMode) {
+    struct Case {
+        const char* name;
+        const char* word;
+        int colorDisplay;
+    } cases[] = {{"1024 grey", "/1024", 0}, {"800 colour", "/800", 1}, {"640 grey", "/640", 0},
+                 {"640-16", "/640-16", 0}};
+    for (const Case& c : cases) {
+        SetUpScreen(c.word, c.colorDisplay);
+        DrawMainScreen();
+        HidePointer();
+        int w = TextWidth("Load");
+        DrawButton(100, 100, "Load", 1);
+        std::vector<uint8_t> s = ScreenIndexes();
+        int width = platform::videoAdapter.width;
+        auto at = [&](int x, int y) { return static_cast<int>(s[static_cast<size_t>(y) * width + x]); };
+        int X1 = LayoutToPixel(100), Y1 = LayoutToPixel(100), X2 = LayoutToPixel(110 + w), Y2 = LayoutToPixel(118);
+        int midX = X1 + 3, midY = (Y1 + Y2) / 2;
+        int face = uiColors.face;
+        EXPECT_LT(at(midX, Y1), face) << c.name << ": top edge";
+        EXPECT_LT(at(X1, midY), face) << c.name << ": left edge";
+        EXPECT_GT(at(midX, Y2), face) << c.name << ": bottom edge";
+        EXPECT_GT(at(X2, midY), face) << c.name << ": right edge";
+        DrawButton(100, 100, "Load", 0);
+        s = ScreenIndexes();
+        EXPECT_EQ(at(midX, Y1), uiColors.light) << c.name << ": raised again";
+        EXPECT_EQ(at(midX, Y2), uiColors.dark) << c.name;
+    }
 }
 
 TEST(Widgets, ClickButtonGroupActsOnReleaseInside) {
@@ -249,7 +283,7 @@ TEST(Widgets, AskYesNoRestoresTheScreen) {
         DrawMainScreen();
         HidePointer();
         std::vector<uint8_t> before = ScreenIndexes();
-        std::string shot = ::testing::TempDir() + "prompt.png";
+        std::string shot = ScratchPath("prompt.png");
         std::remove(shot.c_str());
         Script("shot " + shot + "\nkey " + c.key + "\n");
         LayoutRect save{150, 180, 460, 240}, box{155, 185, 450, 230};

@@ -72,3 +72,17 @@ for n, (w, h) in enumerate(sizes):
         img.save(b, fmt, **kw)
         put(fmt.lower(), f"img{n}.{fmt.lower()}", b.getvalue())
 print("seeds written under", os.path.normpath(root), file=sys.stderr)
+
+# Mesh files: the default 2x2 mesh at 320x200, and a 3x4 mesh with moved points.
+import struct
+
+
+def mesh_file(w, h, rows, cols, points):
+    return struct.pack("<4h", w, h, rows, cols) + b"".join(struct.pack("<4h", *p) for p in points)
+
+
+put("mesh_file", "default.msh", mesh_file(320, 200, 2, 2,
+    [(0, 0, 0, 0), (319, 0, 319, 0), (0, 199, 0, 199), (319, 199, 319, 199)]))
+xs, ys = [0, 100, 200, 319], [0, 90, 199]
+put("mesh_file", "moved.msh", mesh_file(320, 200, 3, 4,
+    [(x + (5 if 0 < x < 319 and 0 < y < 199 else 0), y, x, y) for y in ys for x in xs]))

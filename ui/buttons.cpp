@@ -1,5 +1,6 @@
 #include "ui/buttons.h"
 
+#include "app/settings.h"
 #include "platform/graphics_library.h"
 #include "ui/fonts.h"
 #include "ui/frames.h"
@@ -26,10 +27,16 @@ void DrawButton(int x, int y, const char* label, int pressed) {
         platform::GfxOutTextPixels(LayoutToPixel(x) + 5, LayoutToPixel(y) + 2, label);
         return;
     }
-    // XOR over the face turns the raised edges into sunken ones.
-    platform::GfxSetWriteMode(platform::WriteMode::Xor);
-    DrawFrame(x, y, x + w + 10, y + 18);
-    platform::GfxSetWriteMode(platform::WriteMode::Plain);
+    if (settings.mode256) {
+        // XOR over the face turns the raised edges into sunken ones.
+        platform::GfxSetWriteMode(platform::WriteMode::Xor);
+        DrawFrame(x, y, x + w + 10, y + 18);
+        platform::GfxSetWriteMode(platform::WriteMode::Plain);
+    } else {
+        // The 16-colour greys do not complement that way (both edges would come out darker than
+        // the face): the edges are drawn sunken in their own colours.
+        DrawSunkenFrame(x, y, x + w + 10, y + 18);
+    }
     platform::GfxSetClipRegion(LayoutToPixel(x), LayoutToPixel(y), LayoutToPixel(x + w + 10),
                                LayoutToPixel(y + 17));
     platform::GfxSetColor(0);

@@ -16,6 +16,17 @@ void DrawFrame(int x1, int y1, int x2, int y2) {
     platform::GfxLineTo(x2, y1);
 }
 
+void DrawSunkenFrame(int x1, int y1, int x2, int y2) {
+    platform::GfxSetColor(uiColors.dark);
+    platform::GfxMoveTo(x1, y2);
+    platform::GfxLineTo(x1, y1);
+    platform::GfxLineTo(x2, y1);
+    platform::GfxSetColor(uiColors.light);
+    platform::GfxMoveTo(x1, y2);
+    platform::GfxLineTo(x2, y2);
+    platform::GfxLineTo(x2, y1);
+}
+
 void DrawShadow(int x1, int y1, int x2, int y2) {
     static const uint8_t kHalftone[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
     platform::GfxSetFillMask(kHalftone);

@@ -145,10 +145,11 @@ void DrawImage16(int W, int H, int side, bool zoomed) {
     }
 }
 
-// The mesh's right and bottom border lines lie one unit beyond the image, on the black edge of
-// its area. A redraw under a visible overlay blackens that edge too, so that drawing the overlay
+// The mesh's right and bottom border lines can lie one unit beyond the image, on the black edge
+// of its area, and the 16-colour rows start one pixel right of the area, under the left border
+// line. A redraw under a visible overlay blackens those edges too, so that drawing the overlay
 // again shows those lines instead of complementing them away.
-void BlackenFarEdges(int side, bool zoomed) {
+void BlackenEdges(int side, bool zoomed, bool planar) {
     int x1 = zoomed || side == 1 ? 10 : 330;
     int x2 = x1 + (zoomed ? 620 : 300);
     int y2 = 10 + (zoomed ? 420 : 300);
@@ -156,13 +157,14 @@ void BlackenFarEdges(int side, bool zoomed) {
     platform::GfxSetColor(0);
     platform::GfxRectangle(true, x1, y2, x2, y2);
     platform::GfxRectangle(true, x2, 10, x2, y2);
+    if (planar) platform::GfxRectangle(true, x1, 10, x1, y2);
 }
 
 void DrawImage(int W, int H, int colorCount, int screenWidth, int zoom, int side) {
     bool zoomed = zoom != Both;
     if (colorCount == 256) DrawImage256(W, H, screenWidth, side, zoomed);
     else DrawImage16(W, H, side, zoomed);
-    BlackenFarEdges(side, zoomed);
+    BlackenEdges(side, zoomed, colorCount != 256);
     SetPanelScaleForPanels();
 }
 
@@ -235,6 +237,10 @@ void RedrawRightRegion(int W, int H, int colorCount, int screenWidth, int zoom, 
     int Y2 = static_cast<int>(static_cast<float>(y2) * sy / static_cast<float>(H) * f);
     int X1 = static_cast<int>(static_cast<float>(x1) * sx / static_cast<float>(W) * f);
     int X2 = static_cast<int>(static_cast<float>(x2) * sx / static_cast<float>(W) * f);
+    // The conversion can stop one panel pixel short of the last one that shows an image pixel
+    // inside the rectangle (panel row r shows image row trunc(r x scale)); those are redrawn too.
+    while (X2 < s.columns && static_cast<int>(s.scaleX * static_cast<float>(X2)) < x2) ++X2;
+    while (Y2 < s.rows && static_cast<int>(s.scaleY * static_cast<float>(Y2)) < y2) ++Y2;
     X2 = std::min(X2, s.columns);
     Y2 = std::min(Y2, s.rows);
     X1 = std::max(X1, 0);

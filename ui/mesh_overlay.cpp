@@ -28,10 +28,7 @@ void DrawMesh(const Mesh& mesh, int originX, bool zoomed, int outlineX1) {
         for (int i = 0; i < rows; ++i) XorMeshSegment(lx(mesh.points[i * cols + j]), ly(mesh.points[i * cols + j]));
     }
     platform::GfxSetWriteMode(platform::WriteMode::Plain);
-    if (!zoomed) {
-        platform::GfxSetColor(uiColors.pointer);
-        platform::GfxRectangle(false, outlineX1, 10, outlineX1 + 299, 309);
-    }
+    if (!zoomed) DrawPanelOutline(outlineX1 == 10 ? 1 : 2);
     SetPanelScaleForPanels();
 }
 
@@ -45,6 +42,18 @@ void DrawLeftMesh() {
 void DrawRightMesh() {
     bool zoomed = settings.zoomState == RightOnly;
     DrawMesh(meshSet.mesh2, zoomed ? 10 : 330, zoomed, 330);
+}
+
+void DrawPanelOutline(int side) {
+    int x1 = side == 1 ? 10 : 330;
+    platform::GfxSetWriteMode(platform::WriteMode::Plain);
+    platform::GfxSetColor(uiColors.pointer);
+    platform::GfxRectangle(false, x1, 10, x1 + 299, 309);
+}
+
+void XorMeshLine(int x1, int y1, int x2, int y2) {
+    platform::GfxMoveTo(x1, y1);
+    XorMeshSegment(x2, y2);
 }
 
 void XorMeshSegment(int x, int y) {

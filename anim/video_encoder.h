@@ -1,0 +1,23 @@
+// Video files from a run's frames through FFmpeg's libraries: H.264 in MP4 (yuv420p), and
+// animated GIF with a palette of its own for every frame. The one file that knows FFmpeg.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class VideoFormat { Mp4, Gif };
+
+struct VideoEncoder;
+
+// Opens `path` for a video of width x height at `fps` frames a second; nullptr with the
+// reason when the encoder or the file cannot be made.
+VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, int height, int fps,
+                        std::string& reason);
+// One frame: blue, green, red, top row first, 3 x width bytes a row. False with the reason when
+// it cannot be encoded or written.
+bool VideoAddFrame(VideoEncoder* video, const uint8_t* bgr, std::string& reason);
+// Writes what the encoder still holds and the file's end, closes it and frees the encoder
+// (also when it fails).
+bool VideoFinish(VideoEncoder* video, std::string& reason);
+// Closes the file unfinished and frees the encoder.
+void VideoAbandon(VideoEncoder* video);

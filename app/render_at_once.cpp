@@ -1,0 +1,74 @@
+#include "app/render_at_once.h"
+
+#include "app/program_end.h"
+#include "app/settings.h"
+#include "image/ems.h"
+#include "image/image_loading.h"
+#include "image/image_store.h"
+#include "mesh/mesh_file_format.h"
+#include "mesh/mesh_model.h"
+#include "morph/frame_sequence.h"
+#include "morph/warp_display.h"
+#include "platform/dos_directory.h"
+#include "platform/terminal.h"
+#include "ui/main_screen.h"
+#include "ui/mesh_file.h"
+
+namespace {
+
+MeshFileContents startMesh;
+bool haveStartMesh = false;
+
+}  // namespace
+
+void CheckStartMesh() {
+    haveStartMesh = false;
+    if (settings.meshFile.empty()) return;
+    bool opened = false;
+    const MeshFileStatus status = LoadMeshFileContents(settings.meshFile, startMesh, opened);
+    if (!opened) {
+        platform::TextPrintf("Cannot open mesh file %s\n", settings.meshFile.c_str());
+        EndProgram(1);
+    }
+    if (status != MeshFileStatus::Ok) {
+        platform::TextPrintf("%s is not a valid mesh file: %s\n", settings.meshFile.c_str(),
+                             MeshFileReason(status));
+        EndProgram(1);
+    }
+    haveStartMesh = true;
+}
+
+void ApplyStartOptions() {
+    if (haveStartMesh) ApplyMeshFile(startMesh);
+    if (settings.startInWarp != 0) {
+        FillButtonGroups();
+        ToggleWarpMode();
+    }
+}
+
+void RenderAtOnce() {
+    // Every end but a complete render reports a failure, also those the interactive program
+    // ends with code 0 (a refused GIF, a frame that cannot be written).
+    SetFailureExitCode(1);
+    // Nothing is shown: no display copies of the images are needed.
+    settings.mode256 = 0;
+    if (!EmsInstalled()) {
+        platform::TextPrint("Expanded memory not installed.\n");
+        EndProgram(1);
+    }
+    settings.outputDir = platform::CurrentDirectory();
+    settings.meshDir = settings.outputDir;
+    LoadImages(settings.leftImagePath, settings.rightImagePath);
+    FillRowStartTable();
+    CheckStartMesh();
+    ResetMeshes();
+    ClearHistory();
+    if (haveStartMesh)
+        ScaleMeshFile(startMesh, settings.workWidth, settings.workHeight, meshSet.mesh1,
+                      meshSet.mesh2);
+    settings.warpMode = settings.startInWarp;
+    const bool made = RunSequence();
+    if (!made) EndProgram(1);
+    SetFailureExitCode(0);
+    EndProgram(0);
+}

@@ -1,0 +1,15 @@
+// Start-up additions for unattended work: the mesh file of "/M", warp mode from "/W", and the
+// render of "/K" that needs no window and no display.
+#pragma once
+
+// Reads and checks the "/M" mesh file, if one was given, while still in text mode; a file that
+// cannot be read or is no mesh file ends the run with its message and exit code 1.
+void CheckStartMesh();
+// Once the main screen is up: the "/M" meshes as "Load" puts them in, then "/W" as the "Warp"
+// button would.
+void ApplyStartOptions();
+
+// The whole run of "/K" after the command line is read: the images, the meshes, every frame
+// and the animations asked for, progress on the terminal. Ends with exit code 0 when all was
+// made, otherwise with its message and a non-zero code.
+[[noreturn]] void RenderAtOnce();

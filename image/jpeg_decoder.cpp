@@ -1,0 +1,96 @@
+// JPEG through libjpeg-turbo: baseline and progressive, grey or YCbCr, decoded straight to
+// blue, green, red. CMYK pictures are refused, and so is a file the library had to patch up
+// (it ends early or its data is corrupt): the library would fill the gap with grey, and the
+// user would never know. EXIF orientation is not applied, as most decoders do by default.
+// jpeglib.h wants FILE and size_t declared before it, and jerror.h comes after it.
+// clang-format off
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include "image/decoded_picture.h"
+
+namespace {
+
+struct JpegErrors {
+    jpeg_error_mgr base{};
+    std::jmp_buf jump{};
+    char message[JMSG_LENGTH_MAX] = "";
+    bool patched = false;
+};
+
+void OnError(j_common_ptr info) {
+    JpegErrors& e = *reinterpret_cast<JpegErrors*>(info->err);
+    info->err->format_message(info, e.message);
+    std::longjmp(e.jump, 1);
+}
+
+void OnMessage(j_common_ptr info, int level) {
+    // Level -1 is a warning about the data; extraneous bytes before a marker harm no pixel.
+    if (level != -1 || info->err->msg_code == JWRN_EXTRANEOUS_DATA) return;
+    JpegErrors& e = *reinterpret_cast<JpegErrors*>(info->err);
+    if (!e.patched) info->err->format_message(info, e.message);
+    e.patched = true;
+}
+
+void Silent(j_common_ptr) {}
+
+}  // namespace
+
+DecodedPicture DecodeJpeg(const uint8_t* data, size_t size) {
+    DecodedPicture out;
+    if (PictureKindOf(data, size) != PictureKind::Jpeg) {
+        out.reason = "not a JPEG file";
+        return out;
+    }
+    jpeg_decompress_struct info{};
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnError;
+    errors.base.emit_message = OnMessage;
+    errors.base.output_message = Silent;
+    // Every C++ object the decoding touches exists before the jump point.
+    std::vector<uint8_t> pixels;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        out.reason = errors.message;
+        return out;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        out.reason = "CMYK JPEG pictures are not supported";
+        return out;
+    }
+    if (static_cast<int64_t>(info.image_width) * info.image_height > kMaxPicturePixels) {
+        jpeg_destroy_decompress(&info);
+        out.reason = "the picture is too large";
+        return out;
+    }
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    const size_t stride = 3 * static_cast<size_t>(info.output_width);
+    pixels.resize(stride * info.output_height);
+    while (info.output_scanline < info.output_height && !errors.patched) {
+        JSAMPROW row = pixels.data() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    if (!errors.patched) jpeg_finish_decompress(&info);
+    const bool patched = errors.patched;
+    out.width = static_cast<int32_t>(info.output_width);
+    out.height = static_cast<int32_t>(info.output_height);
+    jpeg_destroy_decompress(&info);
+    if (patched) {
+        out.reason = std::string("damaged or incomplete (") + errors.message + ")";
+        out.width = out.height = 0;
+        return out;
+    }
+    out.bgr = std::move(pixels);
+    out.ok = true;
+    return out;
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/image_test_support.h"
+#include "tests/process_runner.h"
+
+using namespace image_test;
+
+namespace {
+
+// Checks the videos of a run against its TGA frames with independent decoders: ffmpeg for both
+// files, Pillow for the GIF. Every decoded frame must be close to its own TGA frame (bounds
+// below) and closer to it than to any other frame of the run, so order and flips show.
+const char* kCheckVideos = R"PY(
+import json, subprocess, sys
+import numpy as np
+from PIL import Image, ImageSequence
+
+n, w, h, fps = [int(v) for v in sys.argv[1:5]]
+tga = [np.asarray(Image.open('KIVO%04d.tga' % (k + 1)).convert('RGB')).astype(float) for k in range(n)]
+assert tga[0].shape == (h, w, 3), tga[0].shape
+
+def ffmpeg_frames(name, fw, fh):
+    raw = subprocess.run(['ffmpeg', '-loglevel', 'error', '-i', name, '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'],
+                         check=True, capture_output=True).stdout
+    assert len(raw) % (fw * fh * 3) == 0, (name, len(raw))
+    return [f.astype(float) for f in np.frombuffer(raw, np.uint8).reshape(-1, fh, fw, 3)]
+
+def probe(name):
+    out = subprocess.run(['ffprobe', '-v', 'error', '-count_frames', '-select_streams', 'v:0', '-show_entries',
+                          'stream=codec_name,pix_fmt,width,height,nb_read_frames,r_frame_rate', '-of', 'json', name],
+                         check=True, capture_output=True, text=True).stdout
+    return json.loads(out)['streams'][0]
+
+def psnr(a, b):
+    return 10 * np.log10(255.0 ** 2 / max(((a - b) ** 2).mean(), 1e-9))
+
+def check(label, frames, min_psnr, max_mean):
+    assert len(frames) == n, (label, len(frames))
+    for k, f in enumerate(frames):
+        own = psnr(f, tga[k])
+        mean = np.abs(f - tga[k]).mean()
+        assert own >= min_psnr and mean <= max_mean, (label, k, own, mean)
+        for j in range(n):
+            if j != k and np.abs(tga[j] - tga[k]).mean() > 0:
+                assert psnr(f, tga[j]) < own, (label, 'frame', k, 'is closer to', j)
+    print(label, 'ok')
+
+# MP4: H.264 in yuv420p; an odd side is one column or row larger, a copy of the last one.
+cw, ch = w + (w & 1), h + (h & 1)
+s = probe('KIVO.mp4')
+assert (s['codec_name'], s['pix_fmt'], s['width'], s['height']) == ('h264', 'yuv420p', cw, ch), s
+assert int(s['nb_read_frames']) == n and s['r_frame_rate'] == '%d/1' % fps, s
+mp4 = ffmpeg_frames('KIVO.mp4', cw, ch)
+check('mp4', [f[:h, :w] for f in mp4], 32.0, 5.0)
+if cw > w:
+    for f in mp4: assert np.abs(f[:h, w] - f[:h, w - 1]).mean() < 4, 'padding column'
+
+# GIF: looping for ever, every frame lasting 1/fps s (in hundredths), the working size.
+s = probe('KIVO.gif')
+assert (s['codec_name'], s['width'], s['height'], int(s['nb_read_frames'])) == ('gif', w, h, n), s
+check('gif ffmpeg', ffmpeg_frames('KIVO.gif', w, h), 35.0, 3.5)
+im = Image.open('KIVO.gif')
+assert im.size == (w, h) and im.n_frames == n and im.info.get('loop') == 0, (im.size, im.n_frames, im.info)
+durations = [f.info['duration'] for f in ImageSequence.Iterator(im)]
+assert all(abs(d - 1000 / fps) <= 10 for d in durations), durations
+check('gif Pillow', [np.asarray(f.convert('RGB')).astype(float) for f in ImageSequence.Iterator(Image.open('KIVO.gif'))],
+      35.0, 3.5)
+)PY";
+
+}  // namespace
+
+// The MP4 and the GIF of a run decode in ffmpeg and Pillow to the run's frame count and size,
+// each frame close to its TGA frame: MP4 at least 32 dB PSNR and a mean error of at most 5 per
+// channel, GIF at least 35 dB and at most 3.5, at even and odd sizes, any frame rate, from
+// compressed and uncompressed frames.
+TEST(AnimVideo, DecodesToTheFramesOfTheRun) {
+    REQUIRE_PILLOW();
+    REQUIRE_TOOL("ffmpeg");
+    REQUIRE_TOOL("ffprobe");
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        int frames, width, height, fps;
+    } cases[] = {
+        {"samples' size", {"/N", "6", "/mp4", "/gif"}, 6, 320, 200, 25},
+        {"odd size",
+         {"/N", "5", "/RX", "161", "/RY", "101", "/MP4", "/GIF", "/fps", "10", "/norle"},
+         5,
+         161,
+         101,
+         10},
+        {"one frame", {"/N", "1", "/Mp4", "/Gif", "/FPS", "60", "/W"}, 1, 320, 200, 60},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ProcessOptions o;
+        o.headless = false;
+        o.workDir = dir.str();
+        o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/K"};
+        o.args.insert(o.args.end(), c.words.begin(), c.words.end());
+        ProcessResult r = RunTarvik(o);
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("Encoding frame " + std::to_string(c.frames) + " of " +
+                             std::to_string(c.frames) + "\n"),
+                  std::string::npos)
+            << c.name << "\n"
+            << r.out;
+        EXPECT_FALSE(std::filesystem::exists(dir / "KIVO.mp4.part")) << c.name;
+        std::string script = dir / "check.py";
+        std::ofstream(script) << kCheckVideos;
+        std::string log = dir / "check.log";
+        int rc = Shell("cd " + Quote(dir.str()) + " && " + kPython + " check.py " +
+                       std::to_string(c.frames) + " " + std::to_string(c.width) + " " +
+                       std::to_string(c.height) + " " + std::to_string(c.fps) + " >" + Quote(log) +
+                       " 2>&1");
+        EXPECT_EQ(rc, 0) << c.name << "\n" << ReadText(log);
+    }
+}
