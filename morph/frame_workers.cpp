@@ -50,7 +50,8 @@ FrameWorkers::FrameWorkers(int threads) {
         CopySlot(SlotWarpedLeft, w->frame.image);
         if (settings.rleCompress != 0) {
             const size_t row = 3 * static_cast<size_t>(settings.workWidth);
-            w->frame.packets.resize(static_cast<size_t>(settings.workHeight) * (row + row / 384 + 2));
+            w->frame.packets.resize(static_cast<size_t>(settings.workHeight) *
+                                    (row + row / 384 + 2));
             w->frame.rowStart.resize(static_cast<size_t>(settings.workHeight) + 1);
         }
         if (settings.warpMode == 0) {
@@ -109,7 +110,9 @@ void FrameWorkers::Release(int k) {
     Of(k).state = State::Free;
 }
 
-void FrameWorkers::Cancel() { cancel_.store(true); }
+void FrameWorkers::Cancel() {
+    cancel_.store(true);
+}
 
 void FrameWorkers::Loop(Worker& w) {
     for (;;) {
@@ -170,7 +173,8 @@ bool FrameWorkers::Render(Worker& w) {
         f.rowStart[0] = 0;
         for (int o = 0; o < h; ++o) {
             const uint8_t* row = f.image.data() + 3 * static_cast<size_t>(h - 1 - o) * width;
-            f.rowStart[o + 1] = f.rowStart[o] + EncodeTgaRow(row, width, f.packets.data() + f.rowStart[o]);
+            f.rowStart[o + 1] =
+                f.rowStart[o] + EncodeTgaRow(row, width, f.packets.data() + f.rowStart[o]);
         }
     }
     return true;

@@ -352,7 +352,8 @@ void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     if (!InsideSpan(xl, xr, y)) return;
     const int h = settings.workHeight;
     const int n = xr - xl;
-    SampleRgbSpan(WindowSource{}, xl, n, y, map, warpSource == 0 ? SlotLeft : SlotRight, spanBuffer);
+    SampleRgbSpan(WindowSource{}, xl, n, y, map, warpSource == 0 ? SlotLeft : SlotRight,
+                  spanBuffer);
     const int target = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;
     WriteRgbRow(spanBuffer, xl, target * h + y, n);
 }
@@ -361,7 +362,9 @@ namespace {
 thread_local WarpTarget* warpTarget = nullptr;
 }  // namespace
 
-void UseWarpTarget(WarpTarget* target) { warpTarget = target; }
+void UseWarpTarget(WarpTarget* target) {
+    warpTarget = target;
+}
 
 void WriteTargetSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     WarpTarget& t = *warpTarget;
@@ -389,10 +392,9 @@ void WriteIndexSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map)
     const int64_t u0 = f.U(), v0 = f.V();
     const int64_t u1 = (f.u + (n - 1) * f.du) >> kFixedShift;
     const int64_t v1 = (f.v + (n - 1) * f.dv) >> kFixedShift;
-    const AreaWindow window =
-        n > 0 ? ShowArea(AreaLeftIndex, std::min(u0, u1), std::max(u0, u1), std::min(v0, v1),
-                         std::max(v0, v1))
-              : AreaWindow{};
+    const AreaWindow window = n > 0 ? ShowArea(AreaLeftIndex, std::min(u0, u1), std::max(u0, u1),
+                                               std::min(v0, v1), std::max(v0, v1))
+                                    : AreaWindow{};
     if (window) {
         int64_t u = f.u, v = f.v;
         for (int i = 0; i < n; ++i, u += f.du, v += f.dv)

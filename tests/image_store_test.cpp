@@ -9,9 +9,15 @@
 namespace {
 
 // Pixel p of the RGB area (counted over all slots) says where it belongs.
-uint8_t Blue(int p) { return static_cast<uint8_t>(p * 3); }
-uint8_t Green(int p) { return static_cast<uint8_t>(p * 5 + 1); }
-uint8_t Red(int p) { return static_cast<uint8_t>(p * 7 + 2); }
+uint8_t Blue(int p) {
+    return static_cast<uint8_t>(p * 3);
+}
+uint8_t Green(int p) {
+    return static_cast<uint8_t>(p * 5 + 1);
+}
+uint8_t Red(int p) {
+    return static_cast<uint8_t>(p * 7 + 2);
+}
 
 // The byte at `address` of the store, read straight from its page.
 uint8_t StoreByte(int64_t address) {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "store_fixture.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"
@@ -21,6 +20,7 @@
 #include "platform/emm.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
+#include "store_fixture.h"
 
 namespace morphtest {
 

@@ -277,7 +277,9 @@ namespace {
 // A bent 5 x 6 mesh pair on a picture with texture, so that every frame differs.
 void PrepareBentRun(const ScratchDir& dir, int total) {
     Prepare(dir, 160, 100, total);
-    FillSlot(SlotLeft, [](int x, int y) { return Bgr{uint8_t(x * 7 + y), uint8_t(y * 3), uint8_t(x ^ y)}; });
+    FillSlot(SlotLeft, [](int x, int y) {
+        return Bgr{uint8_t(x * 7 + y), uint8_t(y * 3), uint8_t(x ^ y)};
+    });
     SetMeshGrid(meshSet.mesh1, 5, 6);
     meshSet.mesh2 = meshSet.mesh1;
     const int16_t moves[][3] = {{7, 9, -6}, {8, -7, 5}, {15, 6, 8}, {16, -8, -5}, {22, 5, -7}};
@@ -289,7 +291,8 @@ void PrepareBentRun(const ScratchDir& dir, int total) {
 
 std::vector<std::vector<uint8_t>> FrameBytes(const ScratchDir& dir, int total) {
     std::vector<std::vector<uint8_t>> frames;
-    for (int f = 1; f <= total; ++f) frames.push_back(ReadFile(FrameFileName(dir.path(), "KIVO", f)));
+    for (int f = 1; f <= total; ++f)
+        frames.push_back(ReadFile(FrameFileName(dir.path(), "KIVO", f)));
     return frames;
 }
 

@@ -150,10 +150,14 @@ TEST(MeshWarp, FourSampleResamplingAveragesWithTheBorderRules) {
         const char* name;
         Bgr (*source)(int, int);
     } cases[] = {
-        {"a pattern", [](int x, int y) {
+        {"a pattern",
+         [](int x, int y) {
              return Bgr{uint8_t(x * 11 + y), uint8_t(y * 17 + 3), uint8_t((x * y * 5) % 251)};
          }},
-        {"one flat colour", [](int, int) { return Bgr{182, 136, 255}; }},
+        {"one flat colour",
+         [](int, int) {
+             return Bgr{182, 136, 255};
+         }},
     };
     for (const auto& c : cases) {
         FreshStore(w, h);
@@ -175,7 +179,8 @@ TEST(MeshWarp, FourSampleResamplingAveragesWithTheBorderRules) {
                     sum[0] += s.b, sum[1] += s.g, sum[2] += s.r;
                 }
                 const Bgr expected{uint8_t(sum[0] / 4), uint8_t(sum[1] / 4), uint8_t(sum[2] / 4)};
-                ASSERT_EQ(got[y * w + x], expected) << c.name << ", pixel (" << x << ", " << y << ")";
+                ASSERT_EQ(got[y * w + x], expected)
+                    << c.name << ", pixel (" << x << ", " << y << ")";
             }
         }
     }
@@ -398,7 +403,8 @@ TEST(MeshWarp, NearestSamplingStaysWithinOnePixelOfTheExactMapAtEverySize) {
             for (int y = 0; y < h; ++y) {
                 ReadIndexRow(row.data(), y, 2);
                 for (int x = 0; x < w; ++x) {
-                    const AffineMap& m = mapSpans[static_cast<size_t>(owner[size_t(y) * w + x])].map;
+                    const AffineMap& m =
+                        mapSpans[static_cast<size_t>(owner[size_t(y) * w + x])].map;
                     const int e = axis == 0 ? ExactPixel(m.ux, m.uy, m.uc, x, y, w)
                                             : ExactPixel(m.vx, m.vy, m.vc, x, y, h);
                     const int off = static_cast<int8_t>(static_cast<uint8_t>(row[x] - e));
