@@ -303,6 +303,12 @@ bool RunSequence() {
     const int threads = FrameWorkerCount(platform::WorkerThreads(), lastFrame + 1);
     std::unique_ptr<FrameWorkers> workers;
     if (threads > 1) workers = std::make_unique<FrameWorkers>(threads);
+    // Nobody writes the source slots during the run: one thread too reads them straight.
+    const StorePages sourcePages;
+    struct PagesForTheRun {
+        explicit PagesForTheRun(const StorePages& p) { ReadSourcesFromPages(&p); }
+        ~PagesForTheRun() { ReadSourcesFromPages(nullptr); }
+    } pagesForTheRun(sourcePages);
     run.workers = workers.get();
     run.nextFrame = 0;
     run.finished = nullptr;

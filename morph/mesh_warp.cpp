@@ -345,6 +345,12 @@ void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWri
     }
 }
 
+namespace {
+const StorePages* spanPages = nullptr;
+}  // namespace
+
+void ReadSourcesFromPages(const StorePages* pages) { spanPages = pages; }
+
 void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     warpedPixels += static_cast<uint32_t>(xr16 - xl16);
     int xl = xl16;
@@ -352,8 +358,11 @@ void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     if (!InsideSpan(xl, xr, y)) return;
     const int h = settings.workHeight;
     const int n = xr - xl;
-    SampleRgbSpan(WindowSource{}, xl, n, y, map, warpSource == 0 ? SlotLeft : SlotRight,
-                  spanBuffer);
+    const int slot = warpSource == 0 ? SlotLeft : SlotRight;
+    if (spanPages != nullptr)
+        SampleRgbSpan(PageSource{*spanPages}, xl, n, y, map, slot, spanBuffer);
+    else
+        SampleRgbSpan(WindowSource{}, xl, n, y, map, slot, spanBuffer);
     const int target = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;
     WriteRgbRow(spanBuffer, xl, target * h + y, n);
 }

@@ -42,6 +42,10 @@ void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWri
 // fixed-point sampling, or four samples when resample is set. Rows outside the image are not
 // written; source positions are clamped into the image.
 void WriteRgbSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
+class StorePages;
+// While set, WriteRgbSpan reads its source slot straight from these pages instead of through
+// the read window (the same bytes, without remapping); null goes back to the window.
+void ReadSourcesFromPages(const StorePages* pages);
 // LeftIndex -> RightIndex, nearest sampling; does not count warpedPixels.
 void WriteIndexSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
 

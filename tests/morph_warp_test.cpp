@@ -476,10 +476,18 @@ TEST(MeshWarp, BentMeshInBothSamplingModesMatchesPlainPerPixelSampling) {
             }
         }
         warpSource = 1;
-        WarpAll(meshSet.frameMesh, meshSet.mesh2, WriteRgbSpan);
-        const std::vector<Bgr> got = ReadSlot(SlotWarpedRight);
-        for (int p = 0; p < w * h; ++p)
-            ASSERT_EQ(got[p], expected[p]) << (resample ? "four-sample" : "nearest") << " pixel ("
-                                           << p % w << ", " << p / w << ")";
+        // Through the read window, and straight from the pages as a frame run reads them.
+        const StorePages pages;
+        for (const StorePages* straight : {static_cast<const StorePages*>(nullptr), &pages}) {
+            FillSlot(SlotWarpedRight, [](int, int) { return Bgr{}; });
+            ReadSourcesFromPages(straight);
+            WarpAll(meshSet.frameMesh, meshSet.mesh2, WriteRgbSpan);
+            ReadSourcesFromPages(nullptr);
+            const std::vector<Bgr> got = ReadSlot(SlotWarpedRight);
+            for (int p = 0; p < w * h; ++p)
+                ASSERT_EQ(got[p], expected[p])
+                    << (resample ? "four-sample" : "nearest") << (straight ? " from pages" : "")
+                    << " pixel (" << p % w << ", " << p / w << ")";
+        }
     }
 }
