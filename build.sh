@@ -11,7 +11,7 @@ top=$(pwd)
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev libjpeg-dev libavcodec-dev libavformat-dev libavfilter-dev
           libswscale-dev libavutil-dev python3 python3-pil python3-numpy ffmpeg imagemagick
-          giflib-tools hershey-fonts-data)
+          giflib-tools hershey-fonts-data xvfb x11-utils xdotool openbox)
 
 install_missing() {  # [packages...] (default: the build's)
     local missing=()

@@ -1,5 +1,6 @@
 #include "anim/tga_to_fli.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -7,15 +8,12 @@
 
 #include "anim/fli_writer.h"
 #include "app/out_of_memory.h"
-#include "app/program_end.h"
 #include "app/settings.h"
 #include "image/frame_name.h"
-#include "image/image_store.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
-#include "ui/video_modes.h"
 
 namespace {
 
@@ -104,15 +102,17 @@ void FreeScreens() {
     conversion->a = conversion->b = nullptr;
 }
 
+std::string Cause() { return std::strerror(errno != 0 ? errno : EIO); }
+
+void ReportFailure(const std::string& text);
+
+// A frame that cannot be read back costs the animation, not the run: the user is told which.
 std::FILE* OpenFrame(const std::string& prefix, int k, std::string& name) {
     name = FrameFileName(settings.outputDir, prefix, k);
+    errno = 0;
     std::FILE* file = platform::OpenStream(name.c_str(), "rb");
-    if (file != nullptr) return file;
-    ReturnToTextMode();
-    platform::TextPrintf("Error opening %s\n", name.c_str());
-    FreeScreens();
-    ReleaseImageStore();
-    EndProgram(0);
+    if (file == nullptr) ReportFailure("Error opening " + name + ": " + Cause());
+    return file;
 }
 
 // Reads the header, moves to the pixels and gives whether they are run-length packets.
@@ -155,9 +155,10 @@ int Bin(uint8_t blue, uint8_t green, uint8_t red) {
     return (blue >> 4) * 256 + (green >> 4) * 16 + (red >> 4);
 }
 
-void CountFrame(const std::string& prefix, int k) {
+bool CountFrame(const std::string& prefix, int k) {
     std::string name;
     std::FILE* file = OpenFrame(prefix, k, name);
+    if (file == nullptr) return false;
     FrameReader& reader = conversion->reader;
     reader.Reset(file);
     const bool packets = StartPixels(reader);
@@ -171,11 +172,13 @@ void CountFrame(const std::string& prefix, int k) {
     }
     platform::CloseStream(file);
     ClearBox(141, 141, 496, 193);
+    return true;
 }
 
-void ReadFrameInto(const std::string& prefix, int k, FliScreen& screen) {
+bool ReadFrameInto(const std::string& prefix, int k, FliScreen& screen) {
     std::string name;
     std::FILE* file = OpenFrame(prefix, k, name);
+    if (file == nullptr) return false;
     FrameReader& reader = conversion->reader;
     reader.Reset(file);
     const bool packets = StartPixels(reader);
@@ -196,13 +199,14 @@ void ReadFrameInto(const std::string& prefix, int k, FliScreen& screen) {
         }
     }
     platform::CloseStream(file);
+    return true;
 }
 
-void ReportFailure(const char* text) {
+void ReportFailure(const std::string& text) {
     if (settings.textDisplay != 0) {
-        platform::TextPrint(text);
+        platform::TextPrintf("%s\n", text.c_str());
     } else {
-        sequenceDisplay.showMessage(text);
+        sequenceDisplay.showMessage(text.c_str());
     }
     platform::ReadKey();
     if (settings.textDisplay == 0) sequenceDisplay.closeMessage();
@@ -272,28 +276,45 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
 
     for (int k = first; k <= last; ++k) {
         Show("Counting colors in frame %d of %d\n", k - first + 1, n);
-        CountFrame(prefix, k);
+        if (!CountFrame(prefix, k)) {
+            FreeScreens();
+            return false;
+        }
     }
     ChoosePopularPalette(state.bins, state.palette);
     std::memcpy(state.a->palette, state.palette, 768);
     std::memcpy(state.b->palette, state.palette, 768);
 
+    // The animation is written all or nothing: under a temporary name, renamed over an earlier
+    // file of its name only once it is complete.
     FliHeader header;
-    const int handle = FliCreate(fliPath.c_str(), header, 2);
+    std::string temp;
+    errno = 0;
+    const int handle =
+        platform::BeginReplacement(fliPath, temp) ? FliCreate(temp.c_str(), header, 2) : kFliErrorCreate;
     if (handle < 0) {
-        ReportFailure("Couldn't create fli file!\n");
+        ReportFailure("Couldn't create fli file! (" + fliPath + ": " + Cause() + ")");
+        if (!temp.empty()) platform::DiscardReplacement(temp);
         FreeScreens();
         return false;
     }
+    std::string failure;  // the first thing that went wrong, with its cause
+    auto note = [&](int result, const char* what) {
+        if (result != 0 && failure.empty()) failure = std::string(what) + fliPath + ": " + Cause();
+        return result;
+    };
     if (text)
         Show("Mapping colors in frame 1 of %d   \n", n);
     else
         Show("Mapping colors in frame 1 of %d\n", n);
-    ReadFrameInto(prefix, first, *state.a);
-    int result = FliWriteFrame(handle, header, *state.a, nullptr);
-    if (result == kFliErrorNoMemory) OutOfMemory();
-    if (n == 1) {
-        if (result == 0) result = FliFinish(handle, header, *state.a, *state.a);
+    int result = ReadFrameInto(prefix, first, *state.a) ? 0 : kFliErrorRead;
+    if (result == 0) {
+        result = note(FliWriteFrame(handle, header, *state.a, nullptr), "Error writing ");
+        if (result == kFliErrorNoMemory) OutOfMemory();
+    }
+    if (result != 0) {
+    } else if (n == 1) {
+        result = note(FliFinish(handle, header, *state.a, *state.a), "Error writing ");
     } else {
         ClearBox(141, 141, 496, 193);
         for (int k = first + 1; k <= last && result == 0; ++k) {
@@ -301,18 +322,25 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
                 Show("Mapping colors in frame %d of %d   \n", k - first + 1, n);
             else
                 Show("Mapping colors in frame %d of %d\n", k - first + 1, n);
-            ReadFrameInto(prefix, k, *state.b);
-            result = FliWriteFrame(handle, header, *state.b, state.a);
+            if (!ReadFrameInto(prefix, k, *state.b)) {
+                result = kFliErrorRead;
+                break;
+            }
+            result = note(FliWriteFrame(handle, header, *state.b, state.a), "Error writing ");
             if (k != last) std::memcpy(state.a->pixels, state.b->pixels, kFliPixels);
             ClearBox(151, 141, 486, 193);
         }
-        if (result == 0) result = FliFinish(handle, header, *state.b, *state.a);
+        if (result == 0) result = note(FliFinish(handle, header, *state.b, *state.a), "Error writing ");
     }
-    if (platform::CloseHandle(handle) != 0 && result == 0) result = kFliErrorWrite;
+    errno = 0;
+    if (platform::CloseHandle(handle) != 0 && result == 0) result = note(kFliErrorWrite, "Error writing ");
+    if (result == 0 && !platform::CommitReplacement(temp, fliPath))
+        result = note(kFliErrorWrite, "Error writing ");
     FreeScreens();
-    // A broken animation must not look like a finished one.
+    // A broken animation must not look like a finished one, nor cost an earlier one.
     if (result != 0) {
-        ReportFailure("Error writing fli file!\n");
+        platform::DiscardReplacement(temp);
+        if (!failure.empty()) ReportFailure(failure);  // a frame that could not be read was told
         return false;
     }
     return true;

@@ -16,7 +16,7 @@ void ChoosePopularPalette(int32_t* bins, uint8_t* palette);
 uint8_t MapToPalette(const int32_t* bins, const uint8_t* palette, uint8_t blue, uint8_t green,
                      uint8_t red);
 
-// Builds the animation at `fliPath` from the frames named by outputDir and `prefix`. Returns
-// false when the animation could not be made (the user has been told why); a frame file that
-// cannot be opened ends the program.
+// Builds the animation at `fliPath` from the frames named by outputDir and `prefix`, all or
+// nothing: an earlier file at `fliPath` is replaced only by a complete animation. Returns false
+// when the animation could not be made (the user has been told why, with the cause).
 bool ConvertToFli(const std::string& fliPath, int first, int last, const std::string& prefix);

@@ -3,10 +3,12 @@
 #include <cctype>
 #include <cstdio>
 
+#include "app/exit_codes.h"
 #include "app/program_end.h"
 #include "app/settings.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
+#include "ui/video_modes.h"
 
 std::vector<std::string> commandWords;
 
@@ -60,6 +62,9 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
 
     long width = -1;
     long height = -1;
+    // The value words as typed, for the message: the converted number can hide what was wrong.
+    std::string widthWord;
+    std::string heightWord;
     long frameCount = 0;
     bool haveFrameCount = false;
     long fps = 25;
@@ -97,9 +102,11 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
                     std::printf("Option %s needs a value after it; ignored.\n", word.c_str());
                 } else if (word == "/RX") {
                     width = value;
+                    widthWord = words[i + 1];
                     settings.workWidth = As16(value);
                 } else if (word == "/RY") {
                     height = value;
+                    heightWord = words[i + 1];
                     settings.workHeight = As16(value);
                 } else {
                     settings.splinePrecision = As16(value);
@@ -123,10 +130,10 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
         if (settings.splinePrecision < 1) settings.splinePrecision = 1;
     }
     if (!ValidSize(width))
-        report("Invalid horizontal resolution /RX " + std::to_string(width) +
+        report("Invalid horizontal resolution /RX " + widthWord +
                ": it must be from 1 to 32767.");
     if (!ValidSize(height))
-        report("Invalid vertical resolution /RY " + std::to_string(height) +
+        report("Invalid vertical resolution /RY " + heightWord +
                ": it must be from 1 to 32767.");
     if (haveFrameCount && (frameCount < 1 || frameCount > 9999))
         report("Invalid frame count /N " + std::to_string(frameCount) +
@@ -189,7 +196,9 @@ void ParseCommandLine(int argc, char** argv, void (*modeTest)(const std::string&
         EndProgram(1);
     }
     if (!problem.empty()) {
+        // The mode test may have left a graphics mode set.
+        ReturnToTextMode();
         platform::TextPrintf("%s\n", problem.c_str());
-        EndProgram(1);
+        EndProgram(kExitStartUp);
     }
 }

@@ -1,12 +1,35 @@
 #include "app/out_of_memory.h"
 
-#include "app/program_end.h"
-#include "platform/terminal.h"
-#include "ui/video_modes.h"
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "app/exit_codes.h"
+#include "app/fatal_stop.h"
+#include "image/image_store.h"
+
+namespace {
+
+// Should the way out itself find no memory, the run still ends with the same code.
+void LastResort() {
+    std::fflush(stdout);
+    std::_Exit(kExitOutOfMemory);
+}
+
+void AllocationFailed() {
+    std::set_new_handler(LastResort);
+    OutOfMemory();
+}
+
+}  // namespace
+
+void InstallOutOfMemoryHandler() { std::set_new_handler(AllocationFailed); }
 
 void OutOfMemory() {
-    ReturnToTextMode();
-    platform::TextPrint("\nError allocating memory\n\n");
-    platform::TextPrint("TARVIK needs at least 600k of conventional memory to run correctly!\n ");
-    EndProgram(0);
+    // The expanded memory goes first, unseen: it is by far the largest block, and giving it back
+    // leaves room for the way out.
+    ReleaseImageStore();
+    FatalStop("\nError allocating memory\n\n"
+              "TARVIK needs at least 600k of conventional memory to run correctly!\n ",
+              kExitOutOfMemory);
 }

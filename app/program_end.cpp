@@ -25,6 +25,7 @@ void InstallProgramEnd() {
 void SetFailureExitCode(int code) { zeroExitCode = code; }
 
 void EndProgram(int exitCode) {
+    platform::GuardProgramEnd(exitCode);
     if (exitCode == 0) exitCode = zeroExitCode;
     CleanUp();
     platform::TerminateProgram(exitCode);

@@ -1,3 +1,4 @@
+#include "app/exit_codes.h"
 #include "app/main_loop.h"
 #include "app/program_end.h"
 #include "app/settings.h"
@@ -26,7 +27,7 @@ void QuitPrompt() {
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
     if (key == 'Y') {
         ReturnToTextMode();
-        EndProgram(0);
+        EndProgram(kExitQuit);
     }
     if (settings.mode256) RestoreScreenArea(120, 150, 505, 183);
     else RestoreScreenBlock(120, 150, block);

@@ -1,7 +1,9 @@
 #include "app/start_up.h"
 
 #include "app/command_line.h"
+#include "app/exit_codes.h"
 #include "app/main_loop.h"
+#include "app/out_of_memory.h"
 #include "app/program_end.h"
 #include "app/render_at_once.h"
 #include "app/settings.h"
@@ -11,6 +13,7 @@
 #include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/dos_directory.h"
+#include "platform/mouse_driver.h"
 #include "platform/script.h"
 #include "platform/terminal.h"
 #include "ui/fonts.h"
@@ -28,6 +31,7 @@ void TestMode(const std::string& word) { SetVideoMode(word); }
 
 void StartUp(int argc, char** argv) {
     InstallProgramEnd();
+    InstallOutOfMemoryHandler();
     // "/K" renders with no window: no backend that could open one, and no video mode tried.
     const bool atOnce = HasRenderAtOnceWord(argc, argv);
     if (atOnce)
@@ -43,7 +47,13 @@ void StartUp(int argc, char** argv) {
 
     if (!EmsInstalled()) {
         platform::TextPrint("Expanded memory not installed.\n");
-        EndProgram(1);
+        EndProgram(kExitStartUp);
+    }
+    // Everything on the screen is done with the mouse: without one, say so before the slow
+    // loading rather than show a screen nothing can be done on.
+    if (!platform::MouseDriverPresent()) {
+        platform::TextPrint("Mouse driver not installed: TARVIK is worked with a mouse.\n");
+        EndProgram(kExitStartUp);
     }
 
     settings.outputDir = platform::CurrentDirectory();

@@ -21,9 +21,9 @@
 
 #include "app/settings.h"
 #include "image/ems.h"
-#include "image/gif_reader.h"
+#include "image/picture_loader.h"
 #include "image/image_store.h"
-#include "image/tga_reader.h"
+#include "image/picture_loader.h"
 #include "image/tga_writer.h"
 #include "platform/emm.h"
 
@@ -172,10 +172,10 @@ int main(int argc, char** argv) {
         std::string out = (dir / "ours_out.tga").string();
         settings.rleCompress = 0;
         row(picture, "encode", "TGA plain", "tga",
-            Best(reps, [&] { WriteFrameTga(out, source, written); }));
+            Best(reps, [&] { std::string error; WriteFrameTga(out, source, written, error); }));
         settings.rleCompress = 1;
         row(picture, "encode", "TGA run-length", "tga_rle",
-            Best(reps, [&] { WriteFrameTga(out, source, written); }));
+            Best(reps, [&] { std::string error; WriteFrameTga(out, source, written, error); }));
     }
     ReleaseImageStore();
     fs::remove_all(dir);

@@ -9,9 +9,18 @@
 #include <cstdio>
 #include <string>
 
+// Removed when the fuzzer ends.
+struct FuzzInputFile {
+    std::string path;
+    ~FuzzInputFile() { unlink(path.c_str()); }
+};
+
 inline const std::string& FuzzInputPath() {
-    static const std::string path = "/tmp/tarvik-fuzz-" + std::to_string(getpid()) + ".bin";
-    return path;
+    // In memory where the machine has it: a run costs no disk.
+    static const FuzzInputFile file{
+        (access("/dev/shm", W_OK) == 0 ? "/dev/shm/tarvik-fuzz-" : "/tmp/tarvik-fuzz-") +
+        std::to_string(getpid()) + ".bin"};
+    return file.path;
 }
 
 // False when the file could not be written (then the run tests nothing).

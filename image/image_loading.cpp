@@ -4,9 +4,8 @@
 
 #include "app/settings.h"
 #include "image/colour_reduction.h"
-#include "image/gif_reader.h"
+#include "image/picture_loader.h"
 #include "image/picture_reader.h"
-#include "image/tga_reader.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -14,10 +13,7 @@ namespace {
 void ReadImage(const std::string& path, int image) {
     // No TGA or GIF file starts like a PNG or a JPEG, so looking first changes no load.
     if (ReadPictureIfKnown(path, image)) return;
-    if (IsTgaName(path))
-        ReadTga(path, image);
-    else
-        ReadGif(path, image);
+    LoadPicture(path, image, IsTgaName(path) ? PictureFormat::Tga : PictureFormat::Gif);
 }
 
 }  // namespace

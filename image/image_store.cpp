@@ -1,8 +1,10 @@
 #include "image/image_store.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "app/program_end.h"
+#include "app/exit_codes.h"
+#include "app/fatal_stop.h"
 #include "app/settings.h"
 #include "image/ems.h"
 #include "platform/terminal.h"
@@ -70,18 +72,32 @@ int64_t PagesNeeded(int32_t width, int32_t height, bool mode256) {
     return need;
 }
 
+int32_t SavedAreaPages(bool mode256) {
+    if (!mode256) return 0;  // the 16-colour mode keeps saved areas in conventional memory
+    // The mode may still be chosen after loading, so the widest screen counts: a box may span
+    // its whole width (1024 pixels and the two-pixel margins), and the tallest one, the
+    // coprocessor warning, covers layout rows 200 to 279 (130 pixel rows there).
+    constexpr int32_t kBytes = (1024 + 4) * (279 * 1024 / 640 - 200 * 1024 / 640 + 4);
+    return (kBytes + kStorePageBytes - 1) / kStorePageBytes;
+}
+
 void AllocateImageStore() {
     int n = EmsFreePages();
     imageStore.totalPages = static_cast<int16_t>(n);
     uint8_t* const* frame = EmsAlloc(n);
     int32_t perImage = PagesPerImage(settings.workWidth, settings.workHeight);
     int64_t need = PagesNeeded(settings.workWidth, settings.workHeight, settings.mode256 != 0);
+    const int64_t required = need + SavedAreaPages(settings.mode256 != 0);
     // A manager that granted nothing is as good as too little memory.
-    if (need > n || frame == nullptr) {
-        platform::TextPrint("Not enough EMS memory!\n");
-        platform::TextPrintf("\n%.0f bytes requested\n", 4.0 * perImage * kStorePageBytes);
+    if (required > n || frame == nullptr) {
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "Not enough EMS memory!\n\n%.0f bytes requested\n%lld pages of 16 KB are needed: "
+                      "give more with TARVIK_EMS_PAGES (at most 32767), or choose a smaller working "
+                      "size with /RX and /RY.\n",
+                      4.0 * perImage * kStorePageBytes, static_cast<long long>(required));
         EmsFree();
-        EndProgram(1);
+        FatalStop(text, kExitStartUp);
     }
     imageStore.frame = frame;
     imageStore.allocated = true;

@@ -34,9 +34,12 @@ extern ImageStore imageStore;
 // area and its reserve in the 256-colour modes.
 int32_t PagesPerImage(int32_t width, int32_t height);
 int64_t PagesNeeded(int32_t width, int32_t height, bool mode256);
+// Scratch pages the largest screen area saved under a prompt or box needs (256-colour modes).
+int32_t SavedAreaPages(bool mode256);
 
 // Takes every free page; prints "EMS memory allocated." or ends the program with
-// "Not enough EMS memory!" and the bytes requested (exit code 1).
+// "Not enough EMS memory!", the bytes requested and how to give more (exit code 1). The images
+// and the largest saved screen area must fit.
 void AllocateImageStore();
 void ReleaseImageStore();
 // Fills rowStartTable for the final working size.

@@ -1,9 +1,13 @@
 #include "image/input_file.h"
 
+#include "platform/dos_directory.h"
 #include "platform/dos_files.h"
 
 bool InputFile::Open(const std::string& path) {
     Close();
+    // A directory opens for reading here but yields no bytes: say what it is instead.
+    isDirectory = platform::IsDirectory(path);
+    if (isDirectory) return false;
     stream = platform::OpenStream(path.c_str(), "rb");
     pos = end = 0;
     return stream != nullptr;

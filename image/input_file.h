@@ -15,6 +15,7 @@ struct InputFile {
     static constexpr size_t kBufferBytes = 1 << 16;
 
     std::FILE* stream = nullptr;
+    bool isDirectory = false;  // the last Open failed because the path names a directory
     FarBlock buffer{kBufferBytes};
     size_t pos = 0;
     size_t end = 0;

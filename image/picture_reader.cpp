@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/fatal_stop.h"
 #include "app/program_end.h"
 #include "app/settings.h"
 #include "image/decoded_picture.h"
@@ -54,7 +55,8 @@ bool ReadPictureIfKnown(const std::string& path, int image) {
 
     const int32_t sourceWidth = picture.width;
     const int32_t sourceHeight = picture.height;
-    TakeWorkingSize(sourceWidth, sourceHeight, path.c_str(), 1);
+    if (!TakeWorkingSize(sourceWidth, sourceHeight))
+        FatalStop(path + " is too large: a working image has at most 32767 pixels a side!\n", 1);
     SetPanelScaleForPanels();
     const int32_t width = settings.workWidth;
     if (image == 1) {

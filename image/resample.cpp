@@ -1,9 +1,7 @@
 #include "image/resample.h"
 
-#include "app/program_end.h"
 #include "app/settings.h"
 #include "image/image_store.h"
-#include "platform/terminal.h"
 
 int32_t HorizontalStep(int32_t sourceWidth, int32_t width) {
     return static_cast<int32_t>(static_cast<double>(sourceWidth) / width * 1000.0);
@@ -21,6 +19,9 @@ int32_t ShrinkTarget(int32_t height, int32_t sourceHeight, int32_t r) {
 }
 
 int32_t EnlargeLimit(int32_t height, int32_t sourceHeight, int32_t r) {
+    // The product falls one short for the last row at many sizes (48 / 47 x 47 is 47.99...):
+    // the last source row always fills the picture to its end.
+    if (r + 1 >= sourceHeight) return height;
     return static_cast<int32_t>(static_cast<double>(height) / sourceHeight * (r + 1));
 }
 
@@ -54,15 +55,12 @@ void StoreSourceRow(VerticalRule& rule, const uint8_t* row, int32_t r) {
     }
 }
 
-void TakeWorkingSize(int32_t sourceWidth, int32_t sourceHeight, const char* path, int exitCode) {
+bool TakeWorkingSize(int32_t sourceWidth, int32_t sourceHeight) {
     constexpr int32_t kLargest = 32767;
     bool takeWidth = settings.workWidth == -1;
     bool takeHeight = settings.workHeight == -1;
-    if ((takeWidth && sourceWidth > kLargest) || (takeHeight && sourceHeight > kLargest)) {
-        platform::TextPrintf("%s is too large: a working image has at most %d pixels a side!\n",
-                             path, kLargest);
-        EndProgram(exitCode);
-    }
+    if ((takeWidth && sourceWidth > kLargest) || (takeHeight && sourceHeight > kLargest)) return false;
     if (takeWidth) settings.workWidth = static_cast<int16_t>(sourceWidth);
     if (takeHeight) settings.workHeight = static_cast<int16_t>(sourceHeight);
+    return true;
 }

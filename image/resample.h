@@ -11,7 +11,8 @@ void FillColumnTable(int32_t* column, int32_t step, int32_t sourceWidth, int32_t
 
 // Shrinking: source row r goes to target row trunc(H / S_h x r).
 int32_t ShrinkTarget(int32_t height, int32_t sourceHeight, int32_t r);
-// Enlarging: source row r fills the target rows up to, not including, trunc(H / S_h x (r + 1)).
+// Enlarging: source row r fills the target rows up to, not including, trunc(H / S_h x (r + 1));
+// the last source row fills them up to H.
 int32_t EnlargeLimit(int32_t height, int32_t sourceHeight, int32_t r);
 
 // Where the source rows of one image go in the store.
@@ -30,6 +31,6 @@ int32_t StoreRowOf(const VerticalRule& rule, int32_t t);
 // Stores the resampled source row r (W pixels) at every target row the rule gives it.
 void StoreSourceRow(VerticalRule& rule, const uint8_t* row, int32_t r);
 
-// Takes the working size from the source where the command line did not give it. A source
-// side beyond 32767 pixels cannot be a working size: the message and `exitCode` end the run.
-void TakeWorkingSize(int32_t sourceWidth, int32_t sourceHeight, const char* path, int exitCode);
+// Takes the working size from the source where the command line did not give it. False (and
+// nothing taken) when a source side to be taken is beyond 32767 pixels, the largest working size.
+bool TakeWorkingSize(int32_t sourceWidth, int32_t sourceHeight);

@@ -1,14 +1,12 @@
 #include "image/tga_writer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "app/program_end.h"
 #include "app/settings.h"
 #include "platform/dos_files.h"
-#include "platform/terminal.h"
-#include "ui/video_modes.h"
 
 namespace {
 
@@ -17,12 +15,8 @@ constexpr size_t kFooterBytes = 26;
 // Output is gathered into blocks of at least this size before it is written.
 constexpr size_t kOutputBytes = size_t{1} << 20;
 
-// A frame that cannot be written is as lost as one that cannot be created, and is reported
-// the same way.
-[[noreturn]] void Abort(const std::string& path) {
-    ReturnToTextMode();
-    platform::TextPrintf("\nError opening: %s\nProgram aborted!\n", path.c_str());
-    EndProgram(0);
+std::string Cause(const char* what, const std::string& path) {
+    return std::string(what) + " " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
 }
 
 void PutLittle16(uint8_t* to, int value) {
@@ -106,15 +100,13 @@ size_t EncodeRow(const uint8_t* row, int width, uint8_t* out) {
 
 }  // namespace
 
-void WriteFrameTga(const std::string& path, const TgaRowSource& source,
-                   const TgaRowWritten& written, const TgaRowBytes& ready) {
+bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
+                   const TgaRowWritten& written, std::string& error, const TgaRowBytes& ready) {
     const int width = settings.workWidth;
     const int height = settings.workHeight;
     const bool runLength = settings.rleCompress != 0;
 
-    std::FILE* file = platform::OpenStream(path.c_str(), "wb");
-    if (file == nullptr) Abort(path);
-
+    // The buffers come first: running out of memory must not leave a file begun.
     const size_t rowBytes = 3 * static_cast<size_t>(width > 0 ? width : 0);
     const size_t rowLimit = rowBytes + rowBytes / 384 + 2;
     std::vector<uint8_t>& rowBuffer = RowBuffer();
@@ -125,14 +117,30 @@ void WriteFrameTga(const std::string& path, const TgaRowSource& source,
     uint8_t* out = outputBuffer.data();
     size_t used = FillHeader(out, width, height, runLength);
 
+    std::string temp;
+    errno = 0;
+    std::FILE* file = nullptr;
+    if (platform::BeginReplacement(path, temp)) file = platform::OpenStream(temp.c_str(), "wb");
+    if (file == nullptr) {
+        error = Cause("Error opening", path);
+        if (!temp.empty()) platform::DiscardReplacement(temp);
+        return false;
+    }
+    auto fail = [&] {
+        error = Cause("Error writing", path);
+        platform::CloseStream(file);
+        platform::DiscardReplacement(temp);
+        return false;
+    };
     auto flush = [&] {
-        if (used > 0 && std::fwrite(out, 1, used, file) != used) Abort(path);
+        const bool ok = used == 0 || std::fwrite(out, 1, used, file) == used;
         used = 0;
+        return ok;
     };
     for (int o = 0; o < height; ++o) {
         if (ready) {
             used += ready(o, out + used);
-            if (used >= kOutputBytes) flush();
+            if (used >= kOutputBytes && !flush()) return fail();
             written(o);
             continue;
         }
@@ -143,12 +151,22 @@ void WriteFrameTga(const std::string& path, const TgaRowSource& source,
             std::memcpy(out + used, row, rowBytes);
             used += rowBytes;
         }
-        if (used >= kOutputBytes) flush();
+        if (used >= kOutputBytes && !flush()) return fail();
         written(o);
     }
     used += FillFooter(out + used);
-    flush();
-    if (platform::CloseStream(file) != 0) Abort(path);
+    if (!flush() || std::fflush(file) != 0) return fail();
+    if (platform::CloseStream(file) != 0) {
+        error = Cause("Error writing", path);
+        platform::DiscardReplacement(temp);
+        return false;
+    }
+    if (!platform::CommitReplacement(temp, path)) {
+        error = Cause("Error writing", path);
+        platform::DiscardReplacement(temp);
+        return false;
+    }
+    return true;
 }
 
 size_t EncodeTgaRow(const uint8_t* row, int width, uint8_t* out) {

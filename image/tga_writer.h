@@ -15,11 +15,14 @@ using TgaRowWritten = std::function<void(int o)>;
 // elsewhere, such as on a frame worker; returns their count.
 using TgaRowBytes = std::function<size_t(int o, uint8_t* out)>;
 
-// Writes the whole file (W x H of the working size, image type from rleCompress). When the file
-// cannot be created or written, the program ends with its "Error opening" message. With
-// `ready` the rows come ready made and `source` is not asked.
-void WriteFrameTga(const std::string& path, const TgaRowSource& source,
-                   const TgaRowWritten& written, const TgaRowBytes& ready = nullptr);
+// Writes the whole file (W x H of the working size, image type from rleCompress), all or
+// nothing: under a temporary name beside `path`, renamed over it once every byte is written and
+// the file closed. On failure the temporary file is removed, an earlier file at `path` is kept,
+// `error` names the cause ("Error writing PATH: No space left on device") and the result is false.
+// With `ready` the rows come ready made and `source` is not asked.
+bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
+                   const TgaRowWritten& written, std::string& error,
+                   const TgaRowBytes& ready = nullptr);
 
 // The run-length packets of one row of `width` pixels (3 bytes each, with a spare byte past
 // the row's end), packets never reaching into the next row; at most 3W + ceil(W / 128) bytes.

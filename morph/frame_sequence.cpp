@@ -221,6 +221,46 @@ void Abort() {
     sequenceDisplay.redrawMainScreen();
 }
 
+// A frame that cannot be written stops the run, but not the program: the user is told why and
+// gets the main screen back with the meshes as they were.
+void StopOnFailure(const std::string& message) {
+    if (settings.renderAtOnce != 0) {  // no screen to go back to: the run ends with the message
+        platform::TextPrintf("%s\n", message.c_str());
+        RestoreMeshes();
+        return;
+    }
+    if (run.text) {
+        platform::TextPrintf("%s\n", message.c_str());
+        platform::TextPrint("Press any key to return to graphics mode.\n");
+        platform::ReadKey();
+        RestoreMeshes();
+        BackToGraphics();
+        return;
+    }
+    // The box has one line of the screen's width: the frames' directory goes (it is the output
+    // directory the user chose), the file name stays.
+    std::string line = message;
+    const std::string dir = JoinPath(settings.outputDir, "");
+    for (size_t at = line.find(dir); !dir.empty() && at != std::string::npos; at = line.find(dir))
+        line.erase(at, dir.size());
+    sequenceDisplay.showMessage(line.c_str());
+    platform::ReadKey();
+    sequenceDisplay.closeMessage();
+    RestoreMeshes();
+    sequenceDisplay.redrawMainScreen();
+}
+
+// A frame name that is one of the two pictures would destroy the user's input.
+std::string InputAmongFrames(const Settings& s) {
+    for (int f = s.frames.startFrame; f <= s.frames.endFrame; ++f) {
+        const std::string name = FrameFileName(s.outputDir, s.tgaPrefix, f);
+        for (const std::string* input : {&s.leftImagePath, &s.rightImagePath})
+            if (platform::SameFile(name, *input))
+                return "Frame " + name + " is an input picture: no frame was written!";
+    }
+    return {};
+}
+
 }  // namespace
 
 int ProgressPeriod(int rows, int cols) {
@@ -295,6 +335,11 @@ bool RunSequence() {
     else
         sequenceDisplay.showSequenceBox();
     if (lowered[0] != 0) Notice(lowered);
+    const std::string clash = InputAmongFrames(s);
+    if (!clash.empty()) {
+        StopOnFailure(clash);
+        return false;
+    }
 
     const FrameParams& frames = s.frames;
     const bool warpOnly = s.warpMode != 0;
@@ -358,10 +403,18 @@ bool RunSequence() {
         run.progressTotal = static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
         run.barWidth = 0;
         run.weights = FadeWeights(currentFrame, frames.totalFrames);
-        WriteFrameTga(name, ComposeOutputRow, RowWritten,
-                      workers != nullptr ? TgaRowBytes(FinishedRow) : TgaRowBytes());
+        std::string error;
+        const bool written =
+            WriteFrameTga(name, ComposeOutputRow, RowWritten, error,
+                          workers != nullptr ? TgaRowBytes(FinishedRow) : TgaRowBytes());
         if (workers != nullptr) workers->Release(f - (frames.startFrame - 1));
         run.finished = nullptr;
+        if (!written) {
+            workers.reset();
+            run.workers = nullptr;
+            StopOnFailure(error);
+            return false;
+        }
         const double frameTime = warpTime + Seconds(ticks);
         if (run.text) {
             char line[64];

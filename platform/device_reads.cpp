@@ -18,8 +18,11 @@ namespace {
 // A program idling in its loop reads the mouse without end; this many reads with nothing left
 // to deliver means the user's side of the session is over.
 constexpr long kIdleReadsAfterEnd = 100000;
-// Reads of the mouse while the next action is a key the program never asks for.
+// Reads of the mouse while the next action is a key the program never asks for, or time: a
+// window rests between idle reads, so there the reads alone would take half an hour (a headless
+// run keeps the count alone, its clock moves with the reads).
 constexpr long kStalledReads = 2000000;
+constexpr double kStalledTicks = 20.0 * 18.206482;
 constexpr int kScriptEndedExit = 3;
 
 [[noreturn]] void EndRun(const char* why, const ScriptAction* next) {
@@ -32,6 +35,14 @@ constexpr int kScriptEndedExit = 3;
 }
 
 ScriptState& State() { return ScriptRunState(); }
+
+// Counts one more read at which the next action cannot be taken; true when it never will be.
+bool Stalled() {
+    ScriptState& s = State();
+    double now = CurrentBackend().Ticks();
+    if (s.stalledReads++ == 0) s.stallStart = now;
+    return s.stalledReads > kStalledReads || (CurrentBackend().HasOwnInput() && now - s.stallStart > kStalledTicks);
+}
 
 void TakeShot(const ScriptAction& a) {
     std::vector<uint32_t> pixels;
@@ -83,16 +94,23 @@ void NoteIdleRead(Device device, bool blocking) {
 
 // Whether action `a` takes effect at this read; ends the run when it never can.
 bool CanApply(const ScriptAction& a, Device device, bool blocking) {
-    ScriptState& s = State();
     if (IsMouseAction(a.kind)) {
-        if (device == Device::Mouse) return true;
+        // Reads during start-up, before the program has set the pointer's range, would take a
+        // position clamped to the driver's default range and a press the main loop never sees:
+        // the user's first action meets the main screen.
+        if (device == Device::Mouse) {
+            if (MouseRangeSet()) return true;
+            if (Stalled())
+                EndRun("the script's next action is for the mouse, but the program has not started a mouse (none installed, or still starting up)", &a);
+            return false;
+        }
         if (device == Device::Keyboard && blocking)
             EndRun("the program waits for a key but the script's next action is for the mouse", &a);
         return false;
     }
     // A key: delivered when the program looks at the keyboard and has taken earlier keys.
     if (device == Device::Keyboard) return KeyBufferEmpty();
-    if (device == Device::Mouse && ++s.stalledReads > kStalledReads)
+    if (device == Device::Mouse && Stalled())
         EndRun("the script's next action is a key, but the program keeps reading the mouse", &a);
     return false;
 }

@@ -106,4 +106,9 @@ std::string ExecutableDirectory() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace platform

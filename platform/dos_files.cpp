@@ -1,10 +1,12 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -28,6 +30,16 @@ std::FILE* Remember(std::FILE* f) {
 bool Known(int handle) {
     auto& h = Handles();
     return std::find(h.begin(), h.end(), handle) != h.end();
+}
+
+std::vector<std::string>& Replacements() {
+    static std::vector<std::string> pending;
+    return pending;
+}
+
+void Forget(const std::string& tempPath) {
+    auto& p = Replacements();
+    p.erase(std::remove(p.begin(), p.end(), tempPath), p.end());
 }
 
 int RememberHandle(int fd) {
@@ -57,6 +69,9 @@ void CloseAllFiles() {
     for (std::FILE* f : streams) CloseStream(f);
     auto handles = Handles();
     for (int h : handles) CloseHandle(h);
+    // A run that ends in the middle of a write leaves no half file behind.
+    auto pending = Replacements();
+    for (const std::string& path : pending) DiscardReplacement(path);
 }
 
 int OpenFileCount() { return static_cast<int>(Streams().size() + Handles().size()); }
@@ -105,6 +120,44 @@ int CloseHandle(int handle) {
     auto& h = Handles();
     h.erase(std::remove(h.begin(), h.end(), handle), h.end());
     return ::close(handle);
+}
+
+bool BeginReplacement(const std::string& finalPath, std::string& tempPath) {
+    const size_t slash = finalPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
+    std::string pattern = dir + "." + name + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return false;
+    // mkstemp makes the file private; the finished file gets the permissions a plain create
+    // would have given it.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    tempPath = pattern;
+    Replacements().push_back(tempPath);
+    return true;
+}
+
+bool CommitReplacement(const std::string& tempPath, const std::string& finalPath) {
+    if (::rename(tempPath.c_str(), finalPath.c_str()) != 0) return false;
+    Forget(tempPath);
+    return true;
+}
+
+void DiscardReplacement(const std::string& tempPath) {
+    const int saved = errno;  // the caller still reports why the write failed
+    ::unlink(tempPath.c_str());
+    Forget(tempPath);
+    errno = saved;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace platform

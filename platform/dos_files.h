@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -16,7 +17,8 @@ std::FILE* RememberStream(std::FILE* stream);
 std::FILE* OpenTempStream();
 // Closes and forgets the stream; 0 on success, EOF when buffered data could not be written.
 int CloseStream(std::FILE* stream);
-// Closes every file still open (streams and handles).
+// Closes every file still open (streams and handles) and removes every file begun with
+// BeginReplacement and neither committed nor discarded.
 void CloseAllFiles();
 int OpenFileCount();
 
@@ -29,5 +31,16 @@ long WriteHandle(int handle, const void* buffer, size_t count);
 // whence: 0 from the start, 1 from the current position, 2 from the end; the new position or -1.
 long SeekHandle(int handle, long offset, int whence);
 int CloseHandle(int handle);
+
+// A file written all or nothing: it is made empty under a fresh name in the directory of
+// `finalPath` (so that the rename stays on one file system), written there by name, and then
+// either renamed over `finalPath` or removed. An earlier file of the final name stays untouched
+// until the rename. False when the temporary file cannot be made (errno tells why).
+bool BeginReplacement(const std::string& finalPath, std::string& tempPath);
+// Renames the finished file over its final name; false when that fails (errno tells why).
+bool CommitReplacement(const std::string& tempPath, const std::string& finalPath);
+void DiscardReplacement(const std::string& tempPath);
+// True when both paths name one existing file (also through links and other spellings).
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace platform

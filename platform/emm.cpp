@@ -59,7 +59,9 @@ Manager& State() {
     static Manager manager;
     if (!manager.initialised) {
         manager.initialised = true;
-        long pages = EnvInteger("TARVIK_EMS_PAGES", 2048);
+        // Pages cost nothing until they are written, so the default is the most there can be:
+        // enough for a pair of 24-megapixel pictures.
+        long pages = EnvInteger("TARVIK_EMS_PAGES", kMaxPages);
         if (pages < 0) pages = 0;
         if (pages > kMaxPages) pages = kMaxPages;
         manager.installed = pages > 0;

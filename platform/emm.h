@@ -7,7 +7,7 @@
 //   AH=45h  release DX = handle
 // Status in AH: 00h success, 80h..8Fh the manager's error codes.
 //
-// TARVIK_EMS_PAGES sets the pool (default 2048 pages of 16384 bytes, at most 32767; 0 means
+// TARVIK_EMS_PAGES sets the pool (default and at most 32767 pages of 16384 bytes; 0 means
 // that no manager is installed). The page frame's four physical pages point straight into the
 // page memory, so mapping moves a pointer and copies nothing. Built with TARVIK_CHECKED_PAGES
 // (the sanitizer build), every page is its own fenced block, so a read past a page end fails.

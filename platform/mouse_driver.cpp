@@ -13,9 +13,12 @@ struct MouseDevice {
     bool initialised = false;
     bool installed = true;
     bool cursorShown = false;
+    bool rangeSet = false;
     int buttons = 0;
     int x = 0;
     int y = 0;
+    int hostX = 0;  // where the host's pointer (or the script) put it, before the range's clamp
+    int hostY = 0;
     int maxX = 639;
     int maxY = 479;
     int xUnitsPerPixel = 1;  // 2 in mode 13h
@@ -39,7 +42,17 @@ MouseDevice& Mouse() {
 
 }  // namespace
 
-bool MouseDriverPresent() { return Mouse().installed; }
+// Without a driver the program's loop asks only this, so the check counts as a look at the
+// mouse: a script still advances or ends, a window still takes its events, and an idle loop
+// rests as a still mouse does.
+bool MouseDriverPresent() {
+    MouseDevice& m = Mouse();
+    if (m.installed) return true;
+    NoteDeviceRead(Device::Mouse, false);
+    if (++m.stillReads > kStillReadsBeforeRest && CurrentBackend().HasOwnInput())
+        CurrentBackend().Sleep(kRestTicks);
+    return false;
+}
 void MouseShowCursor() { Mouse().cursorShown = true; }
 void MouseHideCursor() { Mouse().cursorShown = false; }
 bool MouseCursorShown() { return Mouse().cursorShown; }
@@ -66,11 +79,18 @@ void MouseSetRange(int maxX, int maxY) {
     MouseDevice& m = Mouse();
     m.maxX = std::max(0, maxX);
     m.maxY = std::max(0, maxY);
-    MouseMoveTo(m.x, m.y);
+    m.rangeSet = true;
+    // The host's pointer is absolute: a wider range shows it where it really is, not where the
+    // narrower one had stopped it.
+    MouseMoveTo(m.hostX, m.hostY);
 }
+
+bool MouseRangeSet() { return Mouse().rangeSet; }
 
 void MouseMoveTo(int x, int y) {
     MouseDevice& m = Mouse();
+    m.hostX = x;
+    m.hostY = y;
     m.x = std::clamp(x, 0, m.maxX);
     m.y = std::clamp(y, 0, m.maxY);
 }

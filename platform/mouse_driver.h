@@ -22,6 +22,9 @@ bool MouseCursorShown();
 MouseStatus MouseGetStatus();
 // Functions 7 and 8: the range the pointer moves in.
 void MouseSetRange(int maxX, int maxY);
+// Whether the program has set a range since the driver was reset: its mouse handling has
+// started, so the pointer it reads is the one on its screen.
+bool MouseRangeSet();
 
 // The driver follows a mode set as it would after a reset: the range becomes the mode's
 // (0..639 x 0..199 in mode 13h, whose x it counts in half pixels) and its cursor is hidden.

@@ -15,11 +15,21 @@ std::vector<void (*)()>& Handlers() {
     return handlers;
 }
 
+
+void (*endGuard)(int) = nullptr;
+
 }  // namespace
 
 void AtProgramEnd(void (*handler)()) { Handlers().push_back(handler); }
 
+void SetProgramEndGuard(void (*guard)(int exitCode)) { endGuard = guard; }
+
+void GuardProgramEnd(int exitCode) {
+    if (endGuard != nullptr) endGuard(exitCode);
+}
+
 void TerminateProgram(int exitCode) {
+    GuardProgramEnd(exitCode);
     auto handlers = Handlers();
     Handlers().clear();
     for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) (*it)();

@@ -1,7 +1,8 @@
 // TARVIK_SCRIPT=FILE: scripted input, one action per line ('#' starts a comment line):
 //   move X Y | movepx X Y | press left|right|both | release | click X Y [right]
 //   key K (a character, Enter, Esc, Backspace, Space) | type TEXT | wait N | shot FILE.png
-// Each action takes effect when the program next reads the device it is for; a shot is taken
+// Each action takes effect when the program next reads the device it is for (mouse actions only
+// once the program has set the pointer's range, so start-up's reads take none); a shot is taken
 // at the read that takes the action after it (the screen the user acts on), or at the next
 // input read when a wait or nothing follows; a wait lets N timer ticks pass first.
 #pragma once

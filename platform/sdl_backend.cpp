@@ -1,8 +1,10 @@
 // The `sdl` backend: a real window titled "TARVIK 2.0" that shows the emulated screen, scaled
-// to fit with its aspect kept and nearest-neighbour pixels, with the host cursor hidden over
-// it. Mouse and keys come from the window, the speaker is a square wave on the audio device.
-// The window is shown while a graphics mode is set and hidden in text mode; its close button
-// is a quit request (platform/quit_request.h).
+// to fit with its aspect kept (nearest-neighbour pixels when enlarged, an area average when
+// shrunk, so text stays legible), with the host cursor hidden over it. The window is sized and
+// placed on the screen that holds it when it first opens; later modes (the preview's 320x200)
+// are scaled into it, and the user may resize it. Mouse and keys come from the window, the
+// speaker is a square wave on the audio device. The window is shown while a graphics mode is
+// set and hidden in text mode; its close button is a quit request (platform/quit_request.h).
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -18,6 +21,7 @@
 #include "platform/quit_request.h"
 #include "platform/screen_hooks.h"
 #include "platform/sdl_window_state.h"
+#include "platform/window_fit.h"
 
 namespace platform {
 namespace {
@@ -67,10 +71,12 @@ public:
     void Pump() override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
+        FitToFrame();
         PresentIfDue();
     }
 
     void Idle() override {
+        FitToFrame();
         PresentIfDue();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 10)) Handle(e);
@@ -91,20 +97,13 @@ public:
 
     bool ShowGraphics(int width, int height) override {
         if (!OpenWindow(width, height)) return false;
-        if (texture_ == nullptr || width != state_.logicalWidth || height != state_.logicalHeight) {
-            if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                         width, height);
-            if (texture_ == nullptr) return false;
-            SDL_RenderSetLogicalSize(renderer_, width, height);
-            SDL_SetWindowSize(window_, width * ScaleFor(width, height), height * ScaleFor(width, height));
-            state_.logicalWidth = width;
-            state_.logicalHeight = height;
-        }
+        state_.logicalWidth = width;
+        state_.logicalHeight = height;
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
         state_.shown = true;
         shown_.clear();
+        UpdateView();
         state_.cursorHidden = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
         return true;
     }
@@ -115,17 +114,46 @@ public:
     }
 
     void Present(const uint32_t* pixels, int width, int height) override {
-        if (texture_ == nullptr || width != state_.logicalWidth || height != state_.logicalHeight) return;
-        SDL_UpdateTexture(texture_, nullptr, pixels, width * static_cast<int>(sizeof(uint32_t)));
+        if (renderer_ == nullptr || width != state_.logicalWidth || height != state_.logicalHeight) return;
+        const WindowRect& v = view_;
+        bool shrink = v.w < width || v.h < height;
+        int tw = shrink ? v.w : width, th = shrink ? v.h : height;
+        if (texture_ == nullptr || tw != textureWidth_ || th != textureHeight_) {
+            if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+            if (texture_ == nullptr) return;
+            SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+            textureWidth_ = tw;
+            textureHeight_ = th;
+        }
+        if (shrink) {
+            scaled_.resize(static_cast<size_t>(tw) * th);
+            shrinker_.Shrink(pixels, width, height, scaled_.data(), tw, th);
+            SDL_UpdateTexture(texture_, nullptr, scaled_.data(), tw * static_cast<int>(sizeof(uint32_t)));
+        } else {
+            SDL_UpdateTexture(texture_, nullptr, pixels, width * static_cast<int>(sizeof(uint32_t)));
+        }
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_Rect dst{v.x, v.y, v.w, v.h};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
         SDL_RenderPresent(renderer_);
         state_.centrePixel = pixels[static_cast<size_t>(height / 2) * width + width / 2] & 0xFFFFFF;
         ++state_.presents;
         lastPresent_ = Seconds();
     }
 
-    SdlWindowState State() const { return state_; }
+    SdlWindowState State() {
+        if (window_ != nullptr) {
+            SDL_GetWindowPosition(window_, &state_.windowX, &state_.windowY);
+            SDL_GetWindowSize(window_, &state_.windowWidth, &state_.windowHeight);
+        }
+        state_.viewX = view_.x;
+        state_.viewY = view_.y;
+        state_.viewWidth = view_.w;
+        state_.viewHeight = view_.h;
+        return state_;
+    }
 
 private:
     double Seconds() const {
@@ -133,13 +161,69 @@ private:
                static_cast<double>(SDL_GetPerformanceFrequency());
     }
 
-    // 320x200 is enlarged; the larger modes are shown as large as the desktop allows.
-    static int ScaleFor(int width, int height) {
-        SDL_Rect bounds;
-        int scale = 1;
-        if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return width <= 320 ? 3 : 1;
-        while ((scale + 1) * width <= bounds.w && (scale + 1) * height <= bounds.h) ++scale;
-        return scale;
+    // The usable area of the display that holds the pointer (the screen the user looks at).
+    static WindowRect UsableArea() {
+        int display = 0, mx = 0, my = 0;
+        SDL_GetGlobalMouseState(&mx, &my);
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect b;
+            if (SDL_GetDisplayBounds(i, &b) == 0 && mx >= b.x && mx < b.x + b.w && my >= b.y && my < b.y + b.h)
+                display = i;
+        }
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(display, &r) != 0 && SDL_GetDisplayBounds(display, &r) != 0)
+            return WindowRect{0, 0, 1024, 768};
+        return WindowRect{r.x, r.y, r.w, r.h};
+    }
+
+    // Sizes the window for the mode and puts it, frame included, on the screen: the mode
+    // enlarged by a whole factor when there is room, shrunk with its aspect kept when not.
+    void FitWindow(int width, int height, int top, int left, int bottom, int right) {
+        WindowRect area = UsableArea();
+        WindowRect size = WindowSizeFor(width, height, area.w - left - right, area.h - top - bottom);
+        WindowRect outer = PlaceWindow(area, size.w + left + right, size.h + top + bottom);
+        SDL_SetWindowSize(window_, size.w, size.h);
+        SDL_SetWindowPosition(window_, outer.x + left, outer.y + top);
+    }
+
+    // The window manager tells the frame's size only after the window is shown; a window whose
+    // frame then reaches past the screen is fitted again, once, before the user has moved it.
+    void FitToFrame() {
+        if (!framePending_ || !state_.shown) return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0) {
+            if (Seconds() - openedAt_ > 2.0) framePending_ = false;
+            return;
+        }
+        framePending_ = false;
+        WindowRect area = UsableArea();
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowSize(window_, &w, &h);
+        if (x - left < area.x || y - top < area.y || x + w + right > area.x + area.w || y + h + bottom > area.y + area.h)
+            FitWindow(state_.logicalWidth, state_.logicalHeight, top, left, bottom, right);
+    }
+
+    // Where the emulated screen goes in the window's drawable, after every change of mode or size.
+    void UpdateView() {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+        view_ = ScreenViewport(state_.logicalWidth, state_.logicalHeight, w, h);
+    }
+
+    // A window position (in window coordinates) to the emulated pixel under it, which the mouse
+    // driver turns into its own coordinates.
+    void MouseAt(int wx, int wy) {
+        if (state_.logicalWidth <= 0) return;
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ww > 0 && wh > 0 && (ow != ww || oh != wh)) {
+            wx = static_cast<int>(static_cast<long long>(wx) * ow / ww);
+            wy = static_cast<int>(static_cast<long long>(wy) * oh / wh);
+        }
+        int px = 0, py = 0;
+        DrawableToScreen(view_, state_.logicalWidth, state_.logicalHeight, wx, wy, px, py);
+        MouseMoveToPixel(px, py);
     }
 
     // Says once why no window opened; the program then ends with its own message.
@@ -165,16 +249,21 @@ private:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return NoWindow("no display");
         }
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        window_ = SDL_CreateWindow("TARVIK 2.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-        if (window_ == nullptr) return false;
+        WindowRect area = UsableArea();
+        WindowRect size = WindowSizeFor(width, height, area.w, area.h);
+        WindowRect place = PlaceWindow(area, size.w, size.h);
+        window_ = SDL_CreateWindow("TARVIK 2.0", place.x, place.y, size.w, size.h,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (window_ == nullptr) return NoWindow(SDL_GetError());
+        framePending_ = true;
+        openedAt_ = Seconds();
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_ == nullptr) {
+            std::string why = SDL_GetError();
             SDL_DestroyWindow(window_);
             window_ = nullptr;
-            return false;
+            return NoWindow(why.c_str());
         }
         SDL_ShowCursor(SDL_DISABLE);
         SDL_StartTextInput();
@@ -223,6 +312,10 @@ private:
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && state_.shown) {
+                    UpdateView();
+                    PresentEmulatedScreen(true);
+                }
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED && state_.shown) PresentEmulatedScreen(true);
                 break;
             case SDL_TEXTINPUT:
@@ -240,13 +333,12 @@ private:
                 }
                 break;
             case SDL_MOUSEMOTION:
-                // With a logical size set, SDL reports positions in emulated screen pixels; the driver
-                // turns them into its own coordinates.
-                MouseMoveToPixel(e.motion.x, e.motion.y);
+                MouseAt(e.motion.x, e.motion.y);
+                ++state_.mouseMotions;
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                MouseMoveToPixel(e.button.x, e.button.y);
+                MouseAt(e.button.x, e.button.y);
                 Uint32 b = SDL_GetMouseState(nullptr, nullptr);
                 int bits = ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0);
                 MouseSetButtons(bits);
@@ -260,6 +352,13 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    WindowRect view_;                  // where the emulated screen is drawn in the window
+    ScreenShrinker shrinker_;
+    std::vector<uint32_t> scaled_;     // the screen shrunk to the view
+    bool framePending_ = false;        // the window manager's frame not yet taken into account
+    double openedAt_ = 0.0;
     SDL_AudioDeviceID audio_ = 0;
     Uint64 start_ = 0;
     double lastPresent_ = -1.0;

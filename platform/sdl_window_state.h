@@ -1,4 +1,4 @@
-// What the SDL backend's window shows, for tests of the backend under SDL's offscreen driver.
+// What the SDL backend's window shows and where, for tests of the backend.
 #pragma once
 
 #include <string>
@@ -12,7 +12,16 @@ struct SdlWindowState {
     std::string title;
     int logicalWidth = 0;
     int logicalHeight = 0;
+    int windowX = 0;  // the window's drawable area on the host's screen
+    int windowY = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int viewX = 0;  // where the emulated screen is drawn in it
+    int viewY = 0;
+    int viewWidth = 0;
+    int viewHeight = 0;
     int presents = 0;
+    int mouseMotions = 0;  // pointer movements the window has taken
     unsigned centrePixel = 0;  // 0xRRGGBB of the emulated screen's centre as last presented
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <random>
 
@@ -12,6 +14,7 @@
 #include "image/tga_writer.h"
 #include "morph/sequence_display.h"
 #include "morph_fixture.h"
+#include "small_disk.h"
 
 using namespace morphtest;
 
@@ -84,7 +87,8 @@ using Picture = std::function<Bgr(int x, int y, int k)>;
 void WriteFrames(const std::string& dir, int count, const Picture& picture) {
     for (int k = 1; k <= count; ++k) {
         settings.rleCompress = static_cast<int16_t>(k % 2);  // both kinds of file are read
-        WriteFrameTga(
+        std::string error;
+        const bool ok = WriteFrameTga(
             FrameFileName(dir, "SEQ", k),
             [&](int o, uint8_t* row) {
                 for (int x = 0; x < 320; ++x) {
@@ -94,7 +98,8 @@ void WriteFrames(const std::string& dir, int count, const Picture& picture) {
                     row[3 * x + 2] = p.r;
                 }
             },
-            [](int) {});
+            [](int) {}, error);
+        ASSERT_TRUE(ok) << error;
     }
 }
 
@@ -184,31 +189,58 @@ TEST(FliDecoders, PaletteByPopularityAndTheBinCache) {
     EXPECT_EQ(MapToPalette(bins, palette, 12 * 4, 24 * 4, 40 * 4), 2);
 }
 
-TEST(FliDecoders, FailuresAreToldAndFatalOnesEndTheProgram) {
+TEST(FliDecoders, FailuresAreToldAndCostNoEarlierAnimation) {
     ScratchDir dir;
     FreshStore(320, 200);
     sequenceDisplay = SequenceDisplay{};
     settings.outputDir = dir.path();
     settings.textDisplay = 1;
     WriteFrames(dir.path(), 2, [](int x, int y, int) { return Bgr{uint8_t(x), uint8_t(y), 9}; });
-    {
-        SCOPED_TRACE("the animation file cannot be written at all");
+    auto convert = [&](const std::string& fli, int first, int last, std::string& out) {
         UseScriptText("key a\n");
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(ConvertToFli("/dev/full", 1, 2, "SEQ"));
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find("Couldn't create fli file!\n"), std::string::npos) << out;
+        const bool made = ConvertToFli(fli, first, last, "SEQ");
+        out = testing::internal::GetCapturedStdout();
+        return made;
+    };
+    std::string out;
+    {
+        SCOPED_TRACE("the animation file cannot be created at all");
+        const std::string fli = dir.file("missing") + "/anim.fli";
+        EXPECT_FALSE(convert(fli, 1, 2, out));
+        EXPECT_NE(out.find("Couldn't create fli file! (" + fli + ": No such file or directory)\n"),
+                  std::string::npos)
+            << out;
     }
     {
         SCOPED_TRACE("an empty range makes nothing");
         EXPECT_FALSE(ConvertToFli(dir.file("none.fli"), 3, 2, "SEQ"));
         EXPECT_FALSE(std::filesystem::exists(dir.file("none.fli")));
     }
-    // A frame that is missing ends the program with its message and exit status 0.
-    EXPECT_EXIT(
-        {
-            std::fclose(stdout);
-            ConvertToFli(dir.file("gap.fli"), 1, 3, "SEQ");
-        },
-        testing::ExitedWithCode(0), "");
+    {
+        SCOPED_TRACE("a frame that is missing: told, and no animation is left");
+        EXPECT_FALSE(convert(dir.file("gap.fli"), 1, 3, out));
+        EXPECT_NE(out.find("Error opening " + FrameFileName(dir.path(), "SEQ", 3) +
+                           ": No such file or directory\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("gap.fli")));
+    }
+    SmallDisk disk(16 * 1024);
+    REQUIRE_SMALL_DISK(disk);
+    {
+        SCOPED_TRACE("a full disk: the cause is told and the earlier animation stays");
+        const std::string earlier(12000, 'F');
+        WriteText(disk / "anim.fli", earlier);
+        EXPECT_FALSE(convert(disk / "anim.fli", 1, 2, out));
+        EXPECT_NE(out.find("Error writing " + (disk / "anim.fli") + ": No space left on device\n"),
+                  std::string::npos)
+            << out;
+        std::ifstream in(disk / "anim.fli", std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == earlier)
+            << "the earlier animation is kept";
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk.path)) ++files;
+        EXPECT_EQ(files, 1) << "no temporary file is left";
+    }
 }

@@ -170,7 +170,7 @@ TEST(RenderAtOnce, FailuresEndWithAMessageAndNonZero) {
         EXPECT_FALSE(fs::exists(dir + "/KIVO.mp4")) << c.name;
         fs::remove_all(dir);
     }
-    // A refused image, which the interactive program ends with code 0, is a failure here.
+    // A refused image is a failure here too, with the code of the exit code table.
     std::string dir = MakeTempDir();
     WriteTextFile(dir + "/not.gif", "not a picture");
     ProcessOptions o;
@@ -178,7 +178,7 @@ TEST(RenderAtOnce, FailuresEndWithAMessageAndNonZero) {
     o.workDir = dir;
     o.args = {"not.gif", Sample("CAT.TGA"), "/K"};
     ProcessResult r = RunTarvik(o);
-    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 5) << r.out << r.err;
     EXPECT_NE(r.out.find("not in the GIF or TGA format"), std::string::npos) << r.out;
     fs::remove_all(dir);
 }

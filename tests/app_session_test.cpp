@@ -24,18 +24,23 @@ TEST(SessionStartUp, FailuresInTheirOrder) {
         int exitCode;
     } cases[] = {
         {"a mode word whose mode fails ends before the memory check", {"/1024"},
-         {{"TARVIK_VESA_MODES", "101"}, {"TARVIK_EMS_PAGES", "0"}}, "Cannot switch into 1024x768x256c mode!\n", 0},
+         {{"TARVIK_VESA_MODES", "101"}, {"TARVIK_EMS_PAGES", "0"}}, "Cannot switch into 1024x768x256c mode!\n", 6},
         {"16-colour mode word without any window", {"/640-16"},
-         {{"TARVIK_VIDEO", "sdl"}, {"SDL_VIDEODRIVER", "nonesuch"}}, "Cannot switch into 640x480x16c mode!\n", 0},
+         {{"TARVIK_VIDEO", "sdl"}, {"SDL_VIDEODRIVER", "nonesuch"}}, "Cannot switch into 640x480x16c mode!\n", 6},
         {"no expanded memory manager", {}, {{"TARVIK_EMS_PAGES", "0"}}, "Expanded memory not installed.\n", 1},
         {"no mode at all", {}, {{"TARVIK_VIDEO", "sdl"}, {"SDL_VIDEODRIVER", "nonesuch"}},
-         "You must have a VGA/SVGA card installed to run TARVIK\n", 0},
+         "You must have a VGA/SVGA card installed to run TARVIK\n", 6},
+        {"no mouse driver ends before the images load", {}, {{"TARVIK_MOUSE", "0"}},
+         "Mouse driver not installed: TARVIK is worked with a mouse.\n", 1},
     };
     for (const auto& c : cases) {
         std::string dir;
         ProcessResult r = RunSession("", c.args, dir, c.env);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.out << r.err;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out;
+        if (std::string(c.message).find("Mouse") != std::string::npos) {
+            EXPECT_EQ(r.out.find("Loading"), std::string::npos) << c.name << ": nothing was loaded";
+        }
         if (std::string(c.message).find("Cannot switch") != std::string::npos) {
             EXPECT_EQ(r.out.find("EMS"), std::string::npos) << c.name << ": nothing was loaded";
         }
@@ -51,7 +56,7 @@ TEST(SessionStartUp, NoDisplayMeansNoWindow) {
     o.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     o.timeoutSeconds = 60;
     ProcessResult r = RunTarvik(o);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 6) << r.err;
     EXPECT_NE(r.out.find("You must have a VGA/SVGA card installed to run TARVIK\n"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("no window can be opened"), std::string::npos) << r.err;
 }
@@ -60,8 +65,20 @@ TEST(SessionStartUp, MissingImageAndMissingFonts) {
     ProcessOptions missing;
     missing.args = {"NOPE.TGA", SourcePath("samples/CAT.TGA")};
     ProcessResult r = RunTarvik(missing);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_NE(r.out.find("Cannot open file NOPE.TGA"), std::string::npos) << r.out;
+    // A directory is named for what it is, by either reader.
+    for (const char* name : {"pictures.tga", "pictures.gif"}) {
+        std::string dir = MakeTempDir();
+        fs::create_directory(dir + "/" + name);
+        ProcessOptions directory;
+        directory.workDir = dir;
+        directory.args = {SourcePath("samples/FACE.TGA"), name};
+        r = RunTarvik(directory);
+        EXPECT_EQ(r.exitCode, 4) << name << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(std::string(name) + " is a directory, not a picture!\n"), std::string::npos)
+            << r.out;
+    }
 
     // A copy of the program with no font beside it, in a directory without fonts.
     std::string dir = MakeTempDir();

@@ -185,6 +185,11 @@ TEST(CommandLineProcess, BadValuesEndTheRunWithAMessage) {
     } cases[] = {
         {"/RX 0", {"A.TGA", "B.TGA", "/RX", "0"}, "Invalid horizontal resolution /RX 0"},
         {"/RY -5", {"A.TGA", "B.TGA", "/RY", "-5"}, "Invalid vertical resolution /RY -5"},
+        // The word as typed, not the number it converts to.
+        {"/RX abc", {"A.TGA", "B.TGA", "/RX", "abc"}, "Invalid horizontal resolution /RX abc:"},
+        {"/RX beyond any number", {"A.TGA", "B.TGA", "/rx", "99999999999"},
+         "Invalid horizontal resolution /RX 99999999999:"},
+        {"/RY 12x", {"A.TGA", "B.TGA", "/RY", "0x12"}, "Invalid vertical resolution /RY 0x12:"},
         {"long name", {std::string(300, 'N') + ".TGA", "B.TGA"}, "File name too long"},
     };
     for (const auto& c : cases) {
@@ -194,6 +199,18 @@ TEST(CommandLineProcess, BadValuesEndTheRunWithAMessage) {
         EXPECT_EQ(r.exitCode, 1) << c.name;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << ": " << r.out;
     }
+    // After the mode test has set a graphics mode, the message comes in text mode.
+    std::string dir = MakeTempDir();
+    ProcessOptions options;
+    options.workDir = dir;
+    options.args = {"A.TGA", "B.TGA", "/640", "/RX", "0"};
+    options.env = {{"TARVIK_EVENT_LOG", dir + "/events.log"}};
+    ProcessResult r = RunTarvik(options);
+    EXPECT_EQ(r.exitCode, 1);
+    std::string events = ReadWholeFile(dir + "/events.log");
+    ASSERT_NE(events.find("video mode 101h"), std::string::npos) << events;
+    EXPECT_NE(events.find("text mode", events.find("video mode 101h")), std::string::npos)
+        << "still in graphics when the message was printed:\n" << events;
 }
 
 // The words beyond the original: any letter case, values from the next word, their ranges,

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "image/gif_lzw.h"
-#include "image/gif_reader.h"
+#include "image/picture_loader.h"
 #include "image/image_store.h"
 #include "image/input_file.h"
 #include "image/panel_scale.h"
@@ -149,16 +149,17 @@ for name, version in [('noise_pil.gif', b'87a'), ('noise_im.gif', b'89a'), ('noi
 }
 
 // Resampled GIF loads follow the same rule as TGA loads (top-down): compared with Pillow's
-// nearest-neighbour picture of the rule's own rows and columns.
+// nearest-neighbour picture of the rule's own rows and columns; every working row is filled.
 TEST(ImageGifReader, ResampledLoadsFollowTheRule) {
     REQUIRE_PILLOW();
     TempDir dir;
     std::string program = std::string(kPythonPreamble) + R"PY(
-pic = palette_picture(37, 23)
-pic.save('pic.gif', interlace=False)
-rgb = np.asarray(pic.convert('RGB'))
-for (w, h) in [(20, 11), (50, 40), (61, 17), (29, 31), (74, 46), (1, 23), (1100, 3)]:
-    sw, sh = 37, 23
+for (sw, sh, w, h) in [(37, 23, 20, 11), (37, 23, 50, 40), (37, 23, 61, 17), (37, 23, 29, 31),
+                      (37, 23, 74, 46), (37, 23, 1, 23), (37, 23, 1100, 3),
+                      (47, 47, 48, 48), (11, 11, 15, 15)]:
+    pic = palette_picture(sw, sh)
+    pic.save('pic_%dx%d.gif' % (w, h), interlace=False)
+    rgb = np.asarray(pic.convert('RGB'))
     step = int(sw / w * 1000)
     cols = [step * x // 1000 for x in range(w)]
     rows = [-1] * h
@@ -170,8 +171,9 @@ for (w, h) in [(20, 11), (50, 40), (61, 17), (29, 31), (74, 46), (1, 23), (1100,
     else:
         n = 0
         for r in range(sh):
-            limit = int(h / sh * (r + 1))
+            limit = h if r == sh - 1 else int(h / sh * (r + 1))
             while n < limit and n < h: rows[n] = r; n += 1
+    assert min(rows) >= 0, 'the rule leaves a row unfilled'
     out = np.zeros((h, w, 3), np.uint8)
     for t in range(h):
         if rows[t] >= 0: out[t] = rgb[rows[t]][cols]
@@ -183,21 +185,24 @@ for (w, h) in [(20, 11), (50, 40), (61, 17), (29, 31), (74, 46), (1, 23), (1100,
     std::istringstream sizes(log);
     int w = 0, h = 0, cases = 0;
     while (sizes >> w >> h) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        const std::string gif = dir / ("pic_" + size + ".gif");
         FreshStore(w, h);
-        ReadGif(dir / "pic.gif", 1);
-        std::string name = "want_" + std::to_string(w) + "x" + std::to_string(h) + ".rgb";
+        ReadGif(gif, 1);
+        std::string name = "want_" + size + ".rgb";
         std::vector<uint8_t> want = RgbToBgr(ReadFile(dir / name));
         EXPECT_EQ(FirstDifference(SlotBytes(SlotLeft), want, w), "") << w << "x" << h;
         EXPECT_FLOAT_EQ(panelScale.x, w / 300.0f);
-        ReadGif(dir / "pic.gif", 2);
+        ReadGif(gif, 2);
         EXPECT_EQ(FirstDifference(SlotBytes(SlotRight), want, w), "")
             << w << "x" << h << " image 2";
         ++cases;
     }
-    EXPECT_EQ(cases, 7);
+    EXPECT_EQ(cases, 9);
 }
 
-// Every refusal, run as the real program: its message, exit code 0, never a hang.
+// Every refusal, run as the real program: its message, exit code 5 (4 for a missing file),
+// never a hang.
 TEST(ImageGifReader, RefusalsEndTheProgramWithTheirMessage) {
     REQUIRE_PILLOW();
     REQUIRE_TOOL("convert");
@@ -231,8 +236,9 @@ open('short.gif', 'wb').write(b'GI')
     struct Case {
         const char* file;
         std::string message;
+        int exitCode = 5;
     } cases[] = {
-        {"missing.gif", "Cannot open file missing.gif\n"},
+        {"missing.gif", "Cannot open file missing.gif\n", 4},
         {"not_gif.gif", "The file you specified is not in the GIF or TGA format!\n"},
         {"short.gif", "The file you specified is not in the GIF or TGA format!\n"},
         {"interlaced.gif",
@@ -254,13 +260,13 @@ open('short.gif', 'wb').write(b'GI')
         RunResult left = RunTarvik(dir, std::string(c.file) + " good.gif", noScript);
         if (c.message.empty()) {
             // Loaded as noise, the screen then has no input and the run ends with code 3.
-            EXPECT_TRUE(left.exitCode == 0 || left.exitCode == 3) << c.file << "\n" << left.output;
+            EXPECT_TRUE(left.exitCode == 5 || left.exitCode == 3) << c.file << "\n" << left.output;
             continue;
         }
-        EXPECT_EQ(left.exitCode, 0) << c.file << "\n" << left.output;
+        EXPECT_EQ(left.exitCode, c.exitCode) << c.file << "\n" << left.output;
         EXPECT_NE(left.output.find(c.message), std::string::npos) << c.file << "\n" << left.output;
         RunResult right = RunTarvik(dir, std::string("good.gif ") + c.file, noScript);
-        EXPECT_EQ(right.exitCode, 0) << c.file << " (right)\n" << right.output;
+        EXPECT_EQ(right.exitCode, c.exitCode) << c.file << " (right)\n" << right.output;
         EXPECT_NE(right.output.find("Loading right image...\n" + c.message), std::string::npos)
             << c.file << " (right)\n"
             << right.output;

@@ -105,9 +105,9 @@ TEST(ImageLoading, StartUpLoadsBothImagesAndChoosesReadersByName) {
          "TARVIK 2.0\nEMS memory allocated.\nLoading left image...\nLoading right image...\n"
          "Making histogram...\n"},
         {"gif_named.TgA cat.gif", 1, "TARVIK 2.0\ngif_named.TgA is not a True-color Image!\n"},
-        {"tga_named.targa cat.gif", 0,
+        {"tga_named.targa cat.gif", 5,
          "TARVIK 2.0\nThe file you specified is not in the GIF or TGA format!\n"},
-        {"face.tga tga_without_extension", 0,
+        {"face.tga tga_without_extension", 5,
          "TARVIK 2.0\nEMS memory allocated.\nLoading left image...\nLoading right image...\n"
          "The file you specified is not in the GIF or TGA format!\n"},
     };
@@ -183,7 +183,7 @@ TEST(ImageLoading, DamagedFilesEndCleanly) {
             RunResult r = RunTarvik(dir, name + " good.tga");
             std::string what =
                 std::string(s.name) + " variant " + std::to_string(variant) + "\n" + r.output;
-            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << what << "exit code " << r.exitCode;
+            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1 || r.exitCode == 5) << what << "exit code " << r.exitCode;
             EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << what;
             EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << what;
             EXPECT_EQ(r.output.rfind("TARVIK 2.0\n", 0), 0u) << what;

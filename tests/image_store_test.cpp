@@ -72,17 +72,41 @@ TEST(ImageStore, PageFiguresAtWorkingSizes) {
     }
 }
 
+// In the 256-colour modes the requirement includes the scratch pages of the largest saved
+// screen area: (1024 + 4) x 130 bytes, 9 pages.
 TEST(ImageStore, ExactlyEnoughPagesIsEnough) {
+    EXPECT_EQ(SavedAreaPages(true), 9);
+    EXPECT_EQ(SavedAreaPages(false), 0);
     testing::internal::CaptureStdout();
-    FreshAllocatedStore(320, 200, true, 72);
+    FreshAllocatedStore(320, 200, true, 72 + 9);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(imageStore.allocated);
-    EXPECT_EQ(ScratchPages(), 0);
+    EXPECT_EQ(ScratchPages(), 9);
 }
 
 TEST(ImageStoreDeathTest, TooFewPagesEndTheProgram) {
-    EXPECT_EXIT(FreshAllocatedStore(320, 200, true, 71), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(FreshAllocatedStore(320, 200, true, 72), testing::ExitedWithCode(1),
+                "");  // the images fit, a saved screen area would not
     EXPECT_EXIT(FreshAllocatedStore(320, 200, false, 47), testing::ExitedWithCode(1), "");
+}
+
+// The default manager holds a pair of 24-megapixel pictures with their display copies.
+TEST(ImageStore, DefaultMemoryHoldsTwentyFourMegapixelPictures) {
+    unsetenv("TARVIK_EMS_PAGES");
+    platform::emm::ResetManager();
+    EmsForget();
+    settings = Settings{};
+    settings.workWidth = 6000;
+    settings.workHeight = 4000;
+    settings.mode256 = 1;
+    testing::internal::CaptureStdout();
+    AllocateImageStore();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "EMS memory allocated.\n");
+    EXPECT_TRUE(imageStore.allocated);
+    EXPECT_GE(ScratchPages(), SavedAreaPages(true));
+    ReleaseImageStore();
+    ResetExpandedMemory();
 }
 
 // 100 x 100: pixel 5461 has its blue byte at offset 16383 of page 0; pixel 10922 has its

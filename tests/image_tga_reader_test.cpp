@@ -4,7 +4,7 @@
 
 #include "image/image_store.h"
 #include "image/panel_scale.h"
-#include "image/tga_reader.h"
+#include "image/picture_loader.h"
 #include "tests/image_test_support.h"
 
 using namespace image_test;
@@ -66,6 +66,7 @@ std::vector<int> TargetSources(int sourceHeight, int height) {
         int n = 0;
         for (int r = 0; r < sourceHeight; ++r) {
             int limit = static_cast<int>(static_cast<double>(height) / sourceHeight * (r + 1));
+            if (r == sourceHeight - 1) limit = height;
             for (; n < limit && n < height; ++n) source[n] = r;
         }
     }
@@ -169,6 +170,9 @@ TEST(ImageTgaReader, ResampledLoadsFollowTheRule) {
         {"wider, shorter", 37, 23, 61, 17}, {"narrower, taller", 37, 23, 29, 31},
         {"exactly double", 37, 23, 74, 46}, {"odd thirds", 41, 29, 123, 87},
         {"sevenths", 70, 49, 30, 21},       {"one column", 37, 23, 1, 23},
+        // Sizes where trunc(H / S_h x S_h) falls one short of H.
+        {"47 to 48 rows", 47, 47, 48, 48},  {"11 to 15 rows", 11, 11, 15, 15},
+        {"49 to 50 rows", 13, 49, 13, 50},  {"one row to 7", 5, 1, 9, 7},
     };
     for (const Case& c : cases) {
         std::string path = dir / "coord.tga";
@@ -179,6 +183,13 @@ TEST(ImageTgaReader, ResampledLoadsFollowTheRule) {
         EXPECT_EQ(FirstDifference(SlotBytes(SlotLeft), want, c.w), "") << c.name;
         ReadTga(path, 2);
         EXPECT_EQ(FirstDifference(SlotBytes(SlotRight), want, c.w), "") << c.name << " image 2";
+        // A coordinate-encoded pixel is never black: every row and column has been filled.
+        for (int slot : {SlotLeft, SlotRight}) {
+            std::vector<uint8_t> got = SlotBytes(slot);
+            for (size_t i = 0; i < got.size(); i += 3)
+                ASSERT_NE(got[i], 0) << c.name << " slot " << slot << " pixel " << i / 3 % c.w
+                                     << ", " << i / 3 / c.w << " never written";
+        }
     }
 }
 
@@ -342,7 +353,7 @@ TEST(ImageTgaReader, RefusalsEndTheProgramWithTheirMessage) {
         std::string message;
         int exitCode;
     } cases[] = {
-        {"missing file", {}, "Cannot open file bad.tga\n", 0},
+        {"missing file", {}, "Cannot open file bad.tga\n", 4},
         {"colour map", mapped, "TGA files with Color Maps are not supported.\n", 1},
         {"grey image", withHeader(2, 3), "bad.tga is not a True-color Image!\n", 1},
         {"colour-mapped type", withHeader(2, 1), "bad.tga is not a True-color Image!\n", 1},

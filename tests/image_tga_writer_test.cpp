@@ -3,9 +3,10 @@
 #include <array>
 #include <cstdio>
 
-#include "image/tga_reader.h"
+#include "image/picture_loader.h"
 #include "image/tga_writer.h"
 #include "tests/image_test_support.h"
+#include "tests/small_disk.h"
 
 using namespace image_test;
 
@@ -34,11 +35,12 @@ std::vector<uint8_t> Picture(int w, int h) {
 }
 
 // Writes the picture at the working size; output row o is the picture's row H - 1 - o.
-void WritePicture(const std::string& path, int w, int h, bool rle) {
+bool WritePicture(const std::string& path, int w, int h, bool rle, std::string* error = nullptr) {
     settings.workWidth = static_cast<int16_t>(w);
     settings.workHeight = static_cast<int16_t>(h);
     settings.rleCompress = rle ? 1 : 0;
-    WriteFrameTga(
+    std::string message;
+    const bool ok = WriteFrameTga(
         path,
         [&](int o, uint8_t* row) {
             for (int x = 0; x < w; ++x) {
@@ -46,7 +48,10 @@ void WritePicture(const std::string& path, int w, int h, bool rle) {
                 std::copy(p.begin(), p.end(), row + 3 * x);
             }
         },
-        [](int) {});
+        [](int) {}, message);
+    if (error != nullptr) *error = message;
+    else EXPECT_TRUE(ok) << message;
+    return ok;
 }
 
 const std::vector<uint8_t> kFooter = {0,   0,   0,   0,   0,   0,   0,   0,   'T',
@@ -104,6 +109,7 @@ TEST(ImageTgaWriter, RunLengthPacketsOfOneRow) {
         {"run closing the row", join({{a}, repeat(c, 3)}), {0x00, 1, 2, 3, 0x82, 7, 8, 9}},
     };
     for (const Case& k : cases) {
+        std::string error;
         const int w = static_cast<int>(k.row.size());
         settings.workWidth = static_cast<int16_t>(w);
         settings.workHeight = 1;
@@ -114,7 +120,7 @@ TEST(ImageTgaWriter, RunLengthPacketsOfOneRow) {
                 for (int x = 0; x < w; ++x)
                     std::copy(k.row[x].begin(), k.row[x].end(), row + 3 * x);
             },
-            [](int) {});
+            [](int) {}, error);
         std::vector<uint8_t> file = ReadFile(dir / "row.tga");
         ASSERT_EQ(file.size(), 18 + k.packets.size() + 26) << k.name;
         EXPECT_EQ(std::vector<uint8_t>(file.begin() + 18, file.end() - 26), k.packets) << k.name;
@@ -132,6 +138,7 @@ TEST(ImageTgaWriter, PlainFileLayoutAndRowOrder) {
     settings.workHeight = h;
     settings.rleCompress = 0;
     std::vector<std::string> calls;
+    std::string error;
     WriteFrameTga(
         dir / "plain.tga",
         [&](int o, uint8_t* row) {
@@ -141,7 +148,7 @@ TEST(ImageTgaWriter, PlainFileLayoutAndRowOrder) {
                 std::copy(p.begin(), p.end(), row + 3 * x);
             }
         },
-        [&](int o) { calls.push_back("written " + std::to_string(o)); });
+        [&](int o) { calls.push_back("written " + std::to_string(o)); }, error);
     ASSERT_EQ(calls.size(), 2u * h);
     for (int o = 0; o < h; ++o) {
         EXPECT_EQ(calls[2 * o], "row " + std::to_string(o));
@@ -208,32 +215,37 @@ for name in names:
         }
 }
 
-// A frame that cannot be created, or not written whole (a full disk), ends the program with
-// the same message and exit code 0; never a silently short frame.
-TEST(ImageTgaWriter, CreateAndWriteFailuresEndTheProgram) {
+// A frame that cannot be created, or not written whole (a full disk), is all or nothing: the
+// writer says why, leaves no file of its own and keeps an earlier frame of the name untouched.
+TEST(ImageTgaWriter, FailuresKeepTheEarlierFileAndNameTheCause) {
     TempDir dir;
+    std::string error;
+    EXPECT_FALSE(WritePicture(dir / "missing/KIVO0001.tga", 8, 4, false, &error));
+    EXPECT_EQ(error, "Error opening " + (dir / "missing/KIVO0001.tga") + ": No such file or directory");
+
+    SmallDisk disk(256 * 1024);
+    REQUIRE_SMALL_DISK(disk);
+    const std::vector<uint8_t> earlier(100 * 1024, 0x5A);
+    WriteFile(disk / "KIVO0001.tga", earlier);
     struct Case {
         const char* name;
-        std::string path;
         int w, h;
         bool rle;
     } cases[] = {
-        {"no such directory", dir / "missing/KIVO0001.tga", 8, 4, false},
-        {"full disk, small plain frame", "/dev/full", 8, 4, false},
-        {"full disk, small run-length frame", "/dev/full", 8, 4, true},
-        {"full disk, large frame", "/dev/full", 1024, 768, false},
+        {"plain frame larger than the room left", 320, 200, false},
+        {"run-length frame larger than the room left", 1024, 768, true},
+        {"frame larger than the output buffer", 1024, 768, false},
     };
     for (const Case& c : cases) {
-        std::string out = dir / "stdout.txt";
-        EXPECT_EXIT(
-            {
-                std::freopen(out.c_str(), "w", stdout);
-                WritePicture(c.path, c.w, c.h, c.rle);
-                std::fputs("returned\n", stdout);
-                std::exit(9);
-            },
-            ::testing::ExitedWithCode(0), "")
+        EXPECT_FALSE(WritePicture(disk / "KIVO0001.tga", c.w, c.h, c.rle, &error)) << c.name;
+        EXPECT_EQ(error, "Error writing " + (disk / "KIVO0001.tga") + ": No space left on device")
             << c.name;
-        EXPECT_EQ(ReadText(out), "\nError opening: " + c.path + "\nProgram aborted!\n") << c.name;
+        EXPECT_TRUE(ReadFile(disk / "KIVO0001.tga") == earlier) << c.name << ": the earlier frame is kept";
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk.path)) ++files;
+        EXPECT_EQ(files, 1) << c.name << ": no temporary file is left";
     }
+    // A frame that fits replaces the earlier one whole.
+    EXPECT_TRUE(WritePicture(disk / "KIVO0001.tga", 8, 4, false, &error)) << error;
+    EXPECT_EQ(ReadFile(disk / "KIVO0001.tga").size(), 18u + 3u * 8 * 4 + 26u);
 }

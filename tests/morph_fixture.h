@@ -44,7 +44,7 @@ inline void FreshStore(int width, int height, bool mode256 = false) {
     platform::SetBackend(platform::CreateHeadlessBackend(true));
     platform::ClearScript();
     platform::ClearKeyBuffer();
-    const int64_t need = PagesNeeded(width, height, mode256) + 8;
+    const int64_t need = PagesNeeded(width, height, mode256) + SavedAreaPages(mode256) + 8;
     setenv("TARVIK_EMS_PAGES", std::to_string(need > 2048 ? need : 2048).c_str(), 1);
     ResetExpandedMemory();
     settings = Settings{};

@@ -36,6 +36,31 @@ TEST(Devices, MouseDriverPresence) {
     EXPECT_TRUE(platform::MouseDriverPresent());
 }
 
+// The host's pointer is absolute: one that stood beyond the default range before the program
+// set a wider one is then read where it is.
+TEST(Devices, MouseRangeClampsAndAWiderRangeShowsTheHostPointer) {
+    platform::SetBackend(platform::CreateHeadlessBackend(true));
+    platform::ClearScript();
+    platform::ResetMouse();
+    platform::MouseMoveTo(900, 700);
+    platform::MouseStatus m = platform::MouseGetStatus();
+    EXPECT_EQ(m.x, 639);
+    EXPECT_EQ(m.y, 479);
+    platform::MouseSetRange(1023, 767);
+    m = platform::MouseGetStatus();
+    EXPECT_EQ(m.x, 900);
+    EXPECT_EQ(m.y, 700);
+    platform::MouseSetRange(319, 199);
+    m = platform::MouseGetStatus();
+    EXPECT_EQ(m.x, 319);
+    EXPECT_EQ(m.y, 199);
+    platform::MouseMoveTo(-5, 50);
+    m = platform::MouseGetStatus();
+    EXPECT_EQ(m.x, 0);
+    EXPECT_EQ(m.y, 50);
+    platform::ResetMouse();
+}
+
 TEST(Devices, BeepProgramsTheTimerAndWaitsItsTicks) {
     std::string log = MakeTempDir() + "/events";
     setenv("TARVIK_EVENT_LOG", log.c_str(), 1);

@@ -18,12 +18,31 @@ namespace {
 void FreshHeadless(const std::string& script) {
     platform::SetBackend(platform::CreateHeadlessBackend(true));
     platform::ResetMouse();
+    platform::MouseSetRange(639, 479);  // the program has started its mouse
     platform::ClearKeyBuffer();
     std::vector<platform::ScriptAction> actions;
     std::string error;
     ASSERT_TRUE(platform::ParseScript(script, actions, error)) << error;
     platform::UseScript(std::move(actions));
 }
+
+// A window's side of the PC with a clock that moves a tick on every look at the host.
+class FakeWindow final : public platform::Backend {
+public:
+    const char* Name() const override { return "fake window"; }
+    void Pump() override { ticks_ += 1.0; }
+    void Idle() override { ticks_ += 1.0; }
+    double Ticks() override { return ticks_; }
+    void Sleep(double ticks) override { ticks_ += ticks; }
+    bool HasOwnInput() const override { return true; }
+    void Sound(int) override {}
+    bool ShowGraphics(int, int) override { return true; }
+    void ShowText() override {}
+    void Present(const uint32_t*, int, int) override {}
+
+private:
+    double ticks_ = 0.0;
+};
 
 }  // namespace
 
@@ -151,6 +170,26 @@ TEST(Script, LayoutPositionsFollowTheModeWidth) {
     platform::ClearScript();
 }
 
+// Start-up reads the mouse before it sets the pointer's range: those reads must not take a
+// click, or its position would be clamped to the driver's default range and its press lost.
+TEST(Script, MouseActionsWaitUntilTheProgramStartsItsMouse) {
+    platform::SetScreenHooks({[]() { return 1024; }, nullptr});
+    FreshHeadless("click 30 384\n");
+    platform::ResetMouse();
+    for (int i = 0; i < 5; ++i) {
+        platform::MouseStatus m = platform::MouseGetStatus();
+        EXPECT_EQ(m.buttons, 0) << "read " << i;
+        EXPECT_EQ(m.y, 0) << "read " << i;
+    }
+    platform::MouseSetRange(1023, 767);
+    platform::MouseStatus m = platform::MouseGetStatus();
+    EXPECT_EQ(m.x, 48);
+    EXPECT_EQ(m.y, 614) << "not clamped to the default range's 479";
+    EXPECT_EQ(m.buttons, 1);
+    platform::SetScreenHooks({});
+    platform::ClearScript();
+}
+
 TEST(Script, ShotIsTakenAtTheNextInputRead) {
     std::string dir = MakeTempDir();
     platform::SetScreenHooks({nullptr, [](std::vector<uint32_t>& pixels, int& w, int& h) {
@@ -211,6 +250,23 @@ TEST(ScriptDeathTest, EndedOrStalledScriptsEndTheRun) {
             for (;;) platform::MouseGetStatus();
         },
         testing::ExitedWithCode(3), "headless run without TARVIK_SCRIPT has no input");
+    EXPECT_EXIT(
+        {
+            FreshHeadless("click 5 5\n");
+            platform::ResetMouse();
+            for (;;) platform::MouseGetStatus();
+        },
+        testing::ExitedWithCode(3), "program has not started a mouse.*line 1");
+    // With a window, whose idle reads rest, a stall ends after some twenty seconds, not after
+    // two million reads.
+    EXPECT_EXIT(
+        {
+            FreshHeadless("key a\n");
+            platform::SetBackend(std::make_unique<FakeWindow>());
+            for (int i = 0; i < 1000; ++i) platform::MouseGetStatus();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "next action is a key, but the program keeps reading the mouse");
 }
 
 TEST(ScriptProcess, ScriptErrorsAreReported) {
@@ -224,6 +280,22 @@ TEST(ScriptProcess, ScriptErrorsAreReported) {
     r = RunTarvik(options);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("cannot open the script"), std::string::npos) << r.err;
+}
+
+// A script may begin with a click: it reaches the main screen in every mode. "Kivo!" renders
+// the frames, "Quit" and Y end the run.
+TEST(ScriptProcess, AFirstClickReachesTheMainScreenInEveryMode) {
+    for (const char* word : {"/1024", "/800", "/640", "/640-16"}) {
+        ProcessOptions options;
+        options.workDir = MakeTempDir();
+        options.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), word, "/RX", "24",
+                        "/RY", "16"};
+        options.script = "click 30 384\nwait 5\nclick 100 384\nkey y\n";
+        ProcessResult r = RunTarvik(options);
+        EXPECT_EQ(r.exitCode, 0) << word << r.err;
+        EXPECT_TRUE(std::filesystem::exists(options.workDir + "/KIVO0001.tga")) << word;
+        EXPECT_TRUE(std::filesystem::exists(options.workDir + "/KIVO0020.tga")) << word;
+    }
 }
 
 TEST(ScriptProcess, AScriptThatRunsOutEndsTheRunNonZero) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/png_file.h"
 #include "process_runner.h"
 
 // Without an expanded memory manager the run ends before any image is opened.
@@ -24,4 +25,34 @@ TEST(StartUpProcess, NotEnoughExpandedMemory) {
             << pages << " pages: " << r.out;
         EXPECT_EQ(r.out.find("EMS memory allocated."), std::string::npos) << pages << " pages";
     }
+}
+
+// The requirement counts the scratch pages a prompt's saved screen needs (320 x 200 in a
+// 256-colour mode: 72 pages of images, 9 of scratch): one page short is refused with the way to
+// give more, and exactly enough brings the screen back whole after the quit prompt's "N".
+TEST(StartUpProcess, ScratchForSavedScreensIsPartOfTheRequirement) {
+    ProcessOptions tight;
+    tight.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/640"};
+    tight.env = {{"TARVIK_EMS_PAGES", "80"}};
+    ProcessResult r = RunTarvik(tight);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("Not enough EMS memory!\n\n786432 bytes requested\n81 pages of 16 KB are "
+                         "needed: give more with TARVIK_EMS_PAGES (at most 32767), or choose a "
+                         "smaller working size with /RX and /RY.\n"),
+              std::string::npos)
+        << r.out;
+
+    const std::string dir = MakeTempDir();
+    ProcessOptions exact = tight;
+    exact.workDir = dir;
+    exact.env = {{"TARVIK_EMS_PAGES", "81"}};
+    exact.script = "move 100 384\nwait 1\nshot " + dir + "/before.png\nclick 100 384\nkey n\nwait 1\nshot " +
+                   dir + "/after.png\nclick 100 384\nkey y\n";
+    r = RunTarvik(exact);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::vector<uint32_t> before, after;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    ASSERT_TRUE(platform::ReadPng(dir + "/before.png", before, w1, h1));
+    ASSERT_TRUE(platform::ReadPng(dir + "/after.png", after, w2, h2));
+    EXPECT_TRUE(before == after) << "the screen under the prompt is back";
 }

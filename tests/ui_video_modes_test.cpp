@@ -81,7 +81,7 @@ TEST(VideoModesDeathTest, UnusableModesEndWithTheirMessage) {
                 FreshAdapter(c.vesa, c.windows);
                 SetVideoMode(c.word);
             },
-            ::testing::ExitedWithCode(0), c.message)
+            ::testing::ExitedWithCode(6), c.message)
             << c.word;
     }
 }

@@ -3,7 +3,9 @@
 #include "process_runner.h"
 #include "platform/keyboard.h"
 #include "platform/png_file.h"
+#include "platform/script.h"
 #include "platform/svga_kit.h"
+#include "platform/timer.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/buttons.h"
 #include "ui/checkboxes.h"
@@ -399,11 +401,21 @@ TEST(Widgets, UpdatePointerFollowsTheMouse) {
 }
 
 TEST(Widgets, NoMouseDriverKeepsTheButtonState) {
+    platform::SetBackend(platform::CreateHeadlessBackend(true));
     setenv("TARVIK_MOUSE", "0", 1);
     platform::ResetMouse();
     platform::MouseSetButtons(1);
     EXPECT_EQ(ReadMouse(2), 2);
     EXPECT_EQ(ReadMouse(0), 0);
+    // A loop that polls the absent mouse still lets the machine run: the clock moves. A long
+    // wait keeps the script going, since a headless run without one ends at the first look.
+    std::vector<platform::ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScript("wait 1000000\n", actions, error)) << error;
+    platform::UseScript(actions);
+    const uint32_t start = platform::TickCount();
+    for (int i = 0; i < 100000; ++i) ReadMouse(0);
+    EXPECT_GT(platform::TickCount(), start);
     unsetenv("TARVIK_MOUSE");
     platform::ResetMouse();
     platform::MouseSetButtons(1);

@@ -32,11 +32,12 @@ std::string FontOptions(int small) { return std::string("t'") + "modern" + "'" +
 void RegisterFonts() {
     int count = platform::GfxRegisterFonts("*.FON");
     if (count <= 0) {
-        // The program's own font lies beside the executable, in the source tree's fonts/ for a
-        // build directory, or in the installed data directory.
+        // The program's own font lies beside the executable (a build tree), in the data
+        // directory relative to it (an installation, wherever its prefix was moved), or in the
+        // data directory the build was configured for.
         std::string exe = platform::ExecutableDirectory();
-        if (count <= 0) count = RegisterFrom(exe);
-        if (count <= 0 && !exe.empty()) count = RegisterFrom(exe + "/../fonts");
+        if (!exe.empty()) count = RegisterFrom(exe);
+        if (count <= 0 && !exe.empty()) count = RegisterFrom(exe + "/" + TARVIK_DATA_FROM_BIN);
         if (count <= 0) count = RegisterFrom(TARVIK_DATA_DIR);
     }
     if (count <= 0) {

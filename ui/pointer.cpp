@@ -6,6 +6,7 @@
 #include "platform/graphics_library.h"
 #include "platform/mouse_driver.h"
 #include "platform/svga_kit.h"
+#include "platform/timer.h"
 #include "ui/palette.h"
 #include "ui/video_modes.h"
 
@@ -74,7 +75,12 @@ void HidePointer() {
 }
 
 int16_t ReadMouse(int16_t previous) {
-    if (!platform::MouseDriverPresent()) return previous;
+    // Without a driver there is nothing to read, but a loop that polls here must still let the
+    // machine run (window events, the clock).
+    if (!platform::MouseDriverPresent()) {
+        platform::TickCount();
+        return previous;
+    }
     return static_cast<int16_t>(platform::MouseGetStatus().buttons);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/exit_codes.h"
 #include "app/program_end.h"
 #include "app/settings.h"
 #include "platform/graphics_library.h"
@@ -50,7 +51,7 @@ void SetVideoMode(const std::string& word) {
         if (word != row.word) continue;
         if (!platform::GfxSetVideoMode(row.libraryMode)) {
             platform::TextPrint(row.failure);
-            EndProgram(0);
+            EndProgram(kExitVideoMode);
         }
         // At 640x480 the main-screen drawing sets the layout window itself.
         Adopt(row, row.libraryMode != platform::kModeVesa640);
@@ -62,7 +63,7 @@ void SetVideoMode(const std::string& word) {
         return;
     }
     platform::TextPrint("You must have a VGA/SVGA card installed to run TARVIK\n");
-    EndProgram(0);
+    EndProgram(kExitVideoMode);
 }
 
 void ReturnToTextMode() {

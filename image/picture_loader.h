@@ -1,0 +1,20 @@
+// Loading one picture into the store: the decoder chosen by the caller, then the working size,
+// the store, the resampling, the messages, and the one end of the run when the picture cannot
+// be had (with the exit code of the format's table).
+#pragma once
+
+#include <string>
+
+enum class PictureFormat { Tga, Gif };
+
+// Reads the picture into SlotLeft (image 1) or SlotRight (image 2), resampled to the working
+// size. The left image fixes the working size where the command line did not, sets the panel
+// scale and allocates the store.
+void LoadPicture(const std::string& path, int image, PictureFormat format);
+
+inline void ReadTga(const std::string& path, int image) {
+    LoadPicture(path, image, PictureFormat::Tga);
+}
+inline void ReadGif(const std::string& path, int image) {
+    LoadPicture(path, image, PictureFormat::Gif);
+}
