@@ -348,6 +348,7 @@ bool RunSequence() {
     const int threads = FrameWorkerCount(platform::WorkerThreads(), lastFrame + 1);
     std::unique_ptr<FrameWorkers> workers;
     if (threads > 1) workers = std::make_unique<FrameWorkers>(threads);
+    if (workers != nullptr && workers->Count() < 2) workers.reset();  // threads would not start
     // Nobody writes the source slots during the run: one thread too reads them straight.
     const StorePages sourcePages;
     struct PagesForTheRun {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include "app/settings.h"
 #include "image/tga_writer.h"
@@ -60,7 +61,15 @@ FrameWorkers::FrameWorkers(int threads) {
         }
         workers_.push_back(std::move(w));
     }
-    for (auto& w : workers_) w->thread = std::thread([this, p = w.get()] { Loop(*p); });
+    // A system that will not start another thread leaves the frames to those that started.
+    size_t started = 0;
+    try {
+        for (; started < workers_.size(); ++started)
+            workers_[started]->thread =
+                std::thread([this, p = workers_[started].get()] { Loop(*p); });
+    } catch (const std::system_error&) {
+    }
+    workers_.resize(started);
 }
 
 FrameWorkers::~FrameWorkers() {

@@ -39,6 +39,7 @@ class FrameWorkers {
     FrameWorkers(const FrameWorkers&) = delete;
     FrameWorkers& operator=(const FrameWorkers&) = delete;
 
+    // The workers that started (fewer than asked when the system would not start more).
     int Count() const { return static_cast<int>(workers_.size()); }
     // Whether frame k's worker is free for it (its earlier frame was released).
     bool Free(int k) const;
