@@ -1,5 +1,6 @@
 #include "anim/tga_to_video.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "image/frame_name.h"
 #include "image/input_file.h"
 #include "morph/sequence_display.h"
+#include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 
@@ -112,7 +114,11 @@ bool ConvertToVideo(VideoFormat format, int first, int last, const std::string& 
     const std::string path = VideoFileName(format, settings.outputDir, prefix);
     // Written beside its final name, so that a failed run leaves no half a file under it and
     // keeps an older complete one.
-    const std::string partial = path + ".part";
+    std::string partial;
+    if (!platform::BeginReplacement(path, partial)) {
+        ReportFailure(path, std::strerror(errno));
+        return false;
+    }
     if (TextShown())
         platform::TextClearScreen();
     else
@@ -136,12 +142,12 @@ bool ConvertToVideo(VideoFormat format, int first, int last, const std::string& 
     } else if (video != nullptr) {
         VideoAbandon(video);
     }
-    if (ok && std::rename(partial.c_str(), path.c_str()) != 0) {
-        reason = "cannot rename " + partial;
+    if (ok && !platform::CommitReplacement(partial, path)) {
+        reason = std::strerror(errno);
         ok = false;
     }
     if (!ok) {
-        if (video != nullptr) std::remove(partial.c_str());
+        platform::DiscardReplacement(partial);
         ReportFailure(path, reason);
     }
     return ok;

@@ -14,7 +14,9 @@
 #include "ui/fonts.h"
 #include "ui/image_panels.h"
 #include "ui/main_screen.h"
+#include "ui/mesh_dialogs.h"
 #include "ui/mesh_overlay.h"
+#include "ui/options_dialog.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
 #include "ui/preview_player.h"
@@ -124,6 +126,15 @@ void HandleCommandClick() {
             // poll reads the mouse afresh.
             pointer.buttons = 0;
             return;
+        case 1:
+            LoadMeshDialog();
+            // The dialog's clicks are over; the frame panel and the margins see none of them.
+            pointer.buttons = 0;
+            return;
+        case 2:
+            SaveMeshCommand();
+            pointer.buttons = 0;
+            return;
         case 3:
             RunSequence();
             break;
@@ -145,6 +156,9 @@ void HandleCommandClick() {
         case 9:
             SwapBothMeshes();
             break;
+        case 10:
+            OptionsDialog();
+            break;
         case 11:
             FillButtonGroups();
             ToggleWarpMode();
@@ -165,7 +179,6 @@ void HandleCommandClick() {
             OopsPrompt();
             break;
         default:
-            // 1 "Load", 2 "Save" and 10 "Options" are drawn but not connected yet.
             break;
     }
     ChangeFrameValue();

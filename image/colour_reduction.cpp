@@ -63,7 +63,9 @@ void BuildColourTables() {
 
 uint8_t DisplayIndex(uint8_t blue, uint8_t green, uint8_t red, int image) {
     if (blue == 0 && green == 0 && red == 0) return 0;
-    if (blue == 255 && green == 255 && red == 255) return 63;
+    // Entry 63 of the colour palette shows a table colour; white goes to the interface's own
+    // white (3) there, so it stays white in every panel.
+    if (blue == 255 && green == 255 && red == 255) return settings.colorDisplay ? 3 : 63;
     if (settings.colorDisplay == 0) {
         int grey = (30 * red + 59 * green + 11 * blue) / 100;
         return static_cast<uint8_t>(grey * (63.0 / 255.0));

@@ -4,7 +4,8 @@
 //
 // Palette ranges the indices rely on: grey display 0..63 is the grey ramp; colour display
 // 4..65 shows LeftColours and 66..127 RightColours (each component / 4), and 63 is
-// LeftColours[59]. 0 is black in both.
+// LeftColours[59], so pure white goes to 3, the interface white (63 in the grey display). 0 is
+// black in both.
 #pragma once
 
 #include <cstdint>

@@ -2,14 +2,18 @@
 
 namespace {
 
-int16_t ReadInt16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+int16_t ReadInt16(const uint8_t* p) {
+    return static_cast<int16_t>(p[0] | p[1] << 8);
+}
 
 void PutInt16(std::vector<uint8_t>& out, int v) {
     out.push_back(static_cast<uint8_t>(v & 0xFF));
     out.push_back(static_cast<uint8_t>(v >> 8 & 0xFF));
 }
 
-bool Inside(int x, int y, int width, int height) { return x >= 0 && x <= width && y >= 0 && y <= height; }
+bool Inside(int x, int y, int width, int height) {
+    return x >= 0 && x <= width && y >= 0 && y <= height;
+}
 
 int16_t Scaled(int16_t v, float factor) {
     // The factor is single precision; its product with a 16-bit coordinate is exact in double,
@@ -20,7 +24,8 @@ int16_t Scaled(int16_t v, float factor) {
 }  // namespace
 
 size_t MeshFileBytes(int rows, int cols) {
-    return kMeshFileHeaderBytes + kMeshFileRecordBytes * static_cast<size_t>(rows) * static_cast<size_t>(cols);
+    return kMeshFileHeaderBytes +
+           kMeshFileRecordBytes * static_cast<size_t>(rows) * static_cast<size_t>(cols);
 }
 
 MeshFileStatus DecodeMeshFile(const uint8_t* bytes, size_t size, MeshFileContents& out) {
@@ -37,7 +42,8 @@ MeshFileStatus DecodeMeshFile(const uint8_t* bytes, size_t size, MeshFileContent
     if (size > expected) return MeshFileStatus::TooLong;
     int n = rows * cols;
     for (int k = 0; k < n; ++k) {
-        const uint8_t* r = bytes + kMeshFileHeaderBytes + kMeshFileRecordBytes * static_cast<size_t>(k);
+        const uint8_t* r =
+            bytes + kMeshFileHeaderBytes + kMeshFileRecordBytes * static_cast<size_t>(k);
         if (!Inside(ReadInt16(r), ReadInt16(r + 2), width, height) ||
             !Inside(ReadInt16(r + 4), ReadInt16(r + 6), width, height))
             return MeshFileStatus::PointOutside;
@@ -49,7 +55,8 @@ MeshFileStatus DecodeMeshFile(const uint8_t* bytes, size_t size, MeshFileContent
         m->cols = static_cast<int16_t>(cols);
     }
     for (int k = 0; k < n; ++k) {
-        const uint8_t* r = bytes + kMeshFileHeaderBytes + kMeshFileRecordBytes * static_cast<size_t>(k);
+        const uint8_t* r =
+            bytes + kMeshFileHeaderBytes + kMeshFileRecordBytes * static_cast<size_t>(k);
         out.mesh1.points[k] = MeshPoint{ReadInt16(r), ReadInt16(r + 2)};
         out.mesh2.points[k] = MeshPoint{ReadInt16(r + 4), ReadInt16(r + 6)};
     }
@@ -58,13 +65,20 @@ MeshFileStatus DecodeMeshFile(const uint8_t* bytes, size_t size, MeshFileContent
 
 const char* MeshFileReason(MeshFileStatus status) {
     switch (status) {
-        case MeshFileStatus::Ok: return "no fault";
-        case MeshFileStatus::TooShort: return "the file is too short";
-        case MeshFileStatus::BadRowsOrCols: return "fewer than 2 rows or columns";
-        case MeshFileStatus::TooManyPoints: return "more than 2500 points";
-        case MeshFileStatus::BadSize: return "width or height not positive";
-        case MeshFileStatus::TooLong: return "the file is too long";
-        case MeshFileStatus::PointOutside: return "a point lies outside the image";
+        case MeshFileStatus::Ok:
+            return "no fault";
+        case MeshFileStatus::TooShort:
+            return "the file is too short";
+        case MeshFileStatus::BadRowsOrCols:
+            return "fewer than 2 rows or columns";
+        case MeshFileStatus::TooManyPoints:
+            return "more than 2500 points";
+        case MeshFileStatus::BadSize:
+            return "width or height not positive";
+        case MeshFileStatus::TooLong:
+            return "the file is too long";
+        case MeshFileStatus::PointOutside:
+            return "a point lies outside the image";
     }
     return "unknown fault";
 }
@@ -97,7 +111,9 @@ void ScaleMeshFile(const MeshFileContents& file, int W, int H, Mesh& mesh1, Mesh
         m->cols = file.mesh1.cols;
     }
     for (int k = 0; k < n; ++k) {
-        mesh1.points[k] = MeshPoint{Scaled(file.mesh1.points[k].x, sx), Scaled(file.mesh1.points[k].y, sy)};
-        mesh2.points[k] = MeshPoint{Scaled(file.mesh2.points[k].x, sx), Scaled(file.mesh2.points[k].y, sy)};
+        mesh1.points[k] =
+            MeshPoint{Scaled(file.mesh1.points[k].x, sx), Scaled(file.mesh1.points[k].y, sy)};
+        mesh2.points[k] =
+            MeshPoint{Scaled(file.mesh2.points[k].x, sx), Scaled(file.mesh2.points[k].y, sy)};
     }
 }

@@ -81,8 +81,18 @@ int FindFirst(const std::string& pattern, uint8_t attributes, FindData& data) {
         found.push_back(std::move(f));
     }
     closedir(d);
-    std::sort(found.begin(), found.end(),
-              [](const FindData& a, const FindData& b) { return a.name < b.name; });
+    // A Linux directory delivers names in no useful order; DOS users saw a stable one. Sorted
+    // without regard to case, names that differ only in case in their byte order.
+    std::sort(found.begin(), found.end(), [](const FindData& a, const FindData& b) {
+        const std::string& x = a.name;
+        const std::string& y = b.name;
+        for (size_t k = 0; k < x.size() && k < y.size(); ++k) {
+            char cx = Upper(x[k]), cy = Upper(y[k]);
+            if (cx != cy) return static_cast<unsigned char>(cx) < static_cast<unsigned char>(cy);
+        }
+        if (x.size() != y.size()) return x.size() < y.size();
+        return x < y;
+    });
     data.pending = std::move(found);
     return PopFront(data) ? 0 : -1;
 }

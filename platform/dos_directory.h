@@ -1,8 +1,8 @@
 // DOS directory services: find-first/find-next with attributes, the current directory.
 //
 // Patterns ("*.MSH", "*.FON", "*.*", with * and ?) match names case-insensitively, as on DOS;
-// names are kept whole. "." is never listed, ".." is listed except at the root, and a name
-// starting with "." counts as hidden.
+// names are kept whole and delivered sorted without regard to case. "." is never listed, ".."
+// is listed except at the root, and a name starting with "." counts as hidden.
 #pragma once
 
 #include <cstdint>

@@ -129,11 +129,16 @@ bool BeginReplacement(const std::string& finalPath, std::string& tempPath) {
     std::string pattern = dir + "." + name + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return false;
-    // mkstemp makes the file private; the finished file gets the permissions a plain create
-    // would have given it.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file private; the finished file keeps the permissions of the file it
+    // replaces, or gets those a plain create would have given it.
+    struct stat old {};
+    if (::stat(finalPath.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
     ::close(fd);
     tempPath = pattern;
     Replacements().push_back(tempPath);

@@ -1,48 +1,22 @@
 #include "platform/file_replacement.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <vector>
-
-#include "platform/dos_directory.h"
 #include "platform/dos_files.h"
 
 namespace platform {
 
 bool BeginReplacement(const std::string& path, Replacement& r) {
     r = Replacement{};
-    size_t slash = path.find_last_of(kPathSeparator);
-    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // Hidden, so that a listing never shows a half-written file.
-    std::string pattern = dir + "." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    int fd = mkstemp(buffer.data());
-    if (fd < 0) return false;
-    // mkstemp makes the file private; give it what a plain create would have given, or the
-    // permissions of the file it replaces.
-    struct stat old {};
-    mode_t mode = 0;
-    if (stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-    r.tempPath = buffer.data();
-    r.targetPath = path;
-    std::FILE* f = fdopen(fd, "wb");
-    if (f == nullptr) {
-        close(fd);
-        unlink(r.tempPath.c_str());
+    std::string temp;
+    if (!BeginReplacement(path, temp)) return false;
+    r.stream = OpenStream(temp.c_str(), "wb");
+    if (r.stream == nullptr) {
+        DiscardReplacement(temp);
         return false;
     }
-    r.stream = RememberStream(f);
+    r.tempPath = temp;
+    r.targetPath = path;
     return true;
 }
 
@@ -51,8 +25,8 @@ bool FinishReplacement(Replacement& r, bool written) {
     bool ok = written && std::fflush(r.stream) == 0 && fsync(fileno(r.stream)) == 0;
     ok = CloseStream(r.stream) == 0 && ok;
     r.stream = nullptr;
-    ok = ok && std::rename(r.tempPath.c_str(), r.targetPath.c_str()) == 0;
-    if (!ok) unlink(r.tempPath.c_str());
+    ok = ok && CommitReplacement(r.tempPath, r.targetPath);
+    if (!ok) DiscardReplacement(r.tempPath);
     return ok;
 }
 

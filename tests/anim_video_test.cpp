@@ -107,7 +107,9 @@ TEST(AnimVideo, DecodesToTheFramesOfTheRun) {
                   std::string::npos)
             << c.name << "\n"
             << r.out;
-        EXPECT_FALSE(std::filesystem::exists(dir / "KIVO.mp4.part")) << c.name;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.str()))
+            EXPECT_NE(entry.path().filename().string().rfind(".KIVO.", 0), 0u)
+                << c.name << ": " << entry.path() << " left behind";
         std::string script = dir / "check.py";
         std::ofstream(script) << kCheckVideos;
         std::string log = dir / "check.log";

@@ -160,14 +160,18 @@ TEST(RenderAtOnce, FailuresEndWithAMessageAndNonZero) {
     for (const Case& c : cases) {
         std::string dir = MakeTempDir();
         WriteTextFile(dir + "/short.msh", std::string("\x40\x01\xC8\x00\x02\x00", 6));
-        fs::create_directory(dir + "/KIVO.mp4.part");  // the video's temporary name is taken
+        // The video's final name is taken by a directory: the finished video cannot move there.
+        fs::create_directories(dir + "/KIVO.mp4/kept");
         ProcessResult r = RenderAtOnce(dir, c.words);
         EXPECT_NE(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
         EXPECT_NE(r.exitCode, -1) << c.name << "\n" << r.out << r.err;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << "\n" << r.out << r.err;
         for (int k = 1; k <= c.frames; ++k)
             EXPECT_GT(Frame(dir, k).size(), 18u) << c.name << " frame " << k;
-        EXPECT_FALSE(fs::exists(dir + "/KIVO.mp4")) << c.name;
+        EXPECT_TRUE(fs::is_directory(dir + "/KIVO.mp4/kept")) << c.name;
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_NE(entry.path().filename().string().rfind(".KIVO.mp4", 0), 0u)
+                << c.name << ": " << entry.path() << " left behind";
         fs::remove_all(dir);
     }
     // A refused image is a failure here too, with the code of the exit code table.

@@ -136,7 +136,8 @@ TEST(ImageColourReduction, DisplayIndexInBothDisplays) {
         int want;
     } cases[] = {
         {"white, grey", 0, {255, 255, 255}, 1, 63},
-        {"white, colour", 1, {255, 255, 255}, 2, 63},
+        {"white, colour, left: the interface white", 1, {255, 255, 255}, 1, 3},
+        {"white, colour, right: the interface white", 1, {255, 255, 255}, 2, 3},
         {"black, grey", 0, {0, 0, 0}, 2, 0},
         {"black, colour", 1, {0, 0, 0}, 1, 0},
         {"near white, grey: grey 254", 0, {255, 255, 254}, 1, 62},

@@ -27,7 +27,8 @@ Mesh Grid(int rows, int cols, int step) {
     Mesh m;
     m.rows = static_cast<int16_t>(rows);
     m.cols = static_cast<int16_t>(cols);
-    for (int k = 0; k < rows * cols; ++k) m.points[k] = {static_cast<int16_t>(k * step + 1), static_cast<int16_t>(k * step + 3)};
+    for (int k = 0; k < rows * cols; ++k)
+        m.points[k] = {static_cast<int16_t>(k * step + 1), static_cast<int16_t>(k * step + 3)};
     return m;
 }
 
@@ -85,7 +86,8 @@ TEST(MeshFileFormat, DamagedFilesAreRefusedWithTheirReason) {
     } cases[] = {
         {"empty", {}, MeshFileStatus::TooShort},
         {"half a header", {0x40, 0x01, 0xC8}, MeshFileStatus::TooShort},
-        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 8), MeshFileStatus::TooShort},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 8),
+         MeshFileStatus::TooShort},
         {"one byte short", shorter, MeshFileStatus::TooShort},
         {"one byte long", longer, MeshFileStatus::TooLong},
         {"rows 1", File(320, 200, 1, 3), MeshFileStatus::BadRowsOrCols},
@@ -108,9 +110,11 @@ TEST(MeshFileFormat, DamagedFilesAreRefusedWithTheirReason) {
         EXPECT_EQ(out.mesh1.rows, 2) << c.name;
     }
     MeshFileContents out;
-    EXPECT_EQ(DecodeMeshFile(good.data(), good.size(), out), MeshFileStatus::Ok) << "the base of the table is sound";
+    EXPECT_EQ(DecodeMeshFile(good.data(), good.size(), out), MeshFileStatus::Ok)
+        << "the base of the table is sound";
     std::vector<uint8_t> edges = withPoint(withPoint(good, 3, 0, 320), 3, 1, 200);
-    EXPECT_EQ(DecodeMeshFile(edges.data(), edges.size(), out), MeshFileStatus::Ok) << "x = width, y = height lie inside";
+    EXPECT_EQ(DecodeMeshFile(edges.data(), edges.size(), out), MeshFileStatus::Ok)
+        << "x = width, y = height lie inside";
     std::vector<uint8_t> full = File(50, 50, 50, 50);
     EXPECT_EQ(DecodeMeshFile(full.data(), full.size(), out), MeshFileStatus::Ok) << "2500 points";
 }

@@ -92,9 +92,9 @@ TEST(DosDirectory, SearchWithPatternsAndAttributes) {
         return names;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(list(dir + "/*.MSH", 0), (V{"B.MSH", "a.msh"})) << "case-insensitive, plain files only";
-    EXPECT_EQ(list(dir + "/*.msh", platform::kAttrHidden), (V{".hidden.msh", "B.MSH", "a.msh"}));
-    EXPECT_EQ(list(dir + "/*.*", platform::kAttrDirectory), (V{"../", "B.MSH", "a.msh", "c.txt", "noext", "sub.msh/"}))
+    EXPECT_EQ(list(dir + "/*.MSH", 0), (V{"a.msh", "B.MSH"})) << "case-insensitive, plain files only, sorted without case";
+    EXPECT_EQ(list(dir + "/*.msh", platform::kAttrHidden), (V{".hidden.msh", "a.msh", "B.MSH"}));
+    EXPECT_EQ(list(dir + "/*.*", platform::kAttrDirectory), (V{"../", "a.msh", "B.MSH", "c.txt", "noext", "sub.msh/"}))
         << "\".\" is never listed, \"..\" is";
     EXPECT_EQ(list(dir + "/?.TXT", 0), (V{"c.txt"}));
     EXPECT_EQ(list(dir + "/*.fon", 0), V{});

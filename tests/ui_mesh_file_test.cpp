@@ -1,13 +1,13 @@
 // Writing and reading mesh files inside the program: the screen, the meshes and the history
 // after every outcome.
-#include "ui/mesh_file.h"
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "image_test_support.h"
+#include "morph/warp_display.h"
 #include "tests/ui_screen_fixture.h"
+#include "ui/mesh_file.h"
 
 using namespace screen_test;
 namespace fs = std::filesystem;
@@ -16,12 +16,14 @@ namespace {
 
 std::vector<uint8_t> Bytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
+                                std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void SetUpMainScreen(const char* word) {
@@ -32,7 +34,8 @@ void SetUpMainScreen(const char* word) {
 }
 
 bool SameMeshes(const MeshSet& a, const MeshSet& b) {
-    return std::memcmp(&a.mesh1, &b.mesh1, sizeof(Mesh)) == 0 && std::memcmp(&a.mesh2, &b.mesh2, sizeof(Mesh)) == 0;
+    return std::memcmp(&a.mesh1, &b.mesh1, sizeof(Mesh)) == 0 &&
+           std::memcmp(&a.mesh2, &b.mesh2, sizeof(Mesh)) == 0;
 }
 
 }  // namespace
@@ -84,30 +87,85 @@ TEST(MeshFile, LoadReplacesBothMeshesKeepsTheHistoryAndRedrawsTheOverlays) {
         HidePointer();
         DrawMainScreen();
         ShowPointer();
-        EXPECT_EQ(FirstDifference(loaded, ScreenIndexes()), "") << m.name << ": the old overlays are erased";
+        EXPECT_EQ(FirstDifference(loaded, ScreenIndexes()), "")
+            << m.name << ": the old overlays are erased";
     }
 }
 
 TEST(MeshFile, DamagedOrMissingFilesChangeNothing) {
     image_test::TempDir dir;
-    std::vector<uint8_t> sound = EncodeMeshFile(320, 200, Mesh{}, Mesh{});
-    std::vector<uint8_t> shortFile(sound.begin(), sound.end() - 2);
-    std::vector<uint8_t> zeroWidth = sound;
-    zeroWidth[0] = zeroWidth[1] = 0;
+    Mesh corners;
+    corners.points[1] = {320, 0};
+    corners.points[2] = {0, 200};
+    corners.points[3] = {320, 200};
+    const std::vector<uint8_t> sound = EncodeMeshFile(320, 200, corners, corners);
+    auto with = [&](size_t at, int v) {
+        std::vector<uint8_t> b = sound;
+        b[at] = static_cast<uint8_t>(v & 0xFF);
+        b[at + 1] = static_cast<uint8_t>(v >> 8 & 0xFF);
+        return b;
+    };
+    std::vector<uint8_t> tooLong = sound;
+    tooLong.push_back(0);
+    // 51 x 50 points, all at (0, 0).
+    std::vector<uint8_t> big = EncodeMeshFile(320, 200, Mesh{}, Mesh{});
+    big[4] = 51;
+    big[6] = 50;
+    big.resize(8 + 8 * 2550, 0);
     const struct {
         const char* name;
-        const std::vector<uint8_t>* bytes;  // nullptr: no such file
-    } cases[] = {{"short", &shortFile}, {"zero width", &zeroWidth}, {"missing", nullptr}};
+        std::vector<uint8_t> bytes;
+        bool exists;
+    } cases[] = {
+        {"short", std::vector<uint8_t>(sound.begin(), sound.end() - 2), true},
+        {"rows 1", with(4, 1), true},
+        {"2550 points", big, true},
+        {"zero width", with(0, 0), true},
+        {"negative height", with(2, -200), true},
+        {"too long", tooLong, true},
+        {"a point outside", with(8 + 8 * 3 + 4, 321), true},
+        {"missing", {}, false},
+    };
     for (const ModeCase& m : {kModes[0], kModes[3]}) {
         SetUpMainScreen(m.word);
         std::vector<uint8_t> screen = ScreenIndexes();
         MeshSet before = meshSet;
+        std::string soundPath = dir / "sound.msh";
+        WriteBytes(soundPath, sound);
+        MeshFileContents ignored;
+        bool opened = false;
+        ASSERT_EQ(LoadMeshFileContents(soundPath, ignored, opened), MeshFileStatus::Ok)
+            << "the base of the table";
         for (const auto& c : cases) {
             std::string path = dir / (std::string(c.name) + ".msh");
-            if (c.bytes != nullptr) WriteBytes(path, *c.bytes);
+            if (c.exists) WriteBytes(path, c.bytes);
             EXPECT_EQ(ReadMeshFile(path), -1) << m.name << " " << c.name;
             EXPECT_TRUE(SameMeshes(meshSet, before)) << m.name << " " << c.name;
             EXPECT_EQ(FirstDifference(ScreenIndexes(), screen), "") << m.name << " " << c.name;
         }
     }
+}
+
+// In warp mode the right panel shows the first image warped toward mesh2: a load re-warps it.
+TEST(MeshFile, LoadInWarpModeRefreshesTheWarpedView) {
+    image_test::TempDir dir;
+    SetUpMainScreen("/640");
+    settings.warpMode = 1;
+    WarpDisplayImage();
+    HidePointer();
+    DrawMainScreen();
+    ShowPointer();
+    std::vector<uint8_t> stale = ScreenIndexes();
+    Mesh a = meshSet.mesh1, b = meshSet.mesh1;
+    b.points[7] = {40, 120};  // an interior point of the 4 x 5 mesh moved far
+    std::string path = dir / "W.msh";
+    WriteBytes(path, EncodeMeshFile(320, 200, a, b));
+    ASSERT_EQ(ReadMeshFile(path), 0);
+    std::vector<uint8_t> loaded = ScreenIndexes();
+    HidePointer();
+    WarpDisplayImage();
+    DrawMainScreen();
+    ShowPointer();
+    EXPECT_EQ(FirstDifference(loaded, ScreenIndexes()), "");
+    EXPECT_NE(FirstDifference(loaded, stale), "");
 }

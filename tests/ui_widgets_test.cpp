@@ -229,7 +229,7 @@ TEST(Widgets, CheckboxDrawingAndToggling) {
         pointer.x = 115;
         pointer.y = 115;
         Script("wait 1\nrelease\n");
-        ClickCheckboxGroup(g);
+        ClickCheckboxGroup(g, ReadMouse(0));
         platform::ClearScript();
         EXPECT_EQ(g.state[0], pass == 0 ? 1 : 0);
         EXPECT_EQ(g.state[1], 1);
@@ -310,13 +310,15 @@ TEST(Widgets, AskYesNoRestoresTheScreen) {
 }
 
 TEST(Widgets, ScrollListMovesByOneStep) {
+    // Regions of seven and of eight steps (a list's rows): all steps but the uncovered one move.
     for (const char* word : {"/800", "/640-16", "/1024"}) {
+        for (int steps : {7, 8})
         for (int step : {18, -18}) {
             SetUpScreen(word);
             int s = ScrollStepPixels();
             EXPECT_EQ(s, settings.screenWidth == 800 ? 22 : settings.screenWidth == 1024 ? 29 : 18);
             int X1 = LayoutToPixel(100), X2 = LayoutToPixel(300);
-            int Y1 = LayoutToPixel(100), Y2 = Y1 + 7 * s - 1;
+            int Y1 = LayoutToPixel(100), Y2 = Y1 + steps * s - 1;
             int y2 = PixelToLayout(Y2) + 1;
             while (LayoutToPixel(y2) > Y2) --y2;
             Y2 = LayoutToPixel(y2);
@@ -332,7 +334,7 @@ TEST(Widgets, ScrollListMovesByOneStep) {
                     int got = platform::GfxGetPixel(x, y);
                     bool filled = step > 0 ? y < Y1 + s : y >= Y2 - s;
                     int expected = filled ? 14 : code(x, step > 0 ? y - s : y + s);
-                    ASSERT_EQ(got, expected) << word << " step " << step << " at " << x << "," << y;
+                    ASSERT_EQ(got, expected) << word << " " << steps << " steps, step " << step << " at " << x << "," << y;
                 }
         }
     }

@@ -29,8 +29,7 @@ void DrawCheckboxGroup(const CheckboxGroup& group) {
         DrawCheckbox(group.x[i], group.y[i], group.label[i], group.state[i]);
 }
 
-void ClickCheckboxGroup(CheckboxGroup& group) {
-    int16_t buttons = ReadMouse(0);
+void ClickCheckboxGroup(CheckboxGroup& group, int16_t buttons) {
     if (buttons != 1 || group.count == 0) return;
     for (int i = 0; i < group.count && i < kMaxCheckboxes; ++i) {
         if (!PointerIn(group.x[i], group.y[i], group.x[i] + 15, group.y[i] + 15)) continue;

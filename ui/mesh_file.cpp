@@ -33,8 +33,10 @@ void FailureBox(const char* text) {
     DrawFrame(120, 150, 495, 173);
     DrawText(122, 154, text);
     platform::ReadKey();
-    if (settings.mode256) RestoreScreenArea(120, 150, 505, 183);
-    else DrawMainScreen();
+    if (settings.mode256)
+        RestoreScreenArea(120, 150, 505, 183);
+    else
+        DrawMainScreen();
     ShowPointer();
 }
 
@@ -54,22 +56,25 @@ void NotAMeshFile(MeshFileStatus status) {
     HidePointer();
     if (settings.mode256) SaveScreenArea(120, 150, 505, 198);
     DrawShadow(120, 150, 494, 188);
-    FillArea(120, 150, 494, 188, uiColors.face);
+    FillArea(120, 150, 495, 188, uiColors.face);
     DrawFrame(120, 150, 495, 188);
     DrawText(122, 154, "Not a valid mesh file!");
     SelectFont(1);
     DrawText(125, 173, MeshFileReason(status));
     SelectFont(0);
     platform::ReadKey();
-    if (settings.mode256) RestoreScreenArea(120, 150, 505, 198);
-    else DrawMainScreen();
+    if (settings.mode256)
+        RestoreScreenArea(120, 150, 505, 198);
+    else
+        DrawMainScreen();
     ShowPointer();
 }
 
 }  // namespace
 
 int WriteMeshFile(const std::string& path) {
-    std::vector<uint8_t> bytes = EncodeMeshFile(settings.workWidth, settings.workHeight, meshSet.mesh1, meshSet.mesh2);
+    std::vector<uint8_t> bytes =
+        EncodeMeshFile(settings.workWidth, settings.workHeight, meshSet.mesh1, meshSet.mesh2);
     platform::Replacement r;
     if (!platform::BeginReplacement(path, r)) {
         FailureBox("Could not open file!");
@@ -105,8 +110,8 @@ void ApplyMeshFile(const MeshFileContents& contents) {
     DrawLeftMesh();
     if (settings.warpMode == 1 && settings.warpEffects == 1) {
         WarpDisplayImage();
-        DrawRightImage(settings.workWidth, settings.workHeight, settings.colorCount, settings.screenWidth,
-                       settings.zoomState);
+        DrawRightImage(settings.workWidth, settings.workHeight, settings.colorCount,
+                       settings.screenWidth, settings.zoomState);
     }
     DrawRightMesh();
     ShowPointer();

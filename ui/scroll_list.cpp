@@ -23,8 +23,6 @@ void FillPixels(int x1, int y1, int x2, int y2, int fill) {
     platform::GfxRectanglePixels(true, x1, y1, x2, y2);
 }
 
-constexpr int kBands = 7;
-
 }  // namespace
 
 void ScrollList(int x1, int y1, int x2, int y2, int step, int fill) {
@@ -52,13 +50,16 @@ void ScrollList(int x1, int y1, int x2, int y2, int step, int fill) {
         int32_t size = platform::GfxImageSize(X1, 0, X2, s - 1);
         auto* band = static_cast<uint8_t*>(platform::FarAlloc(static_cast<size_t>(size)));
         if (band == nullptr) OutOfMemory();
+        // The region holds whole steps (a list's eight rows): all but the uncovered one move,
+        // seven bands for a list.
+        int bands = (Y2 - Y1 + 1) / s;
         if (down) {
-            for (int k = kBands - 2; k >= 0; --k) {
+            for (int k = bands - 2; k >= 0; --k) {
                 platform::GfxGetImage(X1, Y1 + k * s, X2, Y1 + (k + 1) * s - 1, band);
                 platform::GfxPutImage(X1, Y1 + (k + 1) * s, band);
             }
         } else {
-            for (int k = 1; k < kBands; ++k) {
+            for (int k = 1; k < bands; ++k) {
                 platform::GfxGetImage(X1, Y1 + k * s, X2, Y1 + (k + 1) * s - 1, band);
                 platform::GfxPutImage(X1, Y1 + (k - 1) * s, band);
             }
