@@ -14,7 +14,6 @@
 
 #include "app/run_state.h"
 #include "app/settings.h"
-#include "store_fixture.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"
@@ -23,6 +22,7 @@
 #include "platform/emulated_pc.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
+#include "store_fixture.h"
 
 namespace morphtest {
 
@@ -43,7 +43,8 @@ inline Bgr Encoded(int x, int y, int picture) {
 
 // A fresh manager and store for W x H, headless, no script, empty key buffer, default settings.
 inline void FreshStore(int width, int height, bool mode256 = false) {
-    setenv("TARVIK_EMS_PAGES", "2048", 1);
+    const int64_t need = PagesNeeded(width, height, mode256) + SavedAreaPages(mode256) + 8;
+    setenv("TARVIK_EMS_PAGES", std::to_string(need > 2048 ? need : 2048).c_str(), 1);
     ResetRunState();
     platform::ResetEmulatedPc();
     settings.workWidth = static_cast<int16_t>(width);
