@@ -67,6 +67,9 @@ struct Conversion {
     uint8_t palette[768] = {};
     uint8_t row[3 * 32768] = {};
     FrameReader reader;
+    // The palette entry of every colour met so far, plus one (0: not yet searched). A colour's
+    // entry depends only on its top six bits per channel, so these index the table.
+    uint16_t mapped[1 << 18] = {};
 };
 
 Conversion* conversion = nullptr;
@@ -133,6 +136,10 @@ void ReadRow(FrameReader& reader, bool packets, uint8_t* row, int width) {
             reader.Bytes(pixel, 3);
             for (int k = (c & 0x7F) + 1; k > 0 && count < width; --k, ++count)
                 std::memcpy(row + 3 * count, pixel, 3);
+        } else if (count + c + 1 <= width) {
+            // A literal packet inside the row: all its pixels in one read.
+            reader.Bytes(row + 3 * count, 3 * static_cast<size_t>(c + 1));
+            count += c + 1;
         } else {
             // Pixels of a packet that runs past the row end are dropped.
             for (int k = c + 1; k > 0; --k, ++count) {
@@ -180,7 +187,15 @@ bool ReadFrameInto(const std::string& prefix, int k, FliScreen& screen) {
         uint8_t* out = screen.pixels + (kFliHeight - 1 - r) * kFliWidth;
         for (int x = 0; x < kFliWidth; ++x) {
             const uint8_t* p = conversion->row + 3 * x;
-            out[x] = MapToPalette(conversion->bins, conversion->palette, p[0], p[1], p[2]);
+            if ((p[0] | p[1] | p[2]) == 0) {
+                out[x] = 0;
+                continue;
+            }
+            uint16_t& entry = conversion->mapped[(p[0] >> 2) << 12 | (p[1] >> 2) << 6 | p[2] >> 2];
+            if (entry == 0)
+                entry = static_cast<uint16_t>(
+                    1 + MapToPalette(conversion->bins, conversion->palette, p[0], p[1], p[2]));
+            out[x] = static_cast<uint8_t>(entry - 1);
         }
     }
     platform::CloseStream(file);
@@ -254,6 +269,7 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
     static Conversion state;
     conversion = &state;
     std::memset(state.bins, 0, sizeof state.bins);
+    std::memset(state.mapped, 0, sizeof state.mapped);
     state.a = FliAllocScreen();
     state.b = FliAllocScreen();
     if (state.a == nullptr || state.b == nullptr) OutOfMemory();

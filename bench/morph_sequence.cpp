@@ -2,7 +2,8 @@
 // cross-dissolved and written as TGA files, at several sizes, mesh densities and modes.
 //   bench_morph_sequence [--frames N] [--out DIR] [--only WxH] [--quick]
 // Inputs can also be given as two 24-bit TGA files and two meshes (the peers' JSON layout) with
-//   --left A.tga --right B.tga --meshes M.json  (one configuration: nearest, RLE, no spline)
+//   --left A.tga --right B.tga --meshes M.json [--rle] [--resample] [--fli]  (one configuration;
+//   --fli also makes the animation, at 320x200)
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -201,8 +202,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         settings.rleCompress = 0;
-        for (int i = 1; i < argc; ++i)
+        for (int i = 1; i < argc; ++i) {
             if (std::string(argv[i]) == "--rle") settings.rleCompress = 1;
+            if (std::string(argv[i]) == "--resample") settings.resample = 1;
+            if (std::string(argv[i]) == "--fli") settings.makeFli = 1;
+        }
         Result r = RunFrames(frames, out);
         std::printf(
             "RESULT {\"fps_loop\": %.2f, \"seconds\": %.4f, \"frames\": %d, \"peak_kib\": %ld}\n",

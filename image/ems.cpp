@@ -89,6 +89,10 @@ uint8_t* const* EmsAlloc(int pages) {
     return platform::emm::PageFrame();
 }
 
+const uint8_t* EmsPageBytes(int page) {
+    return pagesHeld ? platform::emm::LogicalPage(handle, page) : nullptr;
+}
+
 int EmsFree() {
     if (!Present()) return emsError;
     if (!pagesHeld) return emsError = kNotAllocated;

@@ -15,6 +15,9 @@ int EmsFree();
 // Maps logical page pi into physical page i, i = 0..3, skipping any pi of -1; stops at the
 // first failure and returns its error number, 0 on success.
 int EmsMap(int p0, int p1, int p2, int p3);
+// The bytes of logical page `page` of the held pages, straight, without mapping it (readers on
+// other threads); null when there is no such page.
+const uint8_t* EmsPageBytes(int page);
 // Shows no page in physical page i (the manager's unmapping, logical page FFFFh).
 int EmsUnmap(int physical);
 // The text of error number n; null for numbers outside 0..15.

@@ -149,12 +149,79 @@ void ReadRgbPixelPaged(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red
     red = bytes[2];
 }
 
-const uint8_t* ShowRgbBytes(uint32_t first, uint32_t last, uint32_t& pageStart) {
-    const uint32_t page = first / kStorePageBytes;
-    if (last / kStorePageBytes != page || imageStore.frame == nullptr) return nullptr;
-    Show(kReadWindow, static_cast<int32_t>(page));
-    pageStart = page * kStorePageBytes;
-    return imageStore.frame[kReadWindow];
+namespace {
+
+// Where the rectangle lies: its page and the window's layout, or false when it leaves the area
+// or straddles pages.
+bool LocateArea(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack,
+                int32_t& page, AreaWindow& view, bool acrossPages = false) {
+    if (area < SlotLeft || area > AreaRightIndex) return false;
+    if (x0 < 0 || y0 < 0 || x0 > x1 || y0 > y1 || x1 >= Width() || y1 >= Height()) return false;
+    const bool index = area >= AreaLeftIndex;
+    const int64_t pixelBytes = index ? 1 : 3;
+    const int64_t first = index ? IndexAddress(0, static_cast<int>((area - AreaLeftIndex) * Height()))
+                                : RgbAddress(0, static_cast<int>(area * Height()));
+    const int64_t rowBytes = pixelBytes * Width();
+    const int64_t low = first + y0 * rowBytes + x0 * pixelBytes;
+    const int64_t high = first + y1 * rowBytes + (x1 + 1) * pixelBytes - 1 + slack;
+    if (high / kStorePageBytes != low / kStorePageBytes && !acrossPages) return false;
+    page = static_cast<int32_t>(low / kStorePageBytes);
+    view.origin = first - int64_t{page} * kStorePageBytes;
+    view.rowBytes = rowBytes;
+    view.pixelBytes = pixelBytes;
+    return true;
+}
+
+}  // namespace
+
+AreaWindow ShowArea(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack) {
+    AreaWindow view;
+    int32_t page = 0;
+    if (imageStore.frame == nullptr || !LocateArea(area, x0, x1, y0, y1, slack, page, view))
+        return AreaWindow{};
+    Show(kReadWindow, page);
+    view.page = imageStore.frame[kReadWindow];
+    return view;
+}
+
+StorePages::StorePages() {
+    if (imageStore.frame == nullptr) return;
+    // The images lie below the scratch area; the pages above it are not for sampling.
+    for (int page = 0; page < imageStore.scratchBase; ++page) pages_.push_back(EmsPageBytes(page));
+    contiguous_ = !pages_.empty() && pages_[0] != nullptr;
+    for (size_t i = 1; i < pages_.size() && contiguous_; ++i)
+        contiguous_ = pages_[i] == pages_[0] + i * kStorePageBytes;
+}
+
+AreaWindow StorePages::Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+                              int slack) const {
+    AreaWindow view;
+    int32_t page = 0;
+    if (!LocateArea(area, x0, x1, y0, y1, slack, page, view, contiguous_) ||
+        page >= static_cast<int32_t>(pages_.size()) || pages_[static_cast<size_t>(page)] == nullptr)
+        return AreaWindow{};
+    if (contiguous_) {
+        // One block holds every page: the window reaches across page ends. The image areas
+        // lie inside it, slack included, since the scratch pages follow them.
+        view.origin += int64_t{page} * kStorePageBytes;
+        view.page = pages_[0];
+        return view;
+    }
+    view.page = pages_[static_cast<size_t>(page)];
+    return view;
+}
+
+void StorePages::Pixel(int x, int row, uint8_t* bgr) const {
+    const int64_t address = RgbAddress(x, row);
+    if (contiguous_) {
+        std::memcpy(bgr, pages_[0] + address, 3);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const size_t page = static_cast<size_t>((address + i) / kStorePageBytes);
+        const uint8_t* bytes = page < pages_.size() ? pages_[page] : nullptr;
+        bgr[i] = bytes == nullptr ? 0 : bytes[(address + i) % kStorePageBytes];
+    }
 }
 
 void WriteRgbRow(const uint8_t* buffer, int x, int row, int n) {

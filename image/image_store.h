@@ -66,11 +66,44 @@ inline void ReadRgbPixel(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& r
     }
     ReadRgbPixelPaged(x, y, blue, green, red);
 }
-// For readers of many pixels at once: when store bytes first .. last (addresses from byte 0 of
-// logical page 0, as in the layout above) lie in one page, shows that page in the read window
-// as ReadRgbPixel or ReadIndexByte would for them and returns the window, with `pageStart` the
-// address of its byte 0; null (nothing mapped) when they span pages.
-const uint8_t* ShowRgbBytes(uint32_t first, uint32_t last, uint32_t& pageStart);
+// The areas a window can show: the four RGB slots and the two display copies.
+enum StoreArea : int { AreaLeftIndex = 4, AreaRightIndex = 5 };
+
+// A rectangle of one area seen through the read window: pixel (x, y) of the area starts at
+// At(x, y), valid for the rectangle asked for only.
+struct AreaWindow {
+    const uint8_t* page = nullptr;  // null: nothing shown
+    int64_t origin = 0;             // offset in the page of the area's pixel (0, 0), may be outside
+    int64_t rowBytes = 0;
+    int64_t pixelBytes = 0;
+    explicit operator bool() const { return page != nullptr; }
+    const uint8_t* At(int64_t x, int64_t y) const {
+        return page + (origin + y * rowBytes + x * pixelBytes);
+    }
+};
+
+// For readers of many pixels at once: shows the page holding columns x0..x1 of rows y0..y1 of
+// `area` (an RgbSlot or a StoreArea), and `slack` bytes after its last pixel, in the read window
+// as ReadRgbPixel or ReadIndexByte would for them. Null, with nothing mapped, when the rectangle
+// leaves the area or straddles pages.
+AreaWindow ShowArea(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack = 0);
+// The same answer read straight from the pages, for readers on other threads: no window is
+// mapped, so any number of them can read at once while nobody writes the store. Where the
+// pages lie in one block the rectangle may also straddle pages.
+class StorePages {
+  public:
+    // Takes the page addresses of the store as it is now.
+    StorePages();
+    AreaWindow Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+                      int slack = 0) const;
+    // Pixel x of RGB-area row `row` (3 bytes, also across a page end).
+    void Pixel(int x, int row, uint8_t* bgr) const;
+
+  private:
+    std::vector<const uint8_t*> pages_;
+    bool contiguous_ = false;  // the pages lie one after another in one block
+};
+
 // n pixels (3n bytes) from pixel x of RGB-area row `row`.
 void WriteRgbRow(const uint8_t* buffer, int x, int row, int n);
 void ReadRgbRow(uint8_t* buffer, int x, int row, int n);

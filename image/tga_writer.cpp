@@ -77,15 +77,18 @@ size_t EncodeRow(const uint8_t* row, int width, uint8_t* out) {
             out += 3;
             i += j;
         } else {
-            // A pixel that equals its successor opens the next packet, a run.
+            // A pixel that equals its successor opens the next packet, a run. Only the packet's
+            // last possible pixel can be the row's last, so the loop needs no bounds test.
+            const int limit = width - i < 128 ? width - i : 128;
             int j = 1;
             uint32_t next = i + 1 < width ? Pixel(row, i + 1) : 0;
-            while (j < 128 && i + j < width) {
-                const uint32_t after = i + j + 1 < width ? Pixel(row, i + j + 1) : ~0u;
+            while (j < limit - 1) {
+                const uint32_t after = Pixel(row, i + j + 1);
                 if (next == after) break;
                 next = after;
                 ++j;
             }
+            if (j == limit - 1 && (i + j + 1 >= width || next != Pixel(row, i + j + 1))) ++j;
             *out++ = static_cast<uint8_t>(j - 1);
             std::memcpy(out, row + 3 * i, static_cast<size_t>(3 * j));
             out += 3 * j;
@@ -98,7 +101,7 @@ size_t EncodeRow(const uint8_t* row, int width, uint8_t* out) {
 }  // namespace
 
 bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
-                   const TgaRowWritten& written, std::string& error) {
+                   const TgaRowWritten& written, std::string& error, const TgaRowBytes& ready) {
     const int width = settings.workWidth;
     const int height = settings.workHeight;
     const bool runLength = settings.rleCompress != 0;
@@ -135,6 +138,12 @@ bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
         return ok;
     };
     for (int o = 0; o < height; ++o) {
+        if (ready) {
+            used += ready(o, out + used);
+            if (used >= kOutputBytes && !flush()) return fail();
+            written(o);
+            continue;
+        }
         source(o, row);
         if (runLength) {
             used += EncodeRow(row, width, out + used);
@@ -158,4 +167,8 @@ bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
         return false;
     }
     return true;
+}
+
+size_t EncodeTgaRow(const uint8_t* row, int width, uint8_t* out) {
+    return EncodeRow(row, width, out);
 }

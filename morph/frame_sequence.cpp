@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "anim/tga_to_fli.h"
@@ -14,6 +15,7 @@
 #include "mesh/spline_mesh.h"
 #include "morph/frame_compose.h"
 #include "morph/frame_schedule.h"
+#include "morph/frame_workers.h"
 #include "morph/mesh_warp.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_directory.h"
@@ -23,6 +25,7 @@
 #include "platform/speaker.h"
 #include "platform/terminal.h"
 #include "platform/timer.h"
+#include "platform/worker_threads.h"
 #include "ui/video_modes.h"
 
 int16_t currentFrame = 0;
@@ -47,6 +50,11 @@ struct Run {
     uint8_t left[3 * kMaxRowPixels] = {};
     uint8_t right[3 * kMaxRowPixels] = {};
     SavedMeshes saved;
+    // Frames made on worker threads: the workers, the next frame to hand out (counted from the
+    // first frame of the run), and the finished frame being written.
+    FrameWorkers* workers = nullptr;
+    int nextFrame = 0;
+    const FinishedFrame* finished = nullptr;
 };
 
 Run run;
@@ -134,6 +142,41 @@ bool WarpPass(const Mesh& source, int period) {
     return true;
 }
 
+// Keeps every worker busy with the frames after frame k (counted from the run's first frame),
+// then follows frame k cell by cell as the one-thread run does: a look for Esc for each cell and
+// the bar after each progress period, so that the keyboard and the screen see the same reads
+// and drawings (and a scripted run the same ticks). False on Esc.
+bool AwaitWorkerFrame(int k, int last, int period) {
+    FrameWorkers& workers = *run.workers;
+    const FrameParams& frames = settings.frames;
+    const Mesh shown = meshSet.frameMesh;  // the frame on screen keeps its mesh
+    while (run.nextFrame <= last && run.nextFrame < k + workers.Count() &&
+           workers.Free(run.nextFrame)) {
+        const int16_t f = static_cast<int16_t>(frames.startFrame - 1 + run.nextFrame);
+        BuildFrameMesh(WarpFraction(f, frames.totalFrames));
+        workers.Submit(run.nextFrame, meshSet.frameMesh, FadeWeights(f, frames.totalFrames));
+        ++run.nextFrame;
+    }
+    CopyMesh(meshSet.frameMesh, shown);
+    const uint32_t cells = workers.CellsPerFrame();
+    const int columns = meshSet.mesh1.cols - 1;
+    uint32_t c = 0;
+    for (;;) {
+        run.finished = workers.WaitFor(k, 2);
+        for (const uint32_t done = workers.CellsDone(k); c < done; ++c) {
+            if (platform::KeyWaiting() && platform::ReadKey() == platform::kKeyEsc) return false;
+            const uint32_t passCells = cells / (settings.warpMode != 0 ? 1 : 2);
+            const uint32_t inPass = c % passCells;
+            // The second pass counts on from the first, as warpedPixels does.
+            warpedPixels = workers.PixelsAfterCell(k, c);
+            if (static_cast<int>(inPass % static_cast<uint32_t>(columns)) % period == 0 &&
+                !run.text)
+                AdvanceBar();
+        }
+        if (run.finished != nullptr && c == cells) return true;
+    }
+}
+
 void ComposeOutputRow(int o, uint8_t* row) {
     const int w = settings.workWidth;
     const int h = settings.workHeight;
@@ -145,6 +188,19 @@ void ComposeOutputRow(int o, uint8_t* row) {
     ReadRgbRow(run.left, 0, SlotWarpedLeft * h + y, w);
     ReadRgbRowAlt(run.right, 0, SlotWarpedRight * h + y, w);
     ComposeRow(row, run.left, run.right, 3 * w, run.weights.a, run.weights.b);
+}
+
+// A worker's frame row as it goes into the file: its packets, or the raw row.
+size_t FinishedRow(int o, uint8_t* out) {
+    const FinishedFrame& f = *run.finished;
+    if (!f.packets.empty()) {
+        const size_t n = f.rowStart[static_cast<size_t>(o) + 1] - f.rowStart[static_cast<size_t>(o)];
+        std::memcpy(out, f.packets.data() + f.rowStart[static_cast<size_t>(o)], n);
+        return n;
+    }
+    const size_t bytes = 3 * static_cast<size_t>(settings.workWidth);
+    std::memcpy(out, f.image.data() + static_cast<size_t>(settings.workHeight - 1 - o) * bytes, bytes);
+    return bytes;
 }
 
 void RowWritten(int o) {
@@ -287,6 +343,21 @@ bool RunSequence() {
 
     const FrameParams& frames = s.frames;
     const bool warpOnly = s.warpMode != 0;
+    // Frames on every core the user allows: one worker per thread, frames written in order.
+    const int lastFrame = frames.endFrame - frames.startFrame;
+    const int threads = FrameWorkerCount(platform::WorkerThreads(), lastFrame + 1);
+    std::unique_ptr<FrameWorkers> workers;
+    if (threads > 1) workers = std::make_unique<FrameWorkers>(threads);
+    if (workers != nullptr && workers->Count() < 2) workers.reset();  // threads would not start
+    // Nobody writes the source slots during the run: one thread too reads them straight.
+    const StorePages sourcePages;
+    struct PagesForTheRun {
+        explicit PagesForTheRun(const StorePages& p) { ReadSourcesFromPages(&p); }
+        ~PagesForTheRun() { ReadSourcesFromPages(nullptr); }
+    } pagesForTheRun(sourcePages);
+    run.workers = workers.get();
+    run.nextFrame = 0;
+    run.finished = nullptr;
     for (int f = frames.startFrame - 1; f <= frames.endFrame - 1; ++f) {
         currentFrame = static_cast<int16_t>(f);
         BuildFrameMesh(WarpFraction(currentFrame, frames.totalFrames));
@@ -307,12 +378,19 @@ bool RunSequence() {
         warpedPixels = 0;
         run.barWidth = 0;
         uint32_t ticks = platform::TickCount();
-        bool going = WarpPass(meshSet.mesh1, period);
-        if (going && !warpOnly) {
-            warpSource = 1;
-            going = WarpPass(meshSet.mesh2, period);
+        bool going = true;
+        if (workers != nullptr) {
+            going = AwaitWorkerFrame(f - (frames.startFrame - 1), lastFrame, period);
+        } else {
+            going = WarpPass(meshSet.mesh1, period);
+            if (going && !warpOnly) {
+                warpSource = 1;
+                going = WarpPass(meshSet.mesh2, period);
+            }
         }
         if (!going) {
+            workers.reset();  // every worker stops after its current cell
+            run.workers = nullptr;
             Abort();
             return false;
         }
@@ -327,7 +405,14 @@ bool RunSequence() {
         run.barWidth = 0;
         run.weights = FadeWeights(currentFrame, frames.totalFrames);
         std::string error;
-        if (!WriteFrameTga(name, ComposeOutputRow, RowWritten, error)) {
+        const bool written =
+            WriteFrameTga(name, ComposeOutputRow, RowWritten, error,
+                          workers != nullptr ? TgaRowBytes(FinishedRow) : TgaRowBytes());
+        if (workers != nullptr) workers->Release(f - (frames.startFrame - 1));
+        run.finished = nullptr;
+        if (!written) {
+            workers.reset();
+            run.workers = nullptr;
             StopOnFailure(error);
             return false;
         }
@@ -340,6 +425,9 @@ bool RunSequence() {
             sequenceDisplay.showFrameDone(frameTime);
         }
     }
+
+    workers.reset();
+    run.workers = nullptr;
 
     const bool made = MakeAnimations(fliName);
 

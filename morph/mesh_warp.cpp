@@ -18,128 +18,140 @@ uint8_t spanBuffer[3 * kSpanPixels + 1];  // + 1: pixels are stored as 32-bit wo
 
 // Truncation toward zero into a 32-bit integer; a degenerate triangle's huge or undefined map
 // terms saturate instead of overflowing the conversion.
-int32_t TruncToInt32(float v) {
+int TruncToInt(float v) {
     if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
     if (v >= 2147483648.0f) return INT32_MAX;
     return static_cast<int32_t>(v);
 }
 
-int TruncToInt(float v) {
-    return TruncToInt32(v);
+int Clamp(int64_t v, int high) {
+    return v < 0 ? 0 : (v > high ? high : static_cast<int>(v));
 }
 
-int Clamp(int v, int high) {
-    return v < 0 ? 0 : (v > high ? high : v);
+// Nearest sampling in 16.16 fixed point: u = (x DU + RU) >> 16, with DU = ux 2^16 and
+// RU = (uy y + uc) 2^16 rounded once per row in double precision. Rounding and the 2^-16 step
+// keep every position within a quarter pixel of the exact map across any 16-bit span, and an
+// exact map (the identity) stays exact. The terms are held to +-2^46 so that no sum of a
+// degenerate triangle's absurd map can overflow; such positions are clamped anyway.
+constexpr int kFixedShift = 16;
+constexpr double kFixedOne = 65536.0;
+constexpr double kFixedLimit = 70368744177664.0;  // 2^46
+
+int64_t ToFixed(double v) {
+    const double scaled = v * kFixedOne;
+    if (!(scaled > -kFixedLimit)) return scaled != scaled ? 0 : -static_cast<int64_t>(kFixedLimit);
+    if (scaled >= kFixedLimit) return static_cast<int64_t>(kFixedLimit);
+    return static_cast<int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));  // inline, unlike llround
 }
 
-// The fixed-point row terms of nearest sampling: u = (x DU + RU) div 100 in 32-bit arithmetic.
-// The running sums are kept unsigned so that the wrap of an absurd map is defined; converted
-// back they are exactly the 32-bit products and sums.
 struct FixedRow {
-    uint32_t u = 0, v = 0, du = 0, dv = 0;
+    int64_t u = 0, v = 0, du = 0, dv = 0;
     FixedRow(int x, int y, const AffineMap& m) {
-        const int32_t ru = static_cast<int32_t>(
-            static_cast<uint32_t>(TruncToInt32(100 * m.uy * static_cast<float>(y))) +
-            static_cast<uint32_t>(TruncToInt32(100 * m.uc)));
-        const int32_t rv = static_cast<int32_t>(
-            static_cast<uint32_t>(TruncToInt32(100 * m.vy * static_cast<float>(y))) +
-            static_cast<uint32_t>(TruncToInt32(100 * m.vc)));
-        du = static_cast<uint32_t>(TruncToInt32(100 * m.ux));
-        dv = static_cast<uint32_t>(TruncToInt32(100 * m.vx));
-        u = static_cast<uint32_t>(x) * du + static_cast<uint32_t>(ru);
-        v = static_cast<uint32_t>(x) * dv + static_cast<uint32_t>(rv);
+        const double yd = static_cast<double>(y);
+        du = ToFixed(m.ux);
+        dv = ToFixed(m.vx);
+        u = x * du + ToFixed(static_cast<double>(m.uy) * yd + static_cast<double>(m.uc));
+        v = x * dv + ToFixed(static_cast<double>(m.vy) * yd + static_cast<double>(m.vc));
     }
-    int U() const { return static_cast<int32_t>(u) / 100; }
-    int V() const { return static_cast<int32_t>(v) / 100; }
+    int64_t U() const { return u >> kFixedShift; }
+    int64_t V() const { return v >> kFixedShift; }
     void Step() {
         u += du;
         v += dv;
     }
 };
 
-// Pixels [first, first + n) of a span from the fixed-point sums `f` of its first pixel. A piece
-// whose positions all lie inside the image and inside one page is read straight from the read
-// window; any other piece is halved, down to short pieces that go pixel by pixel. The pieces
-// are read left to right, so the window ends up showing what per-pixel reads would leave.
-void NearestRgbPiece(const FixedRow& f, int first, int n, int sourceRow0, int w1, int h1) {
-    FixedRow g = f;
-    g.u += static_cast<uint32_t>(first) * f.du;
-    g.v += static_cast<uint32_t>(first) * f.dv;
-    // The sums are linear along the span: when both ends stay non-negative without a 32-bit
-    // wrap, every position between lies inside the rectangle of the two ends.
-    const int64_t u0 = static_cast<int32_t>(g.u), v0 = static_cast<int32_t>(g.v);
-    const int64_t u1 = u0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.du);
-    const int64_t v1 = v0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.dv);
-    const int64_t w100 = 100LL * (w1 + 1), h100 = 100LL * (h1 + 1);
-    const bool inside = u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < w100 && u1 < w100 &&
-                        v0 < h100 && v1 < h100;
-    const uint8_t* window = nullptr;
-    uint32_t pageStart = 0, vLow = 0, vHigh = 0;
-    if (inside) {
-        const uint32_t width = static_cast<uint32_t>(w1 + 1);
-        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1) / 100);
-        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1) / 100);
-        vLow = static_cast<uint32_t>(sourceRow0 + std::min(v0, v1) / 100);
-        vHigh = static_cast<uint32_t>(sourceRow0 + std::max(v0, v1) / 100);
-        // One byte more than the pixels need, so that each pixel moves as one 32-bit word.
-        window =
-            ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 3, pageStart);
+// Where sampling reads: through the store's read window (the program's own thread), or
+// straight from the pages (frame workers). Both give the same bytes.
+struct WindowSource {
+    AreaWindow Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack) const {
+        return ShowArea(area, x0, x1, y0, y1, slack);
     }
-    uint8_t* out = spanBuffer + 3 * first;
-    if (window != nullptr) {
-        const int32_t* rowStart = imageStore.rowStartTable.data() + sourceRow0;
-        uint32_t u = g.u, v = g.v;
-        const uint32_t du = f.du, dv = f.dv;
-        if (vLow == vHigh) {
+    void Pixel(int x, int row, uint8_t* bgr) const { ReadRgbPixel(x, row, bgr[0], bgr[1], bgr[2]); }
+};
+
+struct PageSource {
+    const StorePages& pages;
+    AreaWindow Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack) const {
+        return pages.Window(area, x0, x1, y0, y1, slack);
+    }
+    void Pixel(int x, int row, uint8_t* bgr) const { pages.Pixel(x, row, bgr); }
+};
+
+// Pixels [first, first + n) of a span from the fixed-point sums `f` of its first pixel. A piece
+// whose positions the store can show in one window is read straight from it; any other piece
+// is halved, down to short pieces that go pixel by pixel. The pieces are read left to right, so
+// the window ends up showing what per-pixel reads would leave.
+template <typename Source>
+void NearestRgbPiece(const Source& source, const FixedRow& f, int first, int n, int slot, int w1,
+                     int h1, uint8_t* span) {
+    FixedRow g = f;
+    g.u += first * f.du;
+    g.v += first * f.dv;
+    // The positions are linear along the span and the shift rounds monotonically, so the
+    // pixels of the two ends bound every pixel between them.
+    const int64_t u0 = g.U(), v0 = g.V();
+    const int64_t u1 = (g.u + (n - 1) * f.du) >> kFixedShift;
+    const int64_t v1 = (g.v + (n - 1) * f.dv) >> kFixedShift;
+    // One byte more than the pixels need, so that each pixel moves as one 32-bit word.
+    const AreaWindow window = source.Window(slot, std::min(u0, u1), std::max(u0, u1),
+                                            std::min(v0, v1), std::max(v0, v1), 1);
+    uint8_t* out = span + 3 * first;
+    if (window) {
+        int64_t u = g.u, v = g.v;
+        const int64_t du = f.du, dv = f.dv;
+        if (v0 == v1) {
             // One source row for the whole piece, the common case of a gently bent mesh.
-            // The row itself may start on the page before.
-            const int32_t row = 3 * rowStart[v / 100] - static_cast<int32_t>(pageStart);
-            for (int i = 0; i < n; ++i, out += 3) {
-                std::memcpy(out, window + (row + static_cast<int32_t>(3 * (u / 100))), 4);
-                u += du;
-            }
+            const uint8_t* row = window.At(0, v0);
+            for (int i = 0; i < n; ++i, out += 3, u += du)
+                std::memcpy(out, row + 3 * (u >> kFixedShift), 4);
             return;
         }
-        for (int i = 0; i < n; ++i, out += 3) {
-            const uint8_t* pixel =
-                window + (3 * (static_cast<uint32_t>(rowStart[v / 100]) + u / 100) - pageStart);
-            std::memcpy(out, pixel, 4);  // the fourth byte is overwritten by the next pixel
-            u += du;
-            v += dv;
-        }
+        for (int i = 0; i < n; ++i, out += 3, u += du, v += dv)  // the fourth byte is
+            std::memcpy(out, window.At(u >> kFixedShift, v >> kFixedShift), 4);  // overwritten next
         return;
     }
     if (n > 16) {
         const int half = n / 2;
-        NearestRgbPiece(f, first, half, sourceRow0, w1, h1);
-        NearestRgbPiece(f, first + half, n - half, sourceRow0, w1, h1);
+        NearestRgbPiece(source, f, first, half, slot, w1, h1, span);
+        NearestRgbPiece(source, f, first + half, n - half, slot, w1, h1, span);
         return;
     }
+    const int sourceRow0 = slot * (h1 + 1);
     for (int i = 0; i < n; ++i, out += 3, g.Step()) {
         const int u = Clamp(g.U(), w1);
         const int v = Clamp(g.V(), h1);
-        ReadRgbPixel(u, sourceRow0 + v, out[0], out[1], out[2]);
+        source.Pixel(u, sourceRow0 + v, out);
     }
 }
 
-void NearestRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1) {
-    if (n > 0) NearestRgbPiece(FixedRow(xl, y, map), 0, n, sourceRow0, w1, h1);
+// The four positions of a pixel lie a quarter pixel either side of its centre. One that falls
+// outside the image (left of column 0, above row 0, right of W, below H) takes the position
+// mirrored across the pixel's centre instead: the nearest sample inside, so that the border
+// pixels average their own picture instead of black.
+struct QuarterOffsets {
+    float left, right;
+};
+QuarterOffsets Quarters(int x, int size) {
+    return {x == 0 ? 0.25f : -0.25f, x == size ? -0.25f : 0.25f};
 }
 
-// Four-sample spans away from the top row and the left column read every position; when all
-// of them lie well inside the image and inside one page, they are read straight from the read
-// window. False when the span needs the general loop.
-bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1,
-                          int h1, uint8_t* out) {
+// Four-sample pixels xl .. xl + n - 1 straight from the read window when every position lies
+// inside the image and inside one page; false when the span needs the general loop.
+template <typename Source>
+bool FourSampleFromWindow(const Source& source, int xl, int n, int y, const AffineMap& map,
+                          int slot, int w1, int h1, uint8_t* out) {
     if (n <= 0) return true;
-    if (xl <= 0 || y <= 0) return false;
+    const int w = w1 + 1;
     const float yf = static_cast<float>(y);
-    const float py[2] = {yf - 0.25f, yf + 0.25f};
+    const QuarterOffsets qy = Quarters(y, h1 + 1);
+    const float py[2] = {yf + qy.left, yf + qy.right};
     float uMin = 0, uMax = 0, vMin = 0, vMax = 0;
     bool first = true;
     for (int x : {xl, xl + n - 1}) {
         const float xf = static_cast<float>(x);
-        for (float px : {xf - 0.25f, xf + 0.25f}) {
+        const QuarterOffsets qx = Quarters(x, w);
+        for (float px : {xf + qx.left, xf + qx.right}) {
             for (float q : py) {
                 const float u = map.ux * px + map.uy * q + map.uc;
                 const float v = map.vx * px + map.vy * q + map.vc;
@@ -155,28 +167,24 @@ bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int source
     }
     // Every operation of the map rounds monotonically, so along the span each position moves one
     // way only and the ends bound them all. NaN fails here too.
-    if (!(uMin >= 0.0f && vMin >= 0.0f && uMax < static_cast<float>(w1 + 1) &&
+    if (!(uMin >= 0.0f && vMin >= 0.0f && uMax < static_cast<float>(w) &&
           vMax < static_cast<float>(h1 + 1)))
         return false;
-    const uint32_t width = static_cast<uint32_t>(w1 + 1);
-    const uint32_t uLow = static_cast<uint32_t>(uMin), uHigh = static_cast<uint32_t>(uMax);
-    const uint32_t vLow = static_cast<uint32_t>(sourceRow0) + static_cast<uint32_t>(vMin);
-    const uint32_t vHigh = static_cast<uint32_t>(sourceRow0) + static_cast<uint32_t>(vMax);
-    uint32_t pageStart = 0;
-    const uint8_t* window =
-        ShowRgbBytes(3 * (vLow * width + uLow), 3 * (vHigh * width + uHigh) + 2, pageStart);
-    if (window == nullptr) return false;
-    const int32_t* rowStart = imageStore.rowStartTable.data() + sourceRow0;
+    const AreaWindow window =
+        source.Window(slot, static_cast<int64_t>(uMin), static_cast<int64_t>(uMax),
+                      static_cast<int64_t>(vMin), static_cast<int64_t>(vMax), 0);
+    if (!window) return false;
     for (int i = 0; i < n; ++i, out += 3) {
-        const float xf = static_cast<float>(xl + i);
-        const float px[2] = {xf - 0.25f, xf + 0.25f};
+        const int x = xl + i;
+        const float xf = static_cast<float>(x);
+        const QuarterOffsets qx = Quarters(x, w);
+        const float px[2] = {xf + qx.left, xf + qx.right};
         unsigned sum[3] = {0, 0, 0};
         for (int k = 0; k < 4; ++k) {
             const float fx = px[k & 1], fy = py[k >> 1];
             const int u = static_cast<int>(map.ux * fx + map.uy * fy + map.uc);
             const int v = static_cast<int>(map.vx * fx + map.vy * fy + map.vc);
-            const uint8_t* pixel =
-                window + (3 * static_cast<uint32_t>(rowStart[v] + u) - pageStart);
+            const uint8_t* pixel = window.At(u, v);
             sum[0] += pixel[0];
             sum[1] += pixel[1];
             sum[2] += pixel[2];
@@ -186,59 +194,59 @@ bool FourSampleFromWindow(int xl, int n, int y, const AffineMap& map, int source
     return true;
 }
 
-// Pixels xl .. xl + n - 1 into `out` through the store, one position at a time. `last` starts
-// black: the first pixel of a span averages black in for the positions it cannot read.
-void FourSampleByPixel(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1,
-                       uint8_t* out) {
-    const int w = w1 + 1;
-    const int h = h1 + 1;
+// Pixels xl .. xl + n - 1 into `out` through the store, one position at a time, each clamped
+// into the image.
+template <typename Source>
+void FourSampleByPixel(const Source& source, int xl, int n, int y, const AffineMap& map, int slot,
+                       int w1, int h1, uint8_t* out) {
     const float yf = static_cast<float>(y);
-    uint8_t last[3] = {0, 0, 0};  // the most recent value in hand
+    const QuarterOffsets qy = Quarters(y, h1 + 1);
+    const float py[2] = {yf + qy.left, yf + qy.right};
     for (int i = 0; i < n; ++i, out += 3) {
         const int x = xl + i;
         const float xf = static_cast<float>(x);
-        const float px[4] = {xf - 0.25f, xf + 0.25f, xf - 0.25f, xf + 0.25f};
-        const float py[4] = {yf - 0.25f, yf - 0.25f, yf + 0.25f, yf + 0.25f};
-        const bool skip[4] = {x == 0 || y == 0, x == w || y == 0, x == 0 || y == h,
-                              x == w || y == h};
+        const QuarterOffsets qx = Quarters(x, w1 + 1);
+        const float px[2] = {xf + qx.left, xf + qx.right};
         unsigned sum[3] = {0, 0, 0};
         for (int k = 0; k < 4; ++k) {
-            if (!skip[k]) {
-                const int u = Clamp(TruncToInt(map.ux * px[k] + map.uy * py[k] + map.uc), w1);
-                const int v = Clamp(TruncToInt(map.vx * px[k] + map.vy * py[k] + map.vc), h1);
-                ReadRgbPixel(u, sourceRow0 + v, last[0], last[1], last[2]);
-            }
-            sum[0] += last[0];
-            sum[1] += last[1];
-            sum[2] += last[2];
+            const float fx = px[k & 1], fy = py[k >> 1];
+            const int u = Clamp(TruncToInt(map.ux * fx + map.uy * fy + map.uc), w1);
+            const int v = Clamp(TruncToInt(map.vx * fx + map.vy * fy + map.vc), h1);
+            uint8_t sample[3];
+            source.Pixel(u, slot * (h1 + 1) + v, sample);
+            sum[0] += sample[0];
+            sum[1] += sample[1];
+            sum[2] += sample[2];
         }
-        for (int c = 0; c < 3; ++c) last[c] = out[c] = static_cast<uint8_t>(sum[c] / 4);
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(sum[c] / 4);
     }
 }
 
-// Away from the top row and the left column every position is read, so no pixel depends on
-// the one before and the span can be cut into pieces that each fit one page.
-void FourSamplePiece(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1,
-                     uint8_t* out) {
-    if (FourSampleFromWindow(xl, n, y, map, sourceRow0, w1, h1, out)) return;
+// No pixel depends on another, so a span is cut into pieces that each fit one page.
+template <typename Source>
+void FourSamplePiece(const Source& source, int xl, int n, int y, const AffineMap& map, int slot,
+                     int w1, int h1, uint8_t* out) {
+    if (FourSampleFromWindow(source, xl, n, y, map, slot, w1, h1, out)) return;
     if (n > 8) {
         const int half = n / 2;
-        FourSamplePiece(xl, half, y, map, sourceRow0, w1, h1, out);
-        FourSamplePiece(xl + half, n - half, y, map, sourceRow0, w1, h1, out + 3 * half);
+        FourSamplePiece(source, xl, half, y, map, slot, w1, h1, out);
+        FourSamplePiece(source, xl + half, n - half, y, map, slot, w1, h1, out + 3 * half);
         return;
     }
-    FourSampleByPixel(xl, n, y, map, sourceRow0, w1, h1, out);
+    FourSampleByPixel(source, xl, n, y, map, slot, w1, h1, out);
 }
 
-void FourSampleRgb(int xl, int n, int y, const AffineMap& map, int sourceRow0, int w1, int h1) {
-    if (y == 0 || n <= 0) {
-        FourSampleByPixel(xl, n, y, map, sourceRow0, w1, h1, spanBuffer);
-        return;
-    }
-    // In the left column only the span's first pixel borrows a value; the rest read everything.
-    const int lead = xl == 0 ? 1 : 0;
-    if (lead != 0) FourSampleByPixel(xl, 1, y, map, sourceRow0, w1, h1, spanBuffer);
-    FourSamplePiece(xl + lead, n - lead, y, map, sourceRow0, w1, h1, spanBuffer + 3 * lead);
+// Span pixels xl .. xl + n - 1 of row y from source slot `slot` into `span`, by the sampling
+// the settings choose.
+template <typename Source>
+void SampleRgbSpan(const Source& source, int xl, int n, int y, const AffineMap& map, int slot,
+                   uint8_t* span) {
+    if (n <= 0) return;
+    const int w1 = settings.workWidth - 1, h1 = settings.workHeight - 1;
+    if (settings.resample != 0)
+        FourSamplePiece(source, xl, n, y, map, slot, w1, h1, span);
+    else
+        NearestRgbPiece(source, FixedRow(xl, y, map), 0, n, slot, w1, h1, span);
 }
 
 // The part of a span that lies inside the image: false when nothing of it does.
@@ -337,21 +345,47 @@ void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWri
     }
 }
 
+namespace {
+const StorePages* spanPages = nullptr;
+}  // namespace
+
+void ReadSourcesFromPages(const StorePages* pages) { spanPages = pages; }
+
 void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     warpedPixels += static_cast<uint32_t>(xr16 - xl16);
     int xl = xl16;
     int xr = xr16;
     if (!InsideSpan(xl, xr, y)) return;
     const int h = settings.workHeight;
-    const int sourceRow0 = warpSource == 0 ? 0 : h;
-    const int w1 = settings.workWidth - 1;
     const int n = xr - xl;
-    if (settings.resample != 0)
-        FourSampleRgb(xl, n, y, map, sourceRow0, w1, h - 1);
+    const int slot = warpSource == 0 ? SlotLeft : SlotRight;
+    if (spanPages != nullptr)
+        SampleRgbSpan(PageSource{*spanPages}, xl, n, y, map, slot, spanBuffer);
     else
-        NearestRgb(xl, n, y, map, sourceRow0, w1, h - 1);
-    const int slot = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;
-    WriteRgbRow(spanBuffer, xl, slot * h + y, n);
+        SampleRgbSpan(WindowSource{}, xl, n, y, map, slot, spanBuffer);
+    const int target = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;
+    WriteRgbRow(spanBuffer, xl, target * h + y, n);
+}
+
+namespace {
+thread_local WarpTarget* warpTarget = nullptr;
+}  // namespace
+
+void UseWarpTarget(WarpTarget* target) {
+    warpTarget = target;
+}
+
+void WriteTargetSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
+    WarpTarget& t = *warpTarget;
+    t.pixels += static_cast<uint32_t>(xr16 - xl16);
+    int xl = xl16;
+    int xr = xr16;
+    if (!InsideSpan(xl, xr, y)) return;
+    const int n = xr - xl;
+    SampleRgbSpan(PageSource{*t.pages}, xl, n, y, map, t.sourceSlot, t.span.data());
+    const size_t at = 3 * (static_cast<size_t>(y) * static_cast<size_t>(settings.workWidth) +
+                           static_cast<size_t>(xl));
+    std::memcpy(t.warped + at, t.span.data(), 3 * static_cast<size_t>(n));
 }
 
 void WriteIndexSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
@@ -362,29 +396,18 @@ void WriteIndexSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map)
     const int h1 = settings.workHeight - 1;
     const int n = xr - xl;
     FixedRow f(xl, y, map);
-    // As for the full-colour span: positions inside the image and one page are read straight
-    // from the read window, anything else byte by byte through the store.
-    const int64_t u0 = static_cast<int32_t>(f.u), v0 = static_cast<int32_t>(f.v);
-    const int64_t u1 = u0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.du);
-    const int64_t v1 = v0 + static_cast<int64_t>(n - 1) * static_cast<int32_t>(f.dv);
-    const int64_t w100 = 100LL * (w1 + 1), h100 = 100LL * (h1 + 1);
-    const uint8_t* window = nullptr;
-    uint32_t pageStart = 0;
-    const uint32_t width = static_cast<uint32_t>(w1 + 1);
-    const uint32_t indexBase = 12u * width * static_cast<uint32_t>(h1 + 1);
-    if (n > 0 && u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < w100 && u1 < w100 && v0 < h100 &&
-        v1 < h100) {
-        const uint32_t uLow = static_cast<uint32_t>(std::min(u0, u1) / 100);
-        const uint32_t uHigh = static_cast<uint32_t>(std::max(u0, u1) / 100);
-        const uint32_t vLow = static_cast<uint32_t>(std::min(v0, v1) / 100);
-        const uint32_t vHigh = static_cast<uint32_t>(std::max(v0, v1) / 100);
-        window = ShowRgbBytes(indexBase + vLow * width + uLow, indexBase + vHigh * width + uHigh,
-                              pageStart);
-    }
-    if (window != nullptr) {
-        uint32_t u = f.u, v = f.v;
+    // As for the full-colour span: positions the store shows in one window are read straight
+    // from it, anything else byte by byte through the store.
+    const int64_t u0 = f.U(), v0 = f.V();
+    const int64_t u1 = (f.u + (n - 1) * f.du) >> kFixedShift;
+    const int64_t v1 = (f.v + (n - 1) * f.dv) >> kFixedShift;
+    const AreaWindow window = n > 0 ? ShowArea(AreaLeftIndex, std::min(u0, u1), std::max(u0, u1),
+                                               std::min(v0, v1), std::max(v0, v1))
+                                    : AreaWindow{};
+    if (window) {
+        int64_t u = f.u, v = f.v;
         for (int i = 0; i < n; ++i, u += f.du, v += f.dv)
-            spanBuffer[i] = window[indexBase + (v / 100) * width + u / 100 - pageStart];
+            spanBuffer[i] = *window.At(u >> kFixedShift, v >> kFixedShift);
     } else {
         for (int i = 0; i < n; ++i, f.Step())
             spanBuffer[i] = ReadIndexByte(Clamp(f.U(), w1), Clamp(f.V(), h1));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "mesh/mesh_model.h"
 
@@ -41,5 +42,24 @@ void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWri
 // fixed-point sampling, or four samples when resample is set. Rows outside the image are not
 // written; source positions are clamped into the image.
 void WriteRgbSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
+class StorePages;
+// While set, WriteRgbSpan reads its source slot straight from these pages instead of through
+// the read window (the same bytes, without remapping); null goes back to the window.
+void ReadSourcesFromPages(const StorePages* pages);
 // LeftIndex -> RightIndex, nearest sampling; does not count warpedPixels.
 void WriteIndexSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
+
+class StorePages;
+
+// A frame worker's own warp: the source slots read straight from their pages, the warped image
+// written to a buffer of its own (3 W H bytes, top row first), the same pixels WriteRgbSpan
+// gives. Each thread sets its own target.
+struct WarpTarget {
+    const StorePages* pages = nullptr;
+    int sourceSlot = 0;         // SlotLeft or SlotRight
+    uint8_t* warped = nullptr;  // the image this pass writes
+    uint32_t pixels = 0;        // span pixels handed in, counted as WriteRgbSpan counts them
+    std::vector<uint8_t> span = std::vector<uint8_t>(3 * 32768 + 1);
+};
+void UseWarpTarget(WarpTarget* target);
+void WriteTargetSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);

@@ -10,12 +10,34 @@ namespace platform::emm {
 namespace {
 
 constexpr int kMaxHandles = 255;
+// Checked pages: every logical page its own allocation (the sanitizer fences each), instead of
+// one block in which a read past a page end silently lands on the next page.
+#ifdef TARVIK_CHECKED_PAGES
+constexpr bool kCheckedPages = true;
+#else
+constexpr bool kCheckedPages = false;
+#endif
 constexpr long kMaxPages = 32767;
 
 struct Allocation {
     bool inUse = false;
     int pages = 0;
-    uint8_t* memory = nullptr;
+    uint8_t* memory = nullptr;       // all pages in one block
+    std::vector<uint8_t*> checked;  // or one block a page
+    uint8_t* Page(int i) const {
+        return kCheckedPages ? checked[static_cast<size_t>(i)]
+                             : memory + static_cast<size_t>(i) * kPageSize;
+    }
+    bool Holds(const uint8_t* p) const {
+        for (int i = 0; kCheckedPages && i < pages; ++i)
+            if (p == checked[static_cast<size_t>(i)]) return true;
+        return !kCheckedPages && p >= memory && p < memory + static_cast<size_t>(pages) * kPageSize;
+    }
+    void Free() {
+        for (uint8_t* page : checked) std::free(page);
+        std::free(memory);
+        *this = Allocation{};
+    }
 };
 
 struct Manager {
@@ -28,6 +50,9 @@ struct Manager {
     // Unmapped physical pages show this page, so a stray access never leaves the frame.
     std::vector<uint8_t> unmapped = std::vector<uint8_t>(kPageSize, 0);
     char deviceName[8] = {};
+    ~Manager() {
+        for (auto& a : handles) a.Free();
+    }
 };
 
 Manager& State() {
@@ -66,8 +91,18 @@ void Allocate(Manager& m, Registers& regs) {
         Allocation& a = m.handles[h];
         if (a.inUse) continue;
         // calloc leaves untouched pages to the host's lazy zero pages.
-        a.memory = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(pages), kPageSize));
-        if (a.memory == nullptr) return SetStatus(regs, kStatusMoreThanFree);
+        if (kCheckedPages) {
+            for (int i = 0; i < pages; ++i) {
+                a.checked.push_back(static_cast<uint8_t*>(std::calloc(1, kPageSize)));
+                if (a.checked.back() == nullptr) {
+                    a.Free();
+                    return SetStatus(regs, kStatusMoreThanFree);
+                }
+            }
+        } else {
+            a.memory = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(pages), kPageSize));
+            if (a.memory == nullptr) return SetStatus(regs, kStatusMoreThanFree);
+        }
         a.inUse = true;
         a.pages = pages;
         m.freePages -= pages;
@@ -87,20 +122,17 @@ void Map(Manager& m, Registers& regs) {
         return SetStatus(regs, kStatusOk);
     }
     if (regs.bx >= a->pages) return SetStatus(regs, kStatusLogicalRange);
-    m.frame[physical] = a->memory + static_cast<size_t>(regs.bx) * kPageSize;
+    m.frame[physical] = a->Page(regs.bx);
     SetStatus(regs, kStatusOk);
 }
 
 void Release(Manager& m, Registers& regs) {
     Allocation* a = FindHandle(m, regs.dx);
     if (a == nullptr) return SetStatus(regs, kStatusInvalidHandle);
-    for (auto& page : m.frame) {
-        if (page >= a->memory && page < a->memory + static_cast<size_t>(a->pages) * kPageSize)
-            page = m.unmapped.data();
-    }
-    std::free(a->memory);
+    for (auto& page : m.frame)
+        if (a->Holds(page)) page = m.unmapped.data();
     m.freePages += a->pages;
-    *a = Allocation{};
+    a->Free();
     SetStatus(regs, kStatusOk);
 }
 
@@ -134,12 +166,16 @@ const char* DeviceNameBytes() { return State().deviceName; }
 
 uint8_t* const* PageFrame() { return State().frame; }
 
+const uint8_t* LogicalPage(uint16_t handle, int page) {
+    Manager& m = State();
+    const Allocation* a = FindHandle(m, handle);
+    if (a == nullptr || page < 0 || page >= a->pages) return nullptr;
+    return a->Page(page);
+}
+
 void ResetManager() {
     Manager& m = State();
-    for (auto& a : m.handles) {
-        std::free(a.memory);
-        a = Allocation{};
-    }
+    for (auto& a : m.handles) a.Free();
     m.initialised = false;
     std::memset(m.deviceName, 0, sizeof m.deviceName);
     State();

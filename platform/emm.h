@@ -9,7 +9,8 @@
 //
 // TARVIK_EMS_PAGES sets the pool (default and at most 32767 pages of 16384 bytes; 0 means
 // that no manager is installed). The page frame's four physical pages point straight into the
-// page memory, so mapping moves a pointer and copies nothing.
+// page memory, so mapping moves a pointer and copies nothing. Built with TARVIK_CHECKED_PAGES
+// (the sanitizer build), every page is its own fenced block, so a read past a page end fails.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,10 @@ const char* DeviceNameBytes();
 
 // The page frame as the program addresses it: physical page i starts at PageFrame()[i].
 uint8_t* const* PageFrame();
+
+// Logical page `page` of allocation `handle` as the manager holds it, without mapping it: the
+// emulated PC's way for helper threads to read pages side by side. Null for no such page.
+const uint8_t* LogicalPage(uint16_t handle, int page);
 
 // Drops every allocation and reads TARVIK_EMS_PAGES again (tests; start of a run).
 void ResetManager();

@@ -254,26 +254,43 @@ TEST(SessionKivo, FramePanelChangesTheFramesWritten) {
 
 TEST(SessionKivo, EscBetweenCellsKeepsTheFramesWrittenBefore) {
     // A 10 x 10 mesh makes each frame long enough that Esc, typed four ticks into the run,
-    // arrives during a later frame.
+    // arrives during a later frame. Frames on workers look for Esc cell by cell as one thread
+    // does, so the same script stops at the same frame with the same screen and files.
     std::string script = "move 320 240\n";
     for (int i = 1; i <= 8; ++i)
         script += "click " + std::to_string(10 + 33 * i) + " 5 right\nclick 5 " + std::to_string(10 + 33 * i) + " right\n";
-    script += std::string(kKivo) + "wait 4\nkey Esc\n" + kQuit;
-    std::string dir;
-    std::string log = MakeTempDir() + "/events";
-    ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir, {{"TARVIK_EVENT_LOG", log}});
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(ReadWholeFile(log).find("beep 262 Hz 9 ticks"), std::string::npos);
-    int written = 0;
-    while (FrameExists(dir, written + 1)) ++written;
-    EXPECT_GE(written, 2);
-    EXPECT_LT(written, 20);
-    for (int n = 1; n <= written; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/KIVO%04d.tga", n);
-        EXPECT_EQ(fs::file_size(dir + name), 18u + 192000u + 26u) << "frame " << n << " is whole";
+    script += std::string(kKivo) + "wait 4\nkey Esc\nwait 1\nshot after.png\n" + kQuit;
+    struct Run {
+        int written = 0;
+        std::vector<std::string> files;  // the frames and the screen after the run
+    };
+    std::vector<Run> runs;
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(std::string("threads ") + threads);
+        std::string dir;
+        std::string log = MakeTempDir() + "/events";
+        ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir,
+                                     {{"TARVIK_EVENT_LOG", log}, {"TARVIK_THREADS", threads}});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(ReadWholeFile(log).find("beep 262 Hz 9 ticks"), std::string::npos);
+        Run run;
+        while (FrameExists(dir, run.written + 1)) ++run.written;
+        EXPECT_GE(run.written, 2);
+        EXPECT_LT(run.written, 20);
+        for (int n = 1; n <= run.written; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/KIVO%04d.tga", n);
+            EXPECT_EQ(fs::file_size(dir + name), 18u + 192000u + 26u) << "frame " << n << " is whole";
+            run.files.push_back(ReadWholeFile(dir + name));
+        }
+        for (int n = run.written + 1; n <= 20; ++n) EXPECT_FALSE(FrameExists(dir, n)) << n;
+        run.files.push_back(ReadWholeFile(dir + "/after.png"));
+        EXPECT_GT(run.files.back().size(), 0u);
+        runs.push_back(run);
     }
-    for (int n = written + 1; n <= 20; ++n) EXPECT_FALSE(FrameExists(dir, n)) << n;
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].written, runs[0].written);
+    EXPECT_TRUE(runs[1].files == runs[0].files) << "the same frames and the same screen";
 }
 
 TEST(SessionKivo, EscAbortsWithTheBeepAndKeepsTheScreenGoing) {

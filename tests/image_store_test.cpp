@@ -9,9 +9,15 @@
 namespace {
 
 // Pixel p of the RGB area (counted over all slots) says where it belongs.
-uint8_t Blue(int p) { return static_cast<uint8_t>(p * 3); }
-uint8_t Green(int p) { return static_cast<uint8_t>(p * 5 + 1); }
-uint8_t Red(int p) { return static_cast<uint8_t>(p * 7 + 2); }
+uint8_t Blue(int p) {
+    return static_cast<uint8_t>(p * 3);
+}
+uint8_t Green(int p) {
+    return static_cast<uint8_t>(p * 5 + 1);
+}
+uint8_t Red(int p) {
+    return static_cast<uint8_t>(p * 7 + 2);
+}
 
 // The byte at `address` of the store, read straight from its page.
 uint8_t StoreByte(int64_t address) {
@@ -229,4 +235,57 @@ TEST(ImageStore, ReleaseGivesThePagesBack) {
     ReleaseImageStore();
     EXPECT_FALSE(imageStore.allocated);
     EXPECT_EQ(EmsFreePages(), 500);
+}
+
+// The window answer for a rectangle of an area: the pixels where the row reads put them, or
+// null when the rectangle leaves the area or straddles pages.
+TEST(ImageStore, AreaWindowsShowRectanglesOfOnePageOnly) {
+    testing::internal::CaptureStdout();
+    FreshAllocatedStore(100, 100, true);
+    testing::internal::GetCapturedStdout();
+    FillSlotsLeftAndRight(100, 100);
+    std::vector<uint8_t> index(100);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) index[x] = static_cast<uint8_t>(x * 3 + y);
+        WriteIndexRow(index.data(), y, 1);
+    }
+    // Pixel 5461 of the RGB area straddles the first page end (bytes 16383 .. 16385): slot 0,
+    // row 54, column 61.
+    const struct {
+        const char* name;
+        int area;
+        int x0, x1, y0, y1, slack;
+        bool shown;
+    } cases[] = {
+        {"a rectangle inside page 0", SlotLeft, 10, 40, 2, 30, 0, true},
+        {"up to the pixel before the page end", SlotLeft, 0, 60, 50, 54, 0, true},
+        {"the pixel across the page end", SlotLeft, 61, 61, 54, 54, 0, false},
+        {"one byte of slack fits, two cross the page end", SlotLeft, 60, 60, 54, 54, 2, false},
+        {"one byte of slack before the page end", SlotLeft, 60, 60, 54, 54, 1, true},
+        {"the right slot's first rows", SlotRight, 0, 99, 0, 2, 0, true},
+        {"a row below the slot", SlotLeft, 0, 0, 100, 100, 0, false},
+        {"a column right of the slot", SlotLeft, 100, 100, 0, 0, 0, false},
+        {"a negative column", SlotRight, -1, 3, 0, 0, 0, false},
+        {"the left display copy", AreaLeftIndex, 0, 99, 0, 9, 0, true},
+        {"not an area", 6, 0, 0, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        const AreaWindow w = ShowArea(c.area, c.x0, c.x1, c.y0, c.y1, c.slack);
+        ASSERT_EQ(static_cast<bool>(w), c.shown) << c.name;
+        if (!w) continue;
+        for (int y = c.y0; y <= c.y1; ++y)
+            for (int x = c.x0; x <= c.x1; ++x) {
+                const uint8_t* p = w.At(x, y);
+                if (c.area == AreaLeftIndex) {
+                    ASSERT_EQ(*p, static_cast<uint8_t>(x * 3 + y)) << c.name;
+                    continue;
+                }
+                const int q = (c.area * 100 + y) * 100 + x;
+                ASSERT_EQ(p[0], Blue(q)) << c.name << " (" << x << ", " << y << ")";
+                ASSERT_EQ(p[2], Red(q)) << c.name << " (" << x << ", " << y << ")";
+            }
+        uint8_t b = 0, g = 0, r = 0;
+        ReadRgbPixel(0, 0, b, g, r);  // any later read still finds its own page
+        ASSERT_EQ(b, Blue(0)) << c.name;
+    }
 }

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "store_fixture.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"
@@ -21,6 +20,7 @@
 #include "platform/emm.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
+#include "store_fixture.h"
 
 namespace morphtest {
 
@@ -44,7 +44,8 @@ inline void FreshStore(int width, int height, bool mode256 = false) {
     platform::SetBackend(platform::CreateHeadlessBackend(true));
     platform::ClearScript();
     platform::ClearKeyBuffer();
-    setenv("TARVIK_EMS_PAGES", "2048", 1);
+    const int64_t need = PagesNeeded(width, height, mode256) + SavedAreaPages(mode256) + 8;
+    setenv("TARVIK_EMS_PAGES", std::to_string(need > 2048 ? need : 2048).c_str(), 1);
     ResetExpandedMemory();
     settings = Settings{};
     settings.workWidth = static_cast<int16_t>(width);

@@ -271,3 +271,98 @@ TEST(FrameSequence, ResampleWithoutCoprocessorAsksFirst) {
         EXPECT_EQ(FilesIn(dir).size(), declined ? 0u : 1u) << answer;
     }
 }
+
+namespace {
+
+// A bent 5 x 6 mesh pair on a picture with texture, so that every frame differs.
+void PrepareBentRun(const ScratchDir& dir, int total) {
+    Prepare(dir, 160, 100, total);
+    FillSlot(SlotLeft, [](int x, int y) {
+        return Bgr{uint8_t(x * 7 + y), uint8_t(y * 3), uint8_t(x ^ y)};
+    });
+    SetMeshGrid(meshSet.mesh1, 5, 6);
+    meshSet.mesh2 = meshSet.mesh1;
+    const int16_t moves[][3] = {{7, 9, -6}, {8, -7, 5}, {15, 6, 8}, {16, -8, -5}, {22, 5, -7}};
+    for (const auto& m : moves) {
+        meshSet.mesh2.points[m[0]].x = static_cast<int16_t>(meshSet.mesh2.points[m[0]].x + m[1]);
+        meshSet.mesh2.points[m[0]].y = static_cast<int16_t>(meshSet.mesh2.points[m[0]].y + m[2]);
+    }
+}
+
+std::vector<std::vector<uint8_t>> FrameBytes(const ScratchDir& dir, int total) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 1; f <= total; ++f)
+        frames.push_back(ReadFile(FrameFileName(dir.path(), "KIVO", f)));
+    return frames;
+}
+
+}  // namespace
+
+// Frames made on several workers are the bytes of a run on the program's own thread, in every
+// mode that changes what a worker computes.
+TEST(FrameSequence, FramesOnWorkersEqualTheOneThreadFrames) {
+    const struct {
+        const char* name;
+        int resample, spline, warpMode, rle;
+    } cases[] = {
+        {"nearest morph", 0, 0, 0, 1},
+        {"four-sample morph", 1, 0, 0, 0},
+        {"spline morph", 0, 1, 0, 1},
+        {"warp mode", 0, 0, 1, 1},
+        {"four-sample spline warp", 1, 1, 1, 0},
+    };
+    const int total = 7;
+    for (const auto& c : cases) {
+        std::vector<std::vector<uint8_t>> runs[2];
+        for (int k = 0; k < 2; ++k) {
+            ScratchDir dir;
+            PrepareBentRun(dir, total);
+            settings.resample = static_cast<int16_t>(c.resample);
+            settings.splineMorph = static_cast<int16_t>(c.spline);
+            settings.warpMode = static_cast<int16_t>(c.warpMode);
+            settings.rleCompress = static_cast<int16_t>(c.rle);
+            setenv("TARVIK_THREADS", k == 0 ? "1" : "3", 1);
+            RunCaptured();
+            runs[k] = FrameBytes(dir, total);
+        }
+        unsetenv("TARVIK_THREADS");
+        for (int f = 0; f < total; ++f) {
+            ASSERT_GT(runs[0][f].size(), 18u) << c.name << ": frame " << f + 1 << " written";
+            EXPECT_TRUE(runs[1][f] == runs[0][f]) << c.name << ": frame " << f + 1;
+        }
+        EXPECT_TRUE(runs[0][1] != runs[0][total - 1]) << c.name << ": the frames move";
+    }
+}
+
+// Esc while the workers make later frames stops the run at the frame on screen: every frame
+// before it is written whole, none after it.
+TEST(FrameSequence, EscWithWorkersKeepsTheEarlierFramesWhole) {
+    const int total = 9, before = 3;
+    ScratchDir reference;
+    PrepareBentRun(reference, total);
+    setenv("TARVIK_THREADS", "1", 1);
+    RunCaptured();
+    const std::vector<std::vector<uint8_t>> whole = FrameBytes(reference, total);
+
+    ScratchDir dir;
+    PrepareBentRun(dir, total);
+    sequenceDisplay.showFrameDone = [](double) {
+        calls.lastBar = 0;
+        if (++calls.done == before) platform::PushKey(platform::kKeyEsc);
+    };
+    setenv("TARVIK_THREADS", "4", 1);
+    const std::string log = dir.file("events.log");
+    setenv("TARVIK_EVENT_LOG", log.c_str(), 1);
+    RunCaptured();
+    unsetenv("TARVIK_EVENT_LOG");
+    unsetenv("TARVIK_THREADS");
+    EXPECT_NE(ReadFileText(log).find("beep 262 Hz 9 ticks"), std::string::npos);
+    for (int f = 1; f <= total; ++f) {
+        const std::string name = FrameFileName(dir.path(), "KIVO", f);
+        if (f <= before)
+            EXPECT_TRUE(ReadFile(name) == whole[f - 1]) << "frame " << f << " is whole";
+        else
+            EXPECT_FALSE(std::filesystem::exists(name)) << "frame " << f;
+    }
+    EXPECT_EQ(calls.redraw, 1);
+}

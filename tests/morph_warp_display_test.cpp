@@ -41,20 +41,20 @@ void EncodeLeftIndex() {
     WriteIndexImage(image, 1);
 }
 
-// The nearest sampling of the display warp, written out from its rule: u = (x DU + RU) div 100
-// with the row terms truncated from 100 x the map's terms, source positions clamped.
+// The nearest sampling of the display warp, written out from its rule: 16.16 fixed point,
+// u = (x DU + RU) >> 16 with the slope and the row term each rounded once, positions clamped.
 struct Reference {
     static inline const std::vector<uint8_t>* source = nullptr;
     static inline std::vector<uint8_t>* target = nullptr;
     static void Span(int16_t xl, int16_t xr, int16_t y, const AffineMap& m) {
         if (y < 0 || y >= H()) return;
         int a = std::max<int>(xl, 0), b = std::min<int>(xr, W());
-        int32_t ru = static_cast<int32_t>(100 * m.uy * static_cast<float>(y)) + static_cast<int32_t>(100 * m.uc);
-        int32_t rv = static_cast<int32_t>(100 * m.vy * static_cast<float>(y)) + static_cast<int32_t>(100 * m.vc);
-        int32_t du = static_cast<int32_t>(100 * m.ux), dv = static_cast<int32_t>(100 * m.vx);
+        const long long ru = std::llround((double(m.uy) * y + m.uc) * 65536);
+        const long long rv = std::llround((double(m.vy) * y + m.vc) * 65536);
+        const long long du = std::llround(double(m.ux) * 65536), dv = std::llround(double(m.vx) * 65536);
         for (int x = a; x < b; ++x) {
-            int u = std::clamp((x * du + ru) / 100, 0, W() - 1);
-            int v = std::clamp((x * dv + rv) / 100, 0, H() - 1);
+            int u = static_cast<int>(std::clamp<long long>((x * du + ru) >> 16, 0, W() - 1));
+            int v = static_cast<int>(std::clamp<long long>((x * dv + rv) >> 16, 0, H() - 1));
             (*target)[static_cast<size_t>(y) * W() + x] = (*source)[static_cast<size_t>(v) * W() + u];
         }
     }

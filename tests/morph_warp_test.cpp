@@ -141,35 +141,47 @@ TEST(MeshWarp, DefaultMeshOntoItselfReproducesThePictureInNearestMode) {
     for (size_t p = 0; p < right.size(); ++p) ASSERT_EQ(warpedRight[p], right[p]) << "pixel " << p;
 }
 
+// Four samples a quarter pixel around each centre; on the top row and the left column the
+// positions outside the image take the mirrored ones inside, so a border pixel averages its
+// own picture (no black, no neighbour's leftover).
 TEST(MeshWarp, FourSampleResamplingAveragesWithTheBorderRules) {
     const int w = 211, h = 97;  // rows straddle page ends
-    FreshStore(w, h);
-    settings.resample = 1;
-    auto source = [](int x, int y) {
-        return Bgr{uint8_t(x * 11 + y), uint8_t(y * 17 + 3), uint8_t((x * y * 5) % 251)};
+    const struct {
+        const char* name;
+        Bgr (*source)(int, int);
+    } cases[] = {
+        {"a pattern",
+         [](int x, int y) {
+             return Bgr{uint8_t(x * 11 + y), uint8_t(y * 17 + 3), uint8_t((x * y * 5) % 251)};
+         }},
+        {"one flat colour",
+         [](int, int) {
+             return Bgr{182, 136, 255};
+         }},
     };
-    FillSlot(SlotLeft, source);
-    BuildFrameMesh(0);
-    warpSource = 0;
-    WarpAll(meshSet.frameMesh, meshSet.mesh1, WriteRgbSpan);
-    const std::vector<Bgr> got = ReadSlot(SlotWarpedLeft);
-    // The identity map: positions x - 0.25 and y - 0.25 truncate to x - 1 and y - 1.
-    for (int y = 0; y < h; ++y) {
-        int last[3] = {0, 0, 0};  // black at the first pixel of every row's first span
-        for (int x = 0; x < w; ++x) {
-            const int px[4] = {x - 1, x, x - 1, x}, py[4] = {y - 1, y - 1, y, y};
-            const bool skip[4] = {x == 0 || y == 0, y == 0, x == 0, false};
-            int sum[3] = {0, 0, 0};
-            for (int k = 0; k < 4; ++k) {
-                if (!skip[k]) {
-                    Bgr s = source(px[k], py[k]);
-                    last[0] = s.b, last[1] = s.g, last[2] = s.r;
+    for (const auto& c : cases) {
+        FreshStore(w, h);
+        settings.resample = 1;
+        FillSlot(SlotLeft, c.source);
+        BuildFrameMesh(0);
+        warpSource = 0;
+        WarpAll(meshSet.frameMesh, meshSet.mesh1, WriteRgbSpan);
+        const std::vector<Bgr> got = ReadSlot(SlotWarpedLeft);
+        // The identity map: positions x - 0.25 and y - 0.25 truncate to x - 1 and y - 1, and on
+        // the border to x and y themselves.
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int px[4] = {std::max(x - 1, 0), x, std::max(x - 1, 0), x};
+                const int py[4] = {std::max(y - 1, 0), std::max(y - 1, 0), y, y};
+                int sum[3] = {0, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    const Bgr s = c.source(px[k], py[k]);
+                    sum[0] += s.b, sum[1] += s.g, sum[2] += s.r;
                 }
-                for (int c = 0; c < 3; ++c) sum[c] += last[c];
+                const Bgr expected{uint8_t(sum[0] / 4), uint8_t(sum[1] / 4), uint8_t(sum[2] / 4)};
+                ASSERT_EQ(got[y * w + x], expected)
+                    << c.name << ", pixel (" << x << ", " << y << ")";
             }
-            for (int c = 0; c < 3; ++c) last[c] = sum[c] / 4;
-            Bgr expected{uint8_t(last[0]), uint8_t(last[1]), uint8_t(last[2])};
-            ASSERT_EQ(got[y * w + x], expected) << "pixel (" << x << ", " << y << ")";
         }
     }
 }
@@ -190,12 +202,10 @@ TEST(MeshWarp, MovedInteriorPointMovesThePictureAsAPiecewiseAffineWarp) {
     // Independently: find the destination triangle holding the pixel, map it in double.
     const Mesh& d = meshSet.frameMesh;
     const Mesh& s = meshSet.mesh1;
-    int exact = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             bool found = false;
             double eu = 0, ev = 0;
-            int fu = 0, fv = 0;
             for (int i = 0; i < 2 && !found; ++i) {
                 for (int j = 0; j < 2 && !found; ++j) {
                     const int tris[2][3] = {{i * 3 + j, (i + 1) * 3 + j, (i + 1) * 3 + j + 1},
@@ -211,29 +221,6 @@ TEST(MeshWarp, MovedInteriorPointMovesThePictureAsAPiecewiseAffineWarp) {
                         if (a < -1e-9 || b < -1e-9 || c < -1e-9) continue;
                         eu = a * s.points[t[0]].x + b * s.points[t[1]].x + c * s.points[t[2]].x;
                         ev = a * s.points[t[0]].y + b * s.points[t[1]].y + c * s.points[t[2]].y;
-                        // The same map as coefficients, sampled with the fixed-point rule.
-                        double coef[2][3];
-                        for (int axis = 0; axis < 2; ++axis) {
-                            auto q = [&](int k) {
-                                return double(axis == 0 ? s.points[t[k]].x : s.points[t[k]].y);
-                            };
-                            // f(x, y) = A x + B y + C through the three vertices.
-                            const double A =
-                                ((q(0) - q(2)) * (y1 - y2) - (q(1) - q(2)) * (y0 - y2)) /
-                                ((x0 - x2) * (y1 - y2) - (x1 - x2) * (y0 - y2));
-                            const double B = std::abs(y1 - y2) > 1e-12
-                                                 ? (q(1) - q(2) - A * (x1 - x2)) / (y1 - y2)
-                                                 : (q(0) - q(2) - A * (x0 - x2)) / (y0 - y2);
-                            coef[axis][0] = A;
-                            coef[axis][1] = B;
-                            coef[axis][2] = q(2) - A * x2 - B * y2;
-                        }
-                        fu = (x * int(100 * coef[0][0]) + int(100 * coef[0][1] * y) +
-                              int(100 * coef[0][2])) /
-                             100;
-                        fv = (x * int(100 * coef[1][0]) + int(100 * coef[1][1] * y) +
-                              int(100 * coef[1][2])) /
-                             100;
                         found = true;
                         break;
                     }
@@ -247,12 +234,8 @@ TEST(MeshWarp, MovedInteriorPointMovesThePictureAsAPiecewiseAffineWarp) {
             EXPECT_LE(std::abs(p.g - v), 1)
                 << "pixel (" << x << ", " << y << ") reads row " << int(p.g);
             EXPECT_EQ(p.b, 7);
-            if (p.r == std::clamp(fu, 0, w - 1) && p.g == std::clamp(fv, 0, h - 1)) ++exact;
         }
     }
-    // Pixels on the shared edges may fall to the other triangle, and single-precision maps may
-    // truncate differently from the double ones now and then.
-    EXPECT_GT(exact, w * h * 95 / 100) << "the fixed-point rule of scale 100";
     const Bgr centre = got[d.points[4].y * w + d.points[4].x];
     EXPECT_NEAR(centre.r, s.points[4].x, 1)
         << "the moved point shows what was under the regular one";
@@ -328,6 +311,112 @@ void RecordWithMap(int16_t xl, int16_t xr, int16_t y, const AffineMap& m) {
 
 }  // namespace
 
+namespace {
+
+// A regular n x n grid with every interior point moved by up to `jitter` pixels (a fixed LCG).
+void JitteredGrid(Mesh& mesh, int n, int jitter) {
+    SetMeshGrid(mesh, n, n);
+    uint32_t state = 12345;
+    for (int r = 1; r < n - 1; ++r)
+        for (int c = 1; c < n - 1; ++c) {
+            MeshPoint& p = mesh.points[r * n + c];
+            state = state * 1664525u + 1013904223u;
+            p.x = static_cast<int16_t>(p.x + int(state >> 8) % (2 * jitter + 1) - jitter);
+            state = state * 1664525u + 1013904223u;
+            p.y = static_cast<int16_t>(p.y + int(state >> 8) % (2 * jitter + 1) - jitter);
+        }
+}
+
+// For every destination pixel, the map of the last span that wrote it (-1: none).
+std::vector<int> LastWriters(int w, int h) {
+    std::vector<int> owner(static_cast<size_t>(w) * h, -1);
+    for (size_t k = 0; k < mapSpans.size(); ++k) {
+        const MapSpan& s = mapSpans[k];
+        if (s.y < 0 || s.y >= h) continue;
+        for (int x = std::max(s.xl, 0); x < std::min(s.xr, w); ++x)
+            owner[static_cast<size_t>(s.y) * w + x] = static_cast<int>(k);
+    }
+    return owner;
+}
+
+// The source pixel the exact map names for destination (x, y): the map's single-precision
+// terms evaluated in double, truncated and clamped into the image.
+int ExactPixel(float a, float b, float c, int x, int y, int size) {
+    const double p = double(a) * x + double(b) * y + double(c);
+    return static_cast<int>(std::clamp(std::floor(p), 0.0, double(size - 1)));
+}
+
+}  // namespace
+
+// Nearest sampling takes every pixel from within one pixel of the exact affine map, however
+// far the column is from the image's left edge: a fixed point that rounds the slope too
+// coarsely drifts by several pixels across a wide image and tears along the triangle edges.
+TEST(MeshWarp, NearestSamplingStaysWithinOnePixelOfTheExactMapAtEverySize) {
+    const struct {
+        int w, h;
+    } sizes[] = {{320, 200}, {640, 480}, {1024, 768}, {4000, 3000}, {20000, 400}};
+    for (const auto& size : sizes) {
+        const int w = size.w, h = size.h;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        FreshStore(w, h, true);
+        int uBits = 0;
+        while ((1 << uBits) < w) ++uBits;
+        ASSERT_LE(h, 1 << (24 - uBits)) << "both coordinates fit the 24 bits of a pixel";
+        // Every source pixel holds its own coordinates.
+        FillSlot(SlotLeft, [uBits](int x, int y) {
+            const uint32_t code = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << uBits;
+            return Bgr{uint8_t(code), uint8_t(code >> 8), uint8_t(code >> 16)};
+        });
+        SetMeshGrid(meshSet.mesh1, 10, 10);
+        JitteredGrid(meshSet.mesh2, 10, 15);
+        BuildFrameMesh(0.5);
+        mapSpans.clear();
+        WarpAll(meshSet.frameMesh, meshSet.mesh2, RecordWithMap);
+        const std::vector<int> owner = LastWriters(w, h);
+        warpSource = 0;
+        WarpAll(meshSet.frameMesh, meshSet.mesh2, WriteRgbSpan);
+        const std::vector<Bgr> got = ReadSlot(SlotWarpedLeft);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t p = static_cast<size_t>(y) * w + x;
+                ASSERT_GE(owner[p], 0) << "pixel (" << x << ", " << y << ") is not covered";
+                const AffineMap& m = mapSpans[static_cast<size_t>(owner[p])].map;
+                const uint32_t code = got[p].b | got[p].g << 8 | got[p].r << 16;
+                const int u = static_cast<int>(code & ((1u << uBits) - 1));
+                const int v = static_cast<int>(code >> uBits);
+                const int eu = ExactPixel(m.ux, m.uy, m.uc, x, y, w);
+                const int ev = ExactPixel(m.vx, m.vy, m.vc, x, y, h);
+                if (std::abs(u - eu) > 1 || std::abs(v - ev) > 1)
+                    FAIL() << "pixel (" << x << ", " << y << ") reads (" << u << ", " << v
+                           << "), the map says (" << eu << ", " << ev << ")";
+            }
+
+        // The index writer samples by the same rule: one pass for the low byte of each
+        // coordinate (an error of one pixel is one step modulo 256).
+        for (int axis = 0; axis < 2; ++axis) {
+            std::vector<uint8_t> row(static_cast<size_t>(w));
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) row[x] = static_cast<uint8_t>(axis == 0 ? x : y);
+                WriteIndexRow(row.data(), y, 1);
+            }
+            WarpAll(meshSet.frameMesh, meshSet.mesh2, WriteIndexSpan);
+            for (int y = 0; y < h; ++y) {
+                ReadIndexRow(row.data(), y, 2);
+                for (int x = 0; x < w; ++x) {
+                    const AffineMap& m =
+                        mapSpans[static_cast<size_t>(owner[size_t(y) * w + x])].map;
+                    const int e = axis == 0 ? ExactPixel(m.ux, m.uy, m.uc, x, y, w)
+                                            : ExactPixel(m.vx, m.vy, m.vc, x, y, h);
+                    const int off = static_cast<int8_t>(static_cast<uint8_t>(row[x] - e));
+                    if (std::abs(off) > 1)
+                        FAIL() << "index pixel (" << x << ", " << y << ") is " << off
+                               << " off on axis " << axis;
+                }
+            }
+        }
+    }
+}
+
 // Every span of a bent mesh, worked out pixel by pixel from the map it was given, with the
 // sampling rules written out plainly: the warp must give exactly these pictures.
 TEST(MeshWarp, BentMeshInBothSamplingModesMatchesPlainPerPixelSampling) {
@@ -361,38 +450,44 @@ TEST(MeshWarp, BentMeshInBothSamplingModesMatchesPlainPerPixelSampling) {
         for (const MapSpan& s : mapSpans) {
             if (s.y < 0 || s.y >= h) continue;
             const AffineMap& m = s.map;
-            int last[3] = {0, 0, 0};
             for (int x = s.xl; x < std::min(s.xr, w); ++x) {  // a corner pulled past the image
                 Bgr p;
                 if (resample == 0) {
-                    const int du = int(100 * m.ux), dv = int(100 * m.vx);
-                    const int ru = int(100 * m.uy * float(s.y)) + int(100 * m.uc);
-                    const int rv = int(100 * m.vy * float(s.y)) + int(100 * m.vc);
-                    p = at((x * du + ru) / 100, (x * dv + rv) / 100);
+                    // 16.16 fixed point: the slope and the row term each rounded once.
+                    const long long du = std::llround(double(m.ux) * 65536);
+                    const long long dv = std::llround(double(m.vx) * 65536);
+                    const long long ru = std::llround((double(m.uy) * s.y + m.uc) * 65536);
+                    const long long rv = std::llround((double(m.vy) * s.y + m.vc) * 65536);
+                    p = at(int((x * du + ru) >> 16), int((x * dv + rv) >> 16));
                 } else {
-                    const float px[4] = {x - 0.25f, x + 0.25f, x - 0.25f, x + 0.25f};
-                    const float py[4] = {s.y - 0.25f, s.y - 0.25f, s.y + 0.25f, s.y + 0.25f};
-                    const bool skip[4] = {x == 0 || s.y == 0, s.y == 0, x == 0, false};
+                    // Outside the image a position takes its mirror across the pixel centre.
+                    const float l = x == 0 ? 0.25f : -0.25f, t = s.y == 0 ? 0.25f : -0.25f;
+                    const float px[4] = {x + l, x + 0.25f, x + l, x + 0.25f};
+                    const float py[4] = {s.y + t, s.y + t, s.y + 0.25f, s.y + 0.25f};
                     int sum[3] = {0, 0, 0};
                     for (int k = 0; k < 4; ++k) {
-                        if (!skip[k]) {
-                            Bgr q = at(int(m.ux * px[k] + m.uy * py[k] + m.uc),
-                                       int(m.vx * px[k] + m.vy * py[k] + m.vc));
-                            last[0] = q.b, last[1] = q.g, last[2] = q.r;
-                        }
-                        for (int c = 0; c < 3; ++c) sum[c] += last[c];
+                        Bgr q = at(int(m.ux * px[k] + m.uy * py[k] + m.uc),
+                                   int(m.vx * px[k] + m.vy * py[k] + m.vc));
+                        sum[0] += q.b, sum[1] += q.g, sum[2] += q.r;
                     }
-                    for (int c = 0; c < 3; ++c) last[c] = sum[c] / 4;
-                    p = {uint8_t(last[0]), uint8_t(last[1]), uint8_t(last[2])};
+                    p = {uint8_t(sum[0] / 4), uint8_t(sum[1] / 4), uint8_t(sum[2] / 4)};
                 }
                 expected[s.y * w + x] = p;
             }
         }
         warpSource = 1;
-        WarpAll(meshSet.frameMesh, meshSet.mesh2, WriteRgbSpan);
-        const std::vector<Bgr> got = ReadSlot(SlotWarpedRight);
-        for (int p = 0; p < w * h; ++p)
-            ASSERT_EQ(got[p], expected[p]) << (resample ? "four-sample" : "nearest") << " pixel ("
-                                           << p % w << ", " << p / w << ")";
+        // Through the read window, and straight from the pages as a frame run reads them.
+        const StorePages pages;
+        for (const StorePages* straight : {static_cast<const StorePages*>(nullptr), &pages}) {
+            FillSlot(SlotWarpedRight, [](int, int) { return Bgr{}; });
+            ReadSourcesFromPages(straight);
+            WarpAll(meshSet.frameMesh, meshSet.mesh2, WriteRgbSpan);
+            ReadSourcesFromPages(nullptr);
+            const std::vector<Bgr> got = ReadSlot(SlotWarpedRight);
+            for (int p = 0; p < w * h; ++p)
+                ASSERT_EQ(got[p], expected[p])
+                    << (resample ? "four-sample" : "nearest") << (straight ? " from pages" : "")
+                    << " pixel (" << p % w << ", " << p / w << ")";
+        }
     }
 }
