@@ -122,19 +122,13 @@ void HandleCommandClick() {
     switch (ClickButtonGroup(mainButtons)) {
         case 0:
             RunPreview();
-            // The click that started it was read before another screen and mode; the next
-            // poll reads the mouse afresh.
-            pointer.buttons = 0;
-            return;
+            break;
         case 1:
             LoadMeshDialog();
-            // The dialog's clicks are over; the frame panel and the margins see none of them.
-            pointer.buttons = 0;
-            return;
+            break;
         case 2:
             SaveMeshCommand();
-            pointer.buttons = 0;
-            return;
+            break;
         case 3:
             RunSequence();
             break;
@@ -179,9 +173,13 @@ void HandleCommandClick() {
             OopsPrompt();
             break;
         default:
-            break;
+            // No button: the press is the frame panel's, if it is over a row.
+            ChangeFrameValue();
+            return;
     }
-    ChangeFrameValue();
+    // The button's click is over (released, or read before a dialog, a prompt, a run or another
+    // screen): neither the frame panel under the pointer nor a margin may take it again.
+    pointer.buttons = 0;
 }
 
 void RunMainLoop() {

@@ -572,3 +572,22 @@ TEST(SessionMeshes, AFullMeshRefusesMoreLinesWithATone) {
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(ReadWholeFile(log).find("beep 220 Hz 2 ticks"), std::string::npos) << ReadWholeFile(log);
 }
+
+// The click that ends a dialog is over once the dialog is gone: "Okay" of the options dialog
+// lies over the "Total frames" row, which must not take that click as its own.
+TEST(SessionFramePanel, ADialogsClosingClickIsNotTheRowsUnderIt) {
+    const struct {
+        const char* name;
+        const char* inDialog;
+    } cases[] = {
+        {"Okay at once", ""},
+        {"Okay after the output directory chooser's Cancel", "click 227 328\nclick 381 227\n"},
+    };
+    for (const auto& c : cases) {
+        std::string dir;
+        ProcessResult r = RunSession(std::string("click 485 352\n") + c.inDialog + "click 390 357\n" + kKivo + kQuit,
+                                     {"/640", "/NORLE"}, dir);
+        ASSERT_EQ(r.exitCode, 0) << c.name << r.out << r.err;
+        EXPECT_TRUE(FrameExists(dir, 20)) << c.name << ": the total stays 20";
+    }
+}

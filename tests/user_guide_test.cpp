@@ -11,6 +11,7 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
     const std::string guide = ReadWholeFile(std::string(TARVIK_BUILD_DIR) + "/TARVIK.DOC");
     ASSERT_FALSE(guide.empty()) << "TARVIK.DOC is not beside the built program";
     EXPECT_EQ(guide, ReadWholeFile(SourcePath("TARVIK.DOC")));
+    EXPECT_EQ(guide.find("not connected"), std::string::npos) << "every button works";
     for (const char* word : {"/1024",      "/800",
                              "/640",       "/640-16",
                              "/RX",        "/RY",
@@ -22,7 +23,14 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
                              "Zoom 1",     "Copy 1->2",
                              "Swap 1&2",   "Show Spline",
                              "Mesh Color", "TARVIK_EMS_PAGES",
-                             "KIVO.fli",   "one step short of the after picture"})
+                             "KIVO.fli",   "one step short of the after picture",
+                             "/N",         "/W",
+                             "/M",         "/K",
+                             "/MP4",       "/GIF",
+                             "/FPS",       "PNG",
+                             "JPEG",       "NAME.msh",
+                             "Output directory...", "Prefix for output TGA files",
+                             "LOOP",       "PING"})
         EXPECT_NE(guide.find(word), std::string::npos) << word;
     const std::string codes = guide.substr(guide.find("EXIT CODES"));
     for (int code : {kExitQuit, kExitStartUp, kExitScriptFile, kExitScriptEnded,
