@@ -51,6 +51,11 @@ case "$cmd" in
         install_missing
         configure_build build -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON
         (cd build && ctest --output-on-failure --parallel "$(nproc)")
+        # The whole test binary once more as one process, in an order of its own: a test must
+        # pass after any other, not only alone. The same seed repeats the order.
+        seed=$(( $(date +%s) % 99999 + 1 ))
+        echo "tarvik_tests as one process, shuffled with --gtest_random_seed=$seed"
+        (cd build && ./tarvik_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
         configure_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTARVIK_WERROR=ON \
             -DTARVIK_SANITIZE=ON -DTARVIK_BENCH=OFF
         (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -6,6 +6,7 @@
 #include "app/out_of_memory.h"
 #include "app/program_end.h"
 #include "app/render_at_once.h"
+#include "app/run_state.h"
 #include "app/settings.h"
 #include "image/ems.h"
 #include "image/image_loading.h"
@@ -13,6 +14,7 @@
 #include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/dos_directory.h"
+#include "platform/emulated_pc.h"
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
 #include "platform/terminal.h"
@@ -30,6 +32,8 @@ void TestMode(const std::string& word) { SetVideoMode(word); }
 }  // namespace
 
 void StartUp(int argc, char** argv) {
+    ResetRunState();
+    platform::ResetEmulatedPc();
     InstallProgramEnd();
     InstallOutOfMemoryHandler();
     // "/K" renders with no window: no backend that could open one, and no video mode tried.

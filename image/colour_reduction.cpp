@@ -94,7 +94,7 @@ void MapDisplayCopies() {
     const int height = settings.workHeight;
     const bool textMode = platform::InTextMode();
     const int labelY = settings.colorDisplay ? 168 : 150;
-    if (!textMode && mapPercentHooks.drawLabel != nullptr) mapPercentHooks.drawLabel(labelY);
+    if (!textMode) mapPercentHooks.drawLabel(labelY);
 
     // Plain output keeps only the last value shown; find its row.
     int lastShown = -1;
@@ -131,7 +131,7 @@ void MapDisplayCopies() {
                 std::snprintf(text, sizeof text, "%d percent", percent);
                 int k = (image - 1) * height + i;
                 platform::TextProgress(mapPercentTextRow, 4, text, k == lastShown);
-            } else if (mapPercentHooks.drawValue != nullptr) {
+            } else {
                 mapPercentHooks.drawValue(labelY, percent);
             }
         }

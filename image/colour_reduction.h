@@ -41,9 +41,9 @@ extern int mapPercentTextRow;
 
 // The graphics-mode percentage display belongs to the screen, which installs these: the label
 // "percent" at layout (350, y), then each new value at (320, y) after clearing the previous one,
-// y = 168 in the colour display and 150 in the grey one. Null hooks draw nothing.
+// y = 168 in the colour display and 150 in the grey one. Until then they draw nothing.
 struct MapPercentHooks {
-    void (*drawLabel)(int y) = nullptr;
-    void (*drawValue)(int y, int percent) = nullptr;
+    void (*drawLabel)(int y) = [](int) {};
+    void (*drawValue)(int y, int percent) = [](int, int) {};
 };
 extern MapPercentHooks mapPercentHooks;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/emulated_pc.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/png_file.h"
@@ -177,10 +178,7 @@ void Advance(Device device, bool blocking) {
 
 }  // namespace
 
-ScriptState& ScriptRunState() {
-    static ScriptState state;
-    return state;
-}
+ScriptState& ScriptRunState() { return emulatedPc.script; }
 
 bool KeySourceExists() {
     if (State().active) return true;

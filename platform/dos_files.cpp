@@ -9,18 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/emulated_pc.h"
+
 namespace platform {
 namespace {
 
-std::vector<std::FILE*>& Streams() {
-    static std::vector<std::FILE*> streams;
-    return streams;
-}
+std::vector<std::FILE*>& Streams() { return emulatedPc.files.streams; }
 
-std::vector<int>& Handles() {
-    static std::vector<int> handles;
-    return handles;
-}
+std::vector<int>& Handles() { return emulatedPc.files.handles; }
 
 std::FILE* Remember(std::FILE* f) {
     if (f != nullptr) Streams().push_back(f);
@@ -32,10 +28,7 @@ bool Known(int handle) {
     return std::find(h.begin(), h.end(), handle) != h.end();
 }
 
-std::vector<std::string>& Replacements() {
-    static std::vector<std::string> pending;
-    return pending;
-}
+std::vector<std::string>& Replacements() { return emulatedPc.files.replacements; }
 
 void Forget(const std::string& tempPath) {
     auto& p = Replacements();

@@ -6,8 +6,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// The files DOS holds open for the program, in the emulated PC's record.
+struct DosFileTable {
+    std::vector<std::FILE*> streams;
+    std::vector<int> handles;
+    std::vector<std::string> replacements;  // files begun and neither committed nor discarded
+};
 
 // Buffered streams ("rb", "wb", "r+b" ...): the C library's streams, recorded while open.
 std::FILE* OpenStream(const char* path, const char* mode);

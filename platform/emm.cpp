@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/emulated_pc.h"
 #include "platform/environment.h"
 
 namespace platform::emm {
 namespace {
 
-constexpr int kMaxHandles = 255;
 // Checked pages: every logical page its own allocation (the sanitizer fences each), instead of
 // one block in which a read past a page end silently lands on the next page.
 #ifdef TARVIK_CHECKED_PAGES
@@ -19,44 +19,8 @@ constexpr bool kCheckedPages = false;
 #endif
 constexpr long kMaxPages = 32767;
 
-struct Allocation {
-    bool inUse = false;
-    int pages = 0;
-    uint8_t* memory = nullptr;       // all pages in one block
-    std::vector<uint8_t*> checked;  // or one block a page
-    uint8_t* Page(int i) const {
-        return kCheckedPages ? checked[static_cast<size_t>(i)]
-                             : memory + static_cast<size_t>(i) * kPageSize;
-    }
-    bool Holds(const uint8_t* p) const {
-        for (int i = 0; kCheckedPages && i < pages; ++i)
-            if (p == checked[static_cast<size_t>(i)]) return true;
-        return !kCheckedPages && p >= memory && p < memory + static_cast<size_t>(pages) * kPageSize;
-    }
-    void Free() {
-        for (uint8_t* page : checked) std::free(page);
-        std::free(memory);
-        *this = Allocation{};
-    }
-};
-
-struct Manager {
-    bool initialised = false;
-    bool installed = false;
-    int totalPages = 0;
-    int freePages = 0;
-    Allocation handles[kMaxHandles] = {};
-    uint8_t* frame[kPhysicalPages] = {};
-    // Unmapped physical pages show this page, so a stray access never leaves the frame.
-    std::vector<uint8_t> unmapped = std::vector<uint8_t>(kPageSize, 0);
-    char deviceName[8] = {};
-    ~Manager() {
-        for (auto& a : handles) a.Free();
-    }
-};
-
 Manager& State() {
-    static Manager manager;
+    Manager& manager = emulatedPc.emm;
     if (!manager.initialised) {
         manager.initialised = true;
         // Pages cost nothing until they are written, so the default is the most there can be:
@@ -137,6 +101,26 @@ void Release(Manager& m, Registers& regs) {
 }
 
 }  // namespace
+
+uint8_t* Allocation::Page(int i) const {
+    return kCheckedPages ? checked[static_cast<size_t>(i)] : memory + static_cast<size_t>(i) * kPageSize;
+}
+
+bool Allocation::Holds(const uint8_t* p) const {
+    for (int i = 0; kCheckedPages && i < pages; ++i)
+        if (p == checked[static_cast<size_t>(i)]) return true;
+    return !kCheckedPages && p >= memory && p < memory + static_cast<size_t>(pages) * kPageSize;
+}
+
+void Allocation::Free() {
+    for (uint8_t* page : checked) std::free(page);
+    std::free(memory);
+    *this = Allocation{};
+}
+
+Manager::~Manager() {
+    for (auto& a : handles) a.Free();
+}
 
 void Interrupt67(Registers& regs) {
     Manager& m = State();

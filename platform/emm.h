@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace platform::emm {
 
@@ -38,6 +39,35 @@ struct Registers {
     uint16_t bx = 0;
     uint16_t cx = 0;
     uint16_t dx = 0;
+};
+
+constexpr int kMaxHandles = 255;
+
+// The manager's record in the emulated PC.
+struct Allocation {
+    bool inUse = false;
+    int pages = 0;
+    uint8_t* memory = nullptr;      // all pages in one block
+    std::vector<uint8_t*> checked;  // or, with checked pages, one block a page
+    uint8_t* Page(int i) const;
+    bool Holds(const uint8_t* p) const;
+    void Free();
+};
+
+struct Manager {
+    bool initialised = false;
+    bool installed = false;
+    int totalPages = 0;
+    int freePages = 0;
+    Allocation handles[kMaxHandles] = {};
+    uint8_t* frame[kPhysicalPages] = {};
+    // Unmapped physical pages show this page, so a stray access never leaves the frame.
+    std::vector<uint8_t> unmapped = std::vector<uint8_t>(kPageSize, 0);
+    char deviceName[8] = {};
+    Manager() = default;
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+    ~Manager();  // gives the pages back
 };
 
 // Interrupt 67h: the function in AH, the status returned in AH.

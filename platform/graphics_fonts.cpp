@@ -18,46 +18,16 @@
 #include <vector>
 
 #include "platform/dos_directory.h"
+#include "platform/emulated_pc.h"
 #include "platform/graphics_library.h"
 #include "platform/graphics_state.h"
 
 namespace platform {
 namespace {
 
-struct Stroke {
-    std::vector<int16_t> points;  // x, y pairs
-};
+std::deque<StrokeFont>& Fonts() { return emulatedPc.fonts.fonts; }
 
-struct Glyph {
-    bool present = false;
-    int advance = 0;
-    std::vector<Stroke> strokes;
-};
-
-struct StrokeFont {
-    std::string path;  // as registered
-    std::string typeface;
-    int cellHeight = 0;
-    int averageWidth = 0;
-    Glyph glyphs[256];
-};
-
-struct SelectedFont {
-    const StrokeFont* font = nullptr;
-    double scaleX = 1.0;
-    double scaleY = 1.0;
-};
-
-// A deque keeps the selected font where it is while more fonts are registered.
-std::deque<StrokeFont>& Fonts() {
-    static std::deque<StrokeFont> fonts;
-    return fonts;
-}
-
-SelectedFont& Current() {
-    static SelectedFont selected;
-    return selected;
-}
+SelectedFont& Current() { return emulatedPc.fonts.selected; }
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -14,8 +14,6 @@
 
 namespace platform {
 
-GraphicsState graphicsState;
-
 namespace {
 
 GraphicsState& G() { return graphicsState; }

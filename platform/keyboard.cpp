@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/device_reads.h"
+#include "platform/emulated_pc.h"
 #include "platform/terminal.h"
 
 namespace platform {
@@ -12,10 +13,7 @@ namespace {
 // The BIOS buffer holds 15 keys; a key typed into a full buffer is lost (and beeps on a PC).
 constexpr size_t kBufferKeys = 15;
 
-std::deque<int>& Buffer() {
-    static std::deque<int> keys;
-    return keys;
-}
+std::deque<int>& Buffer() { return emulatedPc.keys; }
 
 }  // namespace
 

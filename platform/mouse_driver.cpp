@@ -4,35 +4,17 @@
 
 #include "platform/backend.h"
 #include "platform/device_reads.h"
+#include "platform/emulated_pc.h"
 #include "platform/environment.h"
 
 namespace platform {
 namespace {
 
-struct MouseDevice {
-    bool initialised = false;
-    bool installed = true;
-    bool cursorShown = false;
-    bool rangeSet = false;
-    int buttons = 0;
-    int x = 0;
-    int y = 0;
-    int hostX = 0;  // where the host's pointer (or the script) put it, before the range's clamp
-    int hostY = 0;
-    int maxX = 639;
-    int maxY = 479;
-    int xUnitsPerPixel = 1;  // 2 in mode 13h
-    int lastButtons = 0;
-    int lastX = 0;
-    int lastY = 0;
-    long stillReads = 0;
-};
-
 constexpr long kStillReadsBeforeRest = 2000;
 constexpr double kRestTicks = 0.02;  // about a millisecond
 
 MouseDevice& Mouse() {
-    static MouseDevice mouse;
+    MouseDevice& mouse = emulatedPc.mouse;
     if (!mouse.initialised) {
         mouse.initialised = true;
         mouse.installed = EnvInteger("TARVIK_MOUSE", 1) != 0;

@@ -12,6 +12,26 @@ struct MouseStatus {
     int y = 0;
 };
 
+// The driver's record in the emulated PC.
+struct MouseDevice {
+    bool initialised = false;
+    bool installed = true;
+    bool cursorShown = false;
+    bool rangeSet = false;
+    int buttons = 0;
+    int x = 0;
+    int y = 0;
+    int hostX = 0;  // where the host's pointer (or the script) put it, before the range's clamp
+    int hostY = 0;
+    int maxX = 639;
+    int maxY = 479;
+    int xUnitsPerPixel = 1;  // 2 in mode 13h
+    int lastButtons = 0;
+    int lastX = 0;
+    int lastY = 0;
+    long stillReads = 0;
+};
+
 // True when interrupt vector 33h is set (TARVIK_MOUSE=0: no driver installed).
 bool MouseDriverPresent();
 // Functions 1 and 2: the driver's own cursor.

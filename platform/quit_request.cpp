@@ -1,12 +1,11 @@
 #include "platform/quit_request.h"
 
+#include "platform/emulated_pc.h"
+
 namespace platform {
 namespace {
 
-bool& Pending() {
-    static bool pending = false;
-    return pending;
-}
+bool& Pending() { return emulatedPc.quitRequested; }
 
 }  // namespace
 

@@ -1,21 +1,20 @@
 #include "platform/screen_hooks.h"
 
+#include "platform/emulated_pc.h"
+
 namespace platform {
 namespace {
 
-ScreenHooks& Hooks() {
-    static ScreenHooks hooks;
-    return hooks;
-}
+ScreenHooks& Hooks() { return emulatedPc.screenHooks; }
 
 }  // namespace
 
 void SetScreenHooks(const ScreenHooks& hooks) { Hooks() = hooks; }
 
-int HookedScreenWidth() { return Hooks().screenWidth ? Hooks().screenWidth() : 640; }
+int HookedScreenWidth() { return Hooks().screenWidth(); }
 
 bool HookedCapture(std::vector<uint32_t>& pixels, int& width, int& height) {
-    return Hooks().capture != nullptr && Hooks().capture(pixels, width, height);
+    return Hooks().capture(pixels, width, height);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/speaker.h"
 
 #include "platform/backend.h"
+#include "platform/emulated_pc.h"
 #include "platform/event_log.h"
 #include "platform/timer.h"
 
@@ -9,18 +10,7 @@ namespace {
 
 constexpr long kPitClock = 1193180;
 
-struct SpeakerPorts {
-    uint8_t control = 0;
-    uint16_t divisor = 0;
-    bool lowByteNext = true;
-    uint8_t port61 = 0;
-    int sounding = 0;  // frequency now heard, 0 for silence
-};
-
-SpeakerPorts& Ports() {
-    static SpeakerPorts ports;
-    return ports;
-}
+SpeakerPorts& Ports() { return emulatedPc.speaker; }
 
 void Update() {
     SpeakerPorts& p = Ports();

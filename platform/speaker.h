@@ -9,6 +9,15 @@
 
 namespace platform {
 
+// The ports' record in the emulated PC.
+struct SpeakerPorts {
+    uint8_t control = 0;
+    uint16_t divisor = 0;
+    bool lowByteNext = true;
+    uint8_t port61 = 0;
+    int sounding = 0;  // frequency now heard, 0 for silence
+};
+
 void OutPort(uint16_t port, uint8_t value);
 uint8_t InPort(uint16_t port);
 

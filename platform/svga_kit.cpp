@@ -6,23 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/emulated_pc.h"
 #include "platform/mouse_driver.h"
 #include "platform/video_adapter.h"
 
 namespace platform {
 namespace {
 
-struct KitState {
-    int card = 0;
-    int width = 0;
-    int height = 0;
-    bool mouseEntered = false;
-};
-
-KitState& Kit() {
-    static KitState kit;
-    return kit;
-}
+SvgaKitState& Kit() { return emulatedPc.svgaKit; }
 
 bool KitReady() {
     return Kit().width != 0 && !videoAdapter.planar && videoAdapter.mode != kModeText &&

@@ -5,6 +5,14 @@
 
 namespace platform {
 
+// The kit's record in the emulated PC: the card it found and the mode it set.
+struct SvgaKitState {
+    int card = 0;
+    int width = 0;
+    int height = 0;
+    bool mouseEntered = false;
+};
+
 enum class KitDrawMode { Set, Xor };
 
 // A card identifier, 0 when no VESA BIOS answers (the kit's 256-colour modes need one).

@@ -7,13 +7,14 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/emulated_pc.h"
 #include "platform/keyboard.h"
 
 namespace platform {
 namespace {
 
+// The host terminal's mode; whether the text screen shows is the emulated PC's.
 struct TerminalState {
-    bool textMode = true;
     bool raw = false;
     termios saved = {};
 };
@@ -84,10 +85,10 @@ void TextProgress(int row, int column, const char* text, bool final) {
     if (final) TextPrintf("%s\n", text);
 }
 
-bool InTextMode() { return State().textMode; }
-void SetInTextMode(bool textMode) { State().textMode = textMode; }
+bool InTextMode() { return emulatedPc.textMode; }
+void SetInTextMode(bool textMode) { emulatedPc.textMode = textMode; }
 
-bool TerminalCanDeliverKeys() { return State().textMode && StdinIsTerminal(); }
+bool TerminalCanDeliverKeys() { return emulatedPc.textMode && StdinIsTerminal(); }
 
 void PumpTerminalKeys() {
     if (!TerminalCanDeliverKeys()) return;

@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/device_reads.h"
+#include "platform/emulated_pc.h"
 #include "platform/environment.h"
 
 namespace platform {
@@ -9,13 +10,8 @@ namespace {
 
 constexpr double kRestTicks = 0.02;  // about a millisecond
 
-struct TickStart {
-    bool read = false;
-    uint32_t ticks = 0;
-};
-
 TickStart& Start() {
-    static TickStart start;
+    TickStart& start = emulatedPc.timer;
     if (!start.read) {
         start.read = true;
         long t = EnvInteger("TARVIK_TICKS_START", 0);

@@ -10,6 +10,12 @@ constexpr double kTicksPerSecond = 18.206482;
 constexpr double kSecondsPerTick = 0.054925;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 
+// The timer's record in the emulated PC: the count at power-on.
+struct TickStart {
+    bool read = false;
+    uint32_t ticks = 0;
+};
+
 uint32_t TickCount();
 // Ticks from `from` to `now`, across the daily wrap (both are counts the BIOS gave).
 uint32_t TicksElapsed(uint32_t from, uint32_t now);

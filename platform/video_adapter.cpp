@@ -11,12 +11,9 @@
 #include "platform/event_log.h"
 #include "platform/mouse_driver.h"
 #include "platform/png_file.h"
-#include "platform/screen_hooks.h"
 #include "platform/terminal.h"
 
 namespace platform {
-
-VideoAdapter videoAdapter;
 
 namespace {
 
@@ -76,22 +73,6 @@ void LoadDefaultDac() {
                 i < 16 ? ega[i][c] : static_cast<uint8_t>(((i - 16) * 63) / 239);
 }
 
-int CurrentWidth() { return videoAdapter.mode == kModeText ? 640 : videoAdapter.width; }
-
-bool Capture(std::vector<uint32_t>& pixels, int& width, int& height) {
-    return CaptureScreen(pixels, width, height);
-}
-
-void RegisterHooks() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    ScreenHooks hooks;
-    hooks.screenWidth = CurrentWidth;
-    hooks.capture = Capture;
-    SetScreenHooks(hooks);
-}
-
 void PutWord(uint8_t* block, int offset, uint32_t value) {
     block[offset] = static_cast<uint8_t>(value & 0xFF);
     block[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
@@ -114,7 +95,6 @@ void ConfigureVideoAdapter(const std::vector<int>& vesaModes, int granularityKb)
 
 bool BiosSetVideoMode(int mode) {
     EnsureConfigured();
-    RegisterHooks();
     VideoAdapter& v = videoAdapter;
     if (mode == kModeText) {
         if (v.mode != kModeText) LogEvent("text mode");
@@ -263,6 +243,8 @@ void SetPlanarPixel(int x, int y, uint8_t colour) {
         else v.planes[p][offset] = static_cast<uint8_t>(v.planes[p][offset] & ~mask);
     }
 }
+
+int VideoLayoutWidth() { return videoAdapter.mode == kModeText ? 640 : videoAdapter.width; }
 
 bool CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) {
     const VideoAdapter& v = videoAdapter;

@@ -52,7 +52,8 @@ struct VideoAdapter {
     VideoDac dac;
 };
 
-extern VideoAdapter videoAdapter;
+// The adapter's record in the emulated PC (platform/emulated_pc.h).
+extern VideoAdapter& videoAdapter;
 
 // Sets the emulated adapter's settings (tests); otherwise they come from the environment on first
 // use. Also returns the adapter to text mode.
@@ -90,6 +91,8 @@ inline uint8_t* FramePixel(int x, int y) {
 uint8_t PlanarPixel(int x, int y);
 void SetPlanarPixel(int x, int y, uint8_t colour);
 
+// The width a script's layout positions are converted with: the mode's, 640 in text mode.
+int VideoLayoutWidth();
 // The screen as 0xRRGGBB pixels through the DAC; false in text mode.
 bool CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height);
 // Headless screenshots: the emulated screen as a PNG file.

@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "app/run_state.h"
 #include "app/settings.h"
 #include "store_fixture.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "platform/emm.h"
+#include "platform/emulated_pc.h"
 
 namespace image_test {
 
@@ -127,8 +129,8 @@ inline bool RunPython(const TempDir& dir, const std::string& program, std::strin
 
 // A fresh manager and an empty store; the working size as given (-1: taken from the image).
 inline void FreshStore(int width, int height, bool mode256 = false) {
-    ResetExpandedMemory();
-    settings = Settings{};
+    ResetRunState();
+    platform::ResetEmulatedPc();
     settings.workWidth = static_cast<int16_t>(width);
     settings.workHeight = static_cast<int16_t>(height);
     settings.mode256 = mode256 ? 1 : 0;

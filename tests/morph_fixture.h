@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/run_state.h"
 #include "app/settings.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/emm.h"
+#include "platform/emulated_pc.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
 #include "store_fixture.h"
@@ -41,13 +43,10 @@ inline Bgr Encoded(int x, int y, int picture) {
 
 // A fresh manager and store for W x H, headless, no script, empty key buffer, default settings.
 inline void FreshStore(int width, int height, bool mode256 = false) {
-    platform::SetBackend(platform::CreateHeadlessBackend(true));
-    platform::ClearScript();
-    platform::ClearKeyBuffer();
     const int64_t need = PagesNeeded(width, height, mode256) + SavedAreaPages(mode256) + 8;
     setenv("TARVIK_EMS_PAGES", std::to_string(need > 2048 ? need : 2048).c_str(), 1);
-    ResetExpandedMemory();
-    settings = Settings{};
+    ResetRunState();
+    platform::ResetEmulatedPc();
     settings.workWidth = static_cast<int16_t>(width);
     settings.workHeight = static_cast<int16_t>(height);
     settings.mode256 = mode256 ? 1 : 0;
@@ -56,7 +55,6 @@ inline void FreshStore(int width, int height, bool mode256 = false) {
     testing::internal::GetCapturedStdout();
     FillRowStartTable();
     ResetMeshes();
-    ClearHistory();
 }
 
 inline void FillSlot(int slot, const std::function<Bgr(int, int)>& pixel) {

@@ -150,7 +150,7 @@ TEST(Script, FeedsMouseAndKeysInOrderAtTheirOwnDevice) {
 }
 
 TEST(Script, LayoutPositionsFollowTheModeWidth) {
-    platform::SetScreenHooks({[]() { return 1024; }, nullptr});
+    platform::SetScreenHooks({[]() { return 1024; }, platform::CaptureScreen});
     FreshHeadless("move 640 479\nmovepx 1023 767\nmove 320 240\n");
     platform::MouseSetRange(1023, 767);
     platform::MouseStatus m = platform::MouseGetStatus();
@@ -173,7 +173,7 @@ TEST(Script, LayoutPositionsFollowTheModeWidth) {
 // Start-up reads the mouse before it sets the pointer's range: those reads must not take a
 // click, or its position would be clamped to the driver's default range and its press lost.
 TEST(Script, MouseActionsWaitUntilTheProgramStartsItsMouse) {
-    platform::SetScreenHooks({[]() { return 1024; }, nullptr});
+    platform::SetScreenHooks({[]() { return 1024; }, platform::CaptureScreen});
     FreshHeadless("click 30 384\n");
     platform::ResetMouse();
     for (int i = 0; i < 5; ++i) {
@@ -192,7 +192,7 @@ TEST(Script, MouseActionsWaitUntilTheProgramStartsItsMouse) {
 
 TEST(Script, ShotIsTakenAtTheNextInputRead) {
     std::string dir = MakeTempDir();
-    platform::SetScreenHooks({nullptr, [](std::vector<uint32_t>& pixels, int& w, int& h) {
+    platform::SetScreenHooks({platform::VideoLayoutWidth, [](std::vector<uint32_t>& pixels, int& w, int& h) {
                                   w = 3;
                                   h = 2;
                                   pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000};

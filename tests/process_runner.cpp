@@ -16,10 +16,13 @@
 namespace {
 
 // The directories made for this test process, removed when it ends: a test keeps its files
-// for as long as it runs and leaves nothing behind.
+// for as long as it runs and leaves nothing behind. A death test's forked child inherits the
+// list but not the directories: only the process that made them removes them.
 struct MadeDirs {
     std::vector<std::string> paths;
+    pid_t owner = getpid();
     ~MadeDirs() {
+        if (getpid() != owner) return;
         for (const std::string& path : paths) {
             std::error_code ignored;
             std::filesystem::remove_all(path, ignored);

@@ -38,7 +38,7 @@ TEST(OptionsDialog, ColourBoxMapsOnlyWhenChanged) {
         platform::UseScript(actions);
         maps = 0;
         mapPercentHooks.drawLabel = CountMap;
-        mapPercentHooks.drawValue = nullptr;
+        mapPercentHooks.drawValue = [](int, int) {};
         OptionsDialog();
         platform::ClearScript();
         mapPercentHooks = kept;

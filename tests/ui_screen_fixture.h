@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_state.h"
 #include "app/settings.h"
 #include "store_fixture.h"
 #include "image/ems.h"
@@ -15,6 +16,7 @@
 #include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/emm.h"
+#include "platform/emulated_pc.h"
 #include "platform/graphics_library.h"
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
@@ -148,12 +150,9 @@ inline void MakeMeshes() {
 
 // A fresh emulated PC in the mode of `word` with the samples loaded; the main screen not drawn.
 inline void SetUpScreen(const char* word, int colorDisplay = 0) {
-    platform::SetBackend(platform::CreateHeadlessBackend(true));
-    platform::ClearScript();
-    platform::ResetMouse();
+    ResetRunState();
+    platform::ResetEmulatedPc();
     platform::ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
-    ResetExpandedMemory();
-    settings = Settings{};
     settings.workWidth = 320;
     settings.workHeight = 200;
     settings.colorDisplay = static_cast<int16_t>(colorDisplay);
@@ -164,10 +163,8 @@ inline void SetUpScreen(const char* word, int colorDisplay = 0) {
     SetPanelScaleForPanels();
     LoadSamples();
     MakeMeshes();
-    platform::GfxUnregisterFonts();
     ASSERT_GT(platform::GfxRegisterFonts(std::string(TARVIK_SOURCE_DIR) + "/fonts/*.FON"), 0);
     SelectFont(0);
-    pointer = Pointer{};
     FillButtonGroups();
     StartMouse();
 }

@@ -9,6 +9,7 @@ using namespace screen_test;
 namespace {
 
 void FreshAdapter(const std::vector<int>& vesa, bool windows = true) {
+    platform::ResetEmulatedPc();
     platform::SetBackend(platform::CreateHeadlessBackend(windows));
     platform::ConfigureVideoAdapter(vesa, 64);
     settings = Settings{};
