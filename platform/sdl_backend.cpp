@@ -69,8 +69,11 @@ public:
     const char* Name() const override { return "sdl"; }
 
     void Pump() override {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) Handle(e);
+        if (ButtonChangeTaken()) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e))
+                if (Handle(e)) break;  // the rest waits until the program has seen this
+        }
         FitToFrame();
         PresentIfDue();
     }
@@ -78,6 +81,10 @@ public:
     void Idle() override {
         FitToFrame();
         PresentIfDue();
+        if (!ButtonChangeTaken()) {
+            SDL_Delay(1);
+            return;
+        }
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 10)) Handle(e);
     }
@@ -305,7 +312,23 @@ private:
         lastChange_ = Seconds();
     }
 
-    void Handle(const SDL_Event& e) {
+    // A press and its release can come in one batch of events (a quick click, a touchpad tap):
+    // the program, which polls the button state, would never see the press. So a change of
+    // the buttons stays the state for a few device reads and at least 20 ms before later
+    // events are taken; a program that stops reading the mouse still gets them after that.
+    static constexpr int kButtonHoldPumps = 3;
+    static constexpr Uint32 kButtonHoldMs = 20;
+    int buttons_ = 0;
+    int holdPumps_ = 0;
+    Uint32 holdUntil_ = 0;
+
+    bool ButtonChangeTaken() {
+        if (holdPumps_ > 0) --holdPumps_;
+        return holdPumps_ == 0 && SDL_TICKS_PASSED(SDL_GetTicks(), holdUntil_);
+    }
+
+    // True when the event changed the buttons.
+    bool Handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT:
                 RequestQuit();
@@ -339,14 +362,24 @@ private:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 MouseAt(e.button.x, e.button.y);
-                Uint32 b = SDL_GetMouseState(nullptr, nullptr);
-                int bits = ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0);
-                MouseSetButtons(bits);
-                break;
+                // The state this event leaves, not the device's state now, which may already be
+                // past a release still queued.
+                const int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                                : e.button.button == SDL_BUTTON_RIGHT ? 2
+                                                                      : 0;
+                if (bit == 0) break;
+                const int before = buttons_;
+                buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+                MouseSetButtons(buttons_);
+                if (buttons_ == before) break;
+                holdPumps_ = kButtonHoldPumps;
+                holdUntil_ = SDL_GetTicks() + kButtonHoldMs;
+                return true;
             }
             default:
                 break;
         }
+        return false;
     }
 
     SDL_Window* window_ = nullptr;

@@ -414,3 +414,32 @@ TEST(WindowOnX, ShrunkScreenIsSmoothAndPointsExactly) {
     }
 }
 #endif
+
+// A click whose press and release reach the window together (xdotool's, a touchpad's tap) is
+// seen by a program that polls the buttons: first pressed, then released.
+TEST(WindowOnX, AQuickClickIsSeenPressedThenReleased) {
+    REQUIRE_X_TOOLS();
+    XServer x(1280, 1024);
+    ASSERT_TRUE(x.Up());
+    SetBackend(CreateSdlBackend());
+    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    ASSERT_TRUE(BiosSetVideoMode(kModeVesa640));
+    MouseSetRange(639, 479);
+    for (const char* button : {"1", "3"}) {
+        PointerAt(640, 512);
+        // Both events are in the server's queue before the first poll.
+        ASSERT_EQ(std::system((std::string("xdotool click ") + button).c_str()), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int bit = button[0] == '1' ? 1 : 2;
+        int pressedReads = 0;
+        bool released = false;
+        for (int i = 0; i < 20000 && !released; ++i) {
+            const bool down = (MouseGetStatus().buttons & bit) != 0;
+            if (down) ++pressedReads;
+            released = pressedReads > 0 && !down;
+            if (i % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_GE(pressedReads, 3) << "button " << button << ": the press lasts a few reads";
+        EXPECT_TRUE(released) << "button " << button;
+    }
+}
