@@ -102,7 +102,9 @@ void FreeScreens() {
     conversion->a = conversion->b = nullptr;
 }
 
-std::string Cause() { return std::strerror(errno != 0 ? errno : EIO); }
+std::string Cause() {
+    return std::strerror(errno != 0 ? errno : EIO);
+}
 
 void ReportFailure(const std::string& text);
 
@@ -290,8 +292,9 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
     FliHeader header;
     std::string temp;
     errno = 0;
-    const int handle =
-        platform::BeginReplacement(fliPath, temp) ? FliCreate(temp.c_str(), header, 2) : kFliErrorCreate;
+    const int handle = platform::BeginReplacement(fliPath, temp)
+                           ? FliCreate(temp.c_str(), header, 2)
+                           : kFliErrorCreate;
     if (handle < 0) {
         ReportFailure("Couldn't create fli file! (" + fliPath + ": " + Cause() + ")");
         if (!temp.empty()) platform::DiscardReplacement(temp);
@@ -330,10 +333,12 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
             if (k != last) std::memcpy(state.a->pixels, state.b->pixels, kFliPixels);
             ClearBox(151, 141, 486, 193);
         }
-        if (result == 0) result = note(FliFinish(handle, header, *state.b, *state.a), "Error writing ");
+        if (result == 0)
+            result = note(FliFinish(handle, header, *state.b, *state.a), "Error writing ");
     }
     errno = 0;
-    if (platform::CloseHandle(handle) != 0 && result == 0) result = note(kFliErrorWrite, "Error writing ");
+    if (platform::CloseHandle(handle) != 0 && result == 0)
+        result = note(kFliErrorWrite, "Error writing ");
     if (result == 0 && !platform::CommitReplacement(temp, fliPath))
         result = note(kFliErrorWrite, "Error writing ");
     FreeScreens();

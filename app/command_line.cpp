@@ -33,9 +33,13 @@ void UpperCaseInPlace(std::string& word) {
 }
 
 // A 16-bit field takes the value as the original's int assignment did.
-int16_t As16(long value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
+int16_t As16(long value) {
+    return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+}
 
-bool ValidSize(long value) { return value == -1 || (value >= 1 && value <= 32767); }
+bool ValidSize(long value) {
+    return value == -1 || (value >= 1 && value <= 32767);
+}
 
 }  // namespace
 
@@ -130,11 +134,9 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
         if (settings.splinePrecision < 1) settings.splinePrecision = 1;
     }
     if (!ValidSize(width))
-        report("Invalid horizontal resolution /RX " + widthWord +
-               ": it must be from 1 to 32767.");
+        report("Invalid horizontal resolution /RX " + widthWord + ": it must be from 1 to 32767.");
     if (!ValidSize(height))
-        report("Invalid vertical resolution /RY " + heightWord +
-               ": it must be from 1 to 32767.");
+        report("Invalid vertical resolution /RY " + heightWord + ": it must be from 1 to 32767.");
     if (haveFrameCount && (frameCount < 1 || frameCount > 9999))
         report("Invalid frame count /N " + std::to_string(frameCount) +
                ": it must be from 1 to 9999.");

@@ -66,10 +66,15 @@ FrameStep StepFrameValue(FrameParams& f, int row, int step) {
 
 int16_t FrameValue(const FrameParams& f, int row) {
     switch (row) {
-        case RowTotal: return f.totalFrames;
-        case RowStart: return f.startFrame;
-        case RowEnd: return f.endFrame;
-        case RowFade: return f.fadeMidpoint;
-        default: return f.warpMidpoint;
+        case RowTotal:
+            return f.totalFrames;
+        case RowStart:
+            return f.startFrame;
+        case RowEnd:
+            return f.endFrame;
+        case RowFade:
+            return f.fadeMidpoint;
+        default:
+            return f.warpMidpoint;
     }
 }

@@ -56,7 +56,8 @@ void ChangeFrameValue() {
         for (;;) {
             pointer.buttons = ReadMouse(pointer.buttons);
             UpdatePointer();
-            if (pointer.buttons != held || !PointerIn(r.clickX1, r.clickY1, r.clickX2, r.clickY2)) return;
+            if (pointer.buttons != held || !PointerIn(r.clickX1, r.clickY1, r.clickX2, r.clickY2))
+                return;
             if (!going || platform::TicksElapsed(since, platform::TickCount()) < wait) continue;
             going = StepAndShow(row, step);
             since = platform::TickCount();

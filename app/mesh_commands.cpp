@@ -15,13 +15,14 @@
 
 namespace {
 
-bool WarpShown() { return settings.warpMode == 1 && settings.warpEffects == 1; }
-
-void DrawRightPanelImage() {
-    DrawRightImage(settings.workWidth, settings.workHeight, settings.colorCount, settings.screenWidth,
-                   settings.zoomState);
+bool WarpShown() {
+    return settings.warpMode == 1 && settings.warpEffects == 1;
 }
 
+void DrawRightPanelImage() {
+    DrawRightImage(settings.workWidth, settings.workHeight, settings.colorCount,
+                   settings.screenWidth, settings.zoomState);
+}
 
 // The right mesh has changed under an erased overlay: the warped view follows it, the overlay
 // comes back, and the command waits for the click to end.
@@ -79,8 +80,10 @@ void NewMeshPrompt() {
         if (WarpShown()) WarpDisplayImage();
     }
     HidePointer();
-    if (settings.mode256) RedrawPanels();
-    else DrawMainScreen();
+    if (settings.mode256)
+        RedrawPanels();
+    else
+        DrawMainScreen();
     ShowPointer();
 }
 
@@ -89,7 +92,8 @@ void OopsPrompt() {
     if (meshSet.history.top < 0) return;
     const char* text = "Do you really want to delete the last line inserted? (Y/N)";
     int w = TextWidth(text);
-    bool yes = AskYesNo({310 - w / 2, 150, 335 + w / 2, 178}, {310 - w / 2, 150, 330 + w / 2, 173}, text, 320);
+    bool yes = AskYesNo({310 - w / 2, 150, 335 + w / 2, 178}, {310 - w / 2, 150, 330 + w / 2, 173},
+                        text, 320);
     HidePointer();
     if (settings.mode256) {
         if (yes) {

@@ -23,13 +23,16 @@ void AllocationFailed() {
 
 }  // namespace
 
-void InstallOutOfMemoryHandler() { std::set_new_handler(AllocationFailed); }
+void InstallOutOfMemoryHandler() {
+    std::set_new_handler(AllocationFailed);
+}
 
 void OutOfMemory() {
     // The expanded memory goes first, unseen: it is by far the largest block, and giving it back
     // leaves room for the way out.
     ReleaseImageStore();
-    FatalStop("\nError allocating memory\n\n"
-              "TARVIK needs at least 600k of conventional memory to run correctly!\n ",
-              kExitOutOfMemory);
+    FatalStop(
+        "\nError allocating memory\n\n"
+        "TARVIK needs at least 600k of conventional memory to run correctly!\n ",
+        kExitOutOfMemory);
 }

@@ -22,7 +22,9 @@ void InstallProgramEnd() {
     platform::AtProgramEnd(CleanUp);
 }
 
-void SetFailureExitCode(int code) { zeroExitCode = code; }
+void SetFailureExitCode(int code) {
+    zeroExitCode = code;
+}
 
 void EndProgram(int exitCode) {
     platform::GuardProgramEnd(exitCode);

@@ -14,8 +14,10 @@ void QuitPrompt() {
     platform::FlushKeys();
     uint8_t* block = nullptr;
     HidePointer();
-    if (settings.mode256) SaveScreenArea(120, 150, 505, 183);
-    else block = SaveScreenBlock(120, 150, 500, 178);
+    if (settings.mode256)
+        SaveScreenArea(120, 150, 505, 183);
+    else
+        block = SaveScreenBlock(120, 150, 500, 178);
     DrawShadow(120, 150, 494, 173);
     // Filled up to the frame: at 1024x768 units 494 and 495 are two pixels apart, and a fill
     // that stopped at 494 would leave a column of the picture inside the box.
@@ -29,7 +31,9 @@ void QuitPrompt() {
         ReturnToTextMode();
         EndProgram(kExitQuit);
     }
-    if (settings.mode256) RestoreScreenArea(120, 150, 505, 183);
-    else RestoreScreenBlock(120, 150, block);
+    if (settings.mode256)
+        RestoreScreenArea(120, 150, 505, 183);
+    else
+        RestoreScreenBlock(120, 150, block);
     ShowPointer();
 }

@@ -27,7 +27,9 @@
 namespace {
 
 // Each mode word is set once before the slow loading, to prove that it works.
-void TestMode(const std::string& word) { SetVideoMode(word); }
+void TestMode(const std::string& word) {
+    SetVideoMode(word);
+}
 
 }  // namespace
 
@@ -46,8 +48,10 @@ void StartUp(int argc, char** argv) {
 
     ParseCommandLine(argc, argv, atOnce ? nullptr : TestMode);
     if (atOnce) RenderAtOnce();
-    if (!settings.modeWord.empty()) ReturnToTextMode();
-    else settings.mode256 = static_cast<int16_t>(ProbeVesa());
+    if (!settings.modeWord.empty())
+        ReturnToTextMode();
+    else
+        settings.mode256 = static_cast<int16_t>(ProbeVesa());
 
     if (!EmsInstalled()) {
         platform::TextPrint("Expanded memory not installed.\n");

@@ -21,7 +21,6 @@
 
 #include "app/settings.h"
 #include "image/ems.h"
-#include "image/picture_loader.h"
 #include "image/image_store.h"
 #include "image/picture_loader.h"
 #include "image/tga_writer.h"
@@ -171,11 +170,15 @@ int main(int argc, char** argv) {
         auto written = [](int) {};
         std::string out = (dir / "ours_out.tga").string();
         settings.rleCompress = 0;
-        row(picture, "encode", "TGA plain", "tga",
-            Best(reps, [&] { std::string error; WriteFrameTga(out, source, written, error); }));
+        row(picture, "encode", "TGA plain", "tga", Best(reps, [&] {
+                std::string error;
+                WriteFrameTga(out, source, written, error);
+            }));
         settings.rleCompress = 1;
-        row(picture, "encode", "TGA run-length", "tga_rle",
-            Best(reps, [&] { std::string error; WriteFrameTga(out, source, written, error); }));
+        row(picture, "encode", "TGA run-length", "tga_rle", Best(reps, [&] {
+                std::string error;
+                WriteFrameTga(out, source, written, error);
+            }));
     }
     ReleaseImageStore();
     fs::remove_all(dir);

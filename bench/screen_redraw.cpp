@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "image/ems.h"
 #include "image/image_store.h"
+#include "image/panel_scale.h"
 #include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/emm.h"
@@ -16,7 +17,6 @@
 #include "ui/fonts.h"
 #include "ui/image_panels.h"
 #include "ui/main_screen.h"
-#include "image/panel_scale.h"
 #include "ui/pointer.h"
 #include "ui/video_modes.h"
 
@@ -54,7 +54,8 @@ void SetUp(const char* word) {
         m->cols = 5;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 5; ++c)
-                m->points[r * 5 + c] = MeshPoint{static_cast<int16_t>(c * 80), static_cast<int16_t>(r * 66)};
+                m->points[r * 5 + c] =
+                    MeshPoint{static_cast<int16_t>(c * 80), static_cast<int16_t>(r * 66)};
     }
     platform::GfxUnregisterFonts();
     platform::GfxRegisterFonts(std::string(TARVIK_SOURCE_DIR) + "/fonts/*.FON");

@@ -2,6 +2,8 @@
 // right panel's display copy, and the re-warp around one dragged point with its panel redraw,
 // for a coarse and a dense mesh.
 //   bench_warp_display [--repeat N]
+#include "morph/warp_display.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,7 +17,6 @@
 #include "image/image_store.h"
 #include "image/panel_scale.h"
 #include "mesh/mesh_model.h"
-#include "morph/warp_display.h"
 #include "platform/backend.h"
 #include "platform/emm.h"
 #include "ui/fonts.h"
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
         const int r = n / 2, c = n / 2;
         t = Clock::now();
         for (int k = 0; k < repeat; ++k) {
-            meshSet.mesh2.points[r * n + c].x = static_cast<int16_t>(meshSet.mesh2.points[r * n + c].x + (k % 2 ? 3 : -3));
+            meshSet.mesh2.points[r * n + c].x =
+                static_cast<int16_t>(meshSet.mesh2.points[r * n + c].x + (k % 2 ? 3 : -3));
             RewarpAroundPoint(r, c);
         }
         const double local = Ms(t) / repeat;

@@ -130,7 +130,9 @@ int EmsUnmap(int physical) {
     return emsError;
 }
 
-const char* EmsErrorText(int n) { return n >= 0 && n <= 15 ? kErrorTexts[n] : nullptr; }
+const char* EmsErrorText(int n) {
+    return n >= 0 && n <= 15 ? kErrorTexts[n] : nullptr;
+}
 
 void EmsForget() {
     pagesHeld = false;

@@ -9,5 +9,6 @@ bool IsTgaName(const std::string& path);
 
 // Reads the left image into SlotLeft and the right one into SlotRight (the left image fixes
 // the working size and allocates the store), then builds the colour tables when colorDisplay
-// is set and the display copies when mode256 is set. A picture that cannot be had ends the program (image/picture_loader.h).
+// is set and the display copies when mode256 is set. A picture that cannot be had ends the program
+// (image/picture_loader.h).
 void LoadImages(const std::string& leftPath, const std::string& rightPath);

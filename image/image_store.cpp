@@ -16,7 +16,9 @@ namespace {
 constexpr int kReadWindow = 0;
 constexpr int kWriteWindow = 1;
 
-int16_t& Record(int window) { return window == kReadWindow ? imageStore.readPage : imageStore.writePage; }
+int16_t& Record(int window) {
+    return window == kReadWindow ? imageStore.readPage : imageStore.writePage;
+}
 
 // Shows `page` in `window` unless its record already does. A page that cannot be mapped leaves
 // the window showing no page at all, so that the transfer carries on without touching another
@@ -42,8 +44,10 @@ void Transfer(int window, int32_t basePage, int64_t address, uint8_t* buffer, in
         int32_t chunk = kStorePageBytes - offset;
         if (chunk > count) chunk = static_cast<int32_t>(count);
         uint8_t* memory = imageStore.frame[window] + offset;
-        if constexpr (kToStore) std::memcpy(memory, buffer, static_cast<size_t>(chunk));
-        else std::memcpy(buffer, memory, static_cast<size_t>(chunk));
+        if constexpr (kToStore)
+            std::memcpy(memory, buffer, static_cast<size_t>(chunk));
+        else
+            std::memcpy(buffer, memory, static_cast<size_t>(chunk));
         buffer += chunk;
         count -= chunk;
         offset += chunk;
@@ -54,11 +58,21 @@ void Transfer(int window, int32_t basePage, int64_t address, uint8_t* buffer, in
     }
 }
 
-int64_t Width() { return settings.workWidth; }
-int64_t Height() { return settings.workHeight; }
-int64_t RgbAreaBytes() { return 12 * Width() * Height(); }
-int64_t RgbAddress(int x, int row) { return 3 * (Width() * row + x); }
-int64_t IndexAddress(int x, int r) { return Width() * (12 * Height() + r) + x; }
+int64_t Width() {
+    return settings.workWidth;
+}
+int64_t Height() {
+    return settings.workHeight;
+}
+int64_t RgbAreaBytes() {
+    return 12 * Width() * Height();
+}
+int64_t RgbAddress(int x, int row) {
+    return 3 * (Width() * row + x);
+}
+int64_t IndexAddress(int x, int r) {
+    return Width() * (12 * Height() + r) + x;
+}
 
 }  // namespace
 
@@ -91,11 +105,12 @@ void AllocateImageStore() {
     // A manager that granted nothing is as good as too little memory.
     if (required > n || frame == nullptr) {
         char text[400];
-        std::snprintf(text, sizeof text,
-                      "Not enough EMS memory!\n\n%.0f bytes requested\n%lld pages of 16 KB are needed: "
-                      "give more with TARVIK_EMS_PAGES (at most 32767), or choose a smaller working "
-                      "size with /RX and /RY.\n",
-                      4.0 * perImage * kStorePageBytes, static_cast<long long>(required));
+        std::snprintf(
+            text, sizeof text,
+            "Not enough EMS memory!\n\n%.0f bytes requested\n%lld pages of 16 KB are needed: "
+            "give more with TARVIK_EMS_PAGES (at most 32767), or choose a smaller working "
+            "size with /RX and /RY.\n",
+            4.0 * perImage * kStorePageBytes, static_cast<long long>(required));
         EmsFree();
         FatalStop(text, kExitStartUp);
     }
@@ -124,7 +139,8 @@ void FillRowStartTable() {
 }
 
 void ReadRgbPixelPaged(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red) {
-    int64_t address = 3 * (static_cast<int64_t>(imageStore.rowStartTable[static_cast<size_t>(y)]) + x);
+    int64_t address =
+        3 * (static_cast<int64_t>(imageStore.rowStartTable[static_cast<size_t>(y)]) + x);
     int32_t page = static_cast<int32_t>(address / kStorePageBytes);
     int32_t offset = static_cast<int32_t>(address % kStorePageBytes);
     Show(kReadWindow, page);
@@ -153,14 +169,15 @@ namespace {
 
 // Where the rectangle lies: its page and the window's layout, or false when it leaves the area
 // or straddles pages.
-bool LocateArea(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack,
-                int32_t& page, AreaWindow& view, bool acrossPages = false) {
+bool LocateArea(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack, int32_t& page,
+                AreaWindow& view, bool acrossPages = false) {
     if (area < SlotLeft || area > AreaRightIndex) return false;
     if (x0 < 0 || y0 < 0 || x0 > x1 || y0 > y1 || x1 >= Width() || y1 >= Height()) return false;
     const bool index = area >= AreaLeftIndex;
     const int64_t pixelBytes = index ? 1 : 3;
-    const int64_t first = index ? IndexAddress(0, static_cast<int>((area - AreaLeftIndex) * Height()))
-                                : RgbAddress(0, static_cast<int>(area * Height()));
+    const int64_t first = index
+                              ? IndexAddress(0, static_cast<int>((area - AreaLeftIndex) * Height()))
+                              : RgbAddress(0, static_cast<int>(area * Height()));
     const int64_t rowBytes = pixelBytes * Width();
     const int64_t low = first + y0 * rowBytes + x0 * pixelBytes;
     const int64_t high = first + y1 * rowBytes + (x1 + 1) * pixelBytes - 1 + slack;
@@ -280,4 +297,6 @@ const uint8_t* MapScratchPage(int page) {
     return imageStore.frame[kReadWindow];
 }
 
-int ScratchPages() { return imageStore.totalPages - imageStore.scratchBase; }
+int ScratchPages() {
+    return imageStore.totalPages - imageStore.scratchBase;
+}

@@ -59,7 +59,8 @@ bool TakeWorkingSize(int32_t sourceWidth, int32_t sourceHeight) {
     constexpr int32_t kLargest = 32767;
     bool takeWidth = settings.workWidth == -1;
     bool takeHeight = settings.workHeight == -1;
-    if ((takeWidth && sourceWidth > kLargest) || (takeHeight && sourceHeight > kLargest)) return false;
+    if ((takeWidth && sourceWidth > kLargest) || (takeHeight && sourceHeight > kLargest))
+        return false;
     if (takeWidth) settings.workWidth = static_cast<int16_t>(sourceWidth);
     if (takeHeight) settings.workHeight = static_cast<int16_t>(sourceHeight);
     return true;

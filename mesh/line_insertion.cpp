@@ -13,10 +13,11 @@ namespace {
 struct View {
     Mesh& mesh;
     bool transposed;
-    int Lines() const { return transposed ? mesh.rows : mesh.cols; }    // lines being inserted
-    int Across() const { return transposed ? mesh.cols : mesh.rows; }   // points along a line
+    int Lines() const { return transposed ? mesh.rows : mesh.cols; }   // lines being inserted
+    int Across() const { return transposed ? mesh.cols : mesh.rows; }  // points along a line
     MeshPoint& At(int along, int line) {
-        return transposed ? mesh.points[line * mesh.cols + along] : mesh.points[along * mesh.cols + line];
+        return transposed ? mesh.points[line * mesh.cols + along]
+                          : mesh.points[along * mesh.cols + line];
     }
     // The coordinate across the lines (x for columns) and the one along them.
     int16_t& Across(MeshPoint& p) const { return transposed ? p.y : p.x; }
@@ -104,8 +105,12 @@ void RemoveRow(Mesh& mesh, int k) {
 
 }  // namespace
 
-bool InsertColumn(int a, int side) { return InsertLine(false, a, side); }
-bool InsertRow(int a, int side) { return InsertLine(true, a, side); }
+bool InsertColumn(int a, int side) {
+    return InsertLine(false, a, side);
+}
+bool InsertRow(int a, int side) {
+    return InsertLine(true, a, side);
+}
 
 void RemoveLastLine() {
     LineHistory& h = meshSet.history;
@@ -115,8 +120,10 @@ void RemoveLastLine() {
     int lines = kind == 1 ? meshSet.mesh1.cols : meshSet.mesh1.rows;
     if (k > 0 && k < lines - 1) {
         for (Mesh* mesh : {&meshSet.mesh1, &meshSet.mesh2}) {
-            if (kind == 1) RemoveColumn(*mesh, k);
-            else RemoveRow(*mesh, k);
+            if (kind == 1)
+                RemoveColumn(*mesh, k);
+            else
+                RemoveRow(*mesh, k);
         }
     }
     PopLine();

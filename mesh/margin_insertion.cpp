@@ -16,10 +16,12 @@ namespace {
 struct MarginHit {
     bool column = false;  // a vertical line (InsertColumn), else a horizontal one
     int side = 1;
-    int originX = 10;     // of the panel whose margin was hit, or of the zoomed view
+    int originX = 10;  // of the panel whose margin was hit, or of the zoomed view
 };
 
-bool In(int x1, int y1, int x2, int y2) { return PointerIn(x1, y1, x2, y2) == 1; }
+bool In(int x1, int y1, int x2, int y2) {
+    return PointerIn(x1, y1, x2, y2) == 1;
+}
 
 bool FindPanelMargin(MarginHit& hit) {
     auto origin = [](bool right) { return right ? 330 : 10; };
@@ -38,11 +40,16 @@ bool FindPanelMargin(MarginHit& hit) {
 }
 
 bool FindZoomedMargin(MarginHit& hit) {
-    if (In(0, 11, 10, 429)) hit = {false, 1, 10};
-    else if (In(630, 11, 640, 429)) hit = {false, 2, 10};
-    else if (In(11, 0, 630, 11)) hit = {true, 1, 10};
-    else if (In(11, 430, 630, 440)) hit = {true, 2, 10};
-    else return false;
+    if (In(0, 11, 10, 429))
+        hit = {false, 1, 10};
+    else if (In(630, 11, 640, 429))
+        hit = {false, 2, 10};
+    else if (In(11, 0, 630, 11))
+        hit = {true, 1, 10};
+    else if (In(11, 430, 630, 440))
+        hit = {true, 2, 10};
+    else
+        return false;
     return true;
 }
 
@@ -69,7 +76,9 @@ void InsertLineAtMargin() {
     XorShownMeshes();
     ShowPointer();
     // A full mesh cannot take another line: a short low tone says the press was refused.
-    if (!inserted && meshSet.mesh1.rows * meshSet.mesh1.cols + (hit.column ? meshSet.mesh1.rows : meshSet.mesh1.cols) > kMeshCapacity)
+    if (!inserted && meshSet.mesh1.rows * meshSet.mesh1.cols +
+                             (hit.column ? meshSet.mesh1.rows : meshSet.mesh1.cols) >
+                         kMeshCapacity)
         platform::Beep(220, 2);
     while (pointer.buttons == 2) {
         pointer.buttons = ReadMouse(pointer.buttons);
@@ -80,8 +89,8 @@ void InsertLineAtMargin() {
     WarpDisplayImage();
     if (settings.zoomState == LeftOnly) return;
     HidePointer();
-    DrawRightImage(settings.workWidth, settings.workHeight, settings.colorCount, settings.screenWidth,
-                   settings.zoomState);
+    DrawRightImage(settings.workWidth, settings.workHeight, settings.colorCount,
+                   settings.screenWidth, settings.zoomState);
     DrawRightMesh();
     ShowPointer();
 }

@@ -23,8 +23,12 @@ MeshView ZoomedView() {
     return v;
 }
 
-int LayoutX(const MeshView& v, int x) { return static_cast<int>(static_cast<float>(x) / v.scaleX) + v.originX; }
-int LayoutY(const MeshView& v, int y) { return static_cast<int>(static_cast<float>(y) / v.scaleY) + v.originY; }
+int LayoutX(const MeshView& v, int x) {
+    return static_cast<int>(static_cast<float>(x) / v.scaleX) + v.originX;
+}
+int LayoutY(const MeshView& v, int y) {
+    return static_cast<int>(static_cast<float>(y) / v.scaleY) + v.originY;
+}
 int ImageX(const MeshView& v, int layoutX) {
     return static_cast<int>(static_cast<float>(layoutX - v.originX) * v.scaleX);
 }

@@ -26,7 +26,9 @@ void XorSquare(Position p) {
     platform::GfxSetWriteMode(platform::WriteMode::Plain);
 }
 
-Position Shown(const MeshView& view, const MeshPoint& p) { return {LayoutX(view, p.x), LayoutY(view, p.y)}; }
+Position Shown(const MeshView& view, const MeshPoint& p) {
+    return {LayoutX(view, p.x), LayoutY(view, p.y)};
+}
 
 // The rubber bands of point (r, c) are the overlay's own segments that end at the point, drawn
 // from the stored point in the overlay's direction with its pixels. Drawn over the shown mesh
@@ -54,7 +56,9 @@ void XorBands(const MeshView& view, int r, int c) {
     platform::GfxSetWriteMode(platform::WriteMode::Plain);
 }
 
-int Between(int v, int low, int high) { return std::min(std::max(v, low), high); }
+int Between(int v, int low, int high) {
+    return std::min(std::max(v, low), high);
+}
 
 // The pointer's position for a drag: only the free coordinates follow it.
 Position Wanted(const Mesh& m, int r, int c, Position last) {
@@ -125,7 +129,9 @@ void DragInView(const MeshView& view, const MeshView* partner, int side) {
     for (int r = 0; r < mesh.rows; ++r) {
         for (int c = 0; c < mesh.cols; ++c) {
             Position p = Shown(view, mesh.points[r * mesh.cols + c]);
-            if (pointer.x < p.x - 3 || pointer.x > p.x + 3 || pointer.y < p.y - 3 || pointer.y > p.y + 3) continue;
+            if (pointer.x < p.x - 3 || pointer.x > p.x + 3 || pointer.y < p.y - 3 ||
+                pointer.y > p.y + 3)
+                continue;
             DragOne(view, r, c, partner, side);
         }
     }

@@ -57,7 +57,8 @@ void DrawCurve(const Mesh& mesh, int first, int step, int n, int originX) {
     const int p = std::clamp<int>(settings.splinePrecision, 1, (kSplineLineSamples - 1) / (n - 1));
     const int samples = AkimaCurve(curve.xs, curve.ys, n, p, curve.outX, curve.outY);
     platform::GfxMoveTo(LayoutX(curve.outX[0], originX), LayoutY(curve.outY[0]));
-    for (int k = 1; k < samples; ++k) XorMeshSegment(LayoutX(curve.outX[k], originX), LayoutY(curve.outY[k]));
+    for (int k = 1; k < samples; ++k)
+        XorMeshSegment(LayoutX(curve.outX[k], originX), LayoutY(curve.outY[k]));
 }
 
 void DrawMeshCurves(const Mesh& mesh, int originX) {
@@ -91,16 +92,18 @@ bool SaveToTemporaryFile(SavedMesh& s) {
 
 void ReadBack(SavedMesh& s) {
     static Mesh block;
-    const bool read = s.file != nullptr &&
-                      std::fread(&block, 1, kMeshBlockBytes, s.file) == static_cast<size_t>(kMeshBlockBytes);
+    const bool read = s.file != nullptr && std::fread(&block, 1, kMeshBlockBytes, s.file) ==
+                                               static_cast<size_t>(kMeshBlockBytes);
     CopyMesh(*s.mesh, read ? block : s.copy);
     if (s.file != nullptr) platform::CloseStream(s.file);
     s.file = nullptr;
 }
 
 void DrawOverlay(const Mesh* mesh) {
-    if (mesh == &meshSet.mesh1) DrawLeftMesh();
-    else DrawRightMesh();
+    if (mesh == &meshSet.mesh1)
+        DrawLeftMesh();
+    else
+        DrawRightMesh();
 }
 
 void WaitForButtons(bool down) {

@@ -60,7 +60,8 @@ struct Run {
 Run run;
 
 double Seconds(uint32_t since) {
-    return static_cast<double>(platform::TicksElapsed(since, platform::TickCount())) * platform::kSecondsPerTick;
+    return static_cast<double>(platform::TicksElapsed(since, platform::TickCount())) *
+           platform::kSecondsPerTick;
 }
 
 void AdvanceBar() {
@@ -194,12 +195,14 @@ void ComposeOutputRow(int o, uint8_t* row) {
 size_t FinishedRow(int o, uint8_t* out) {
     const FinishedFrame& f = *run.finished;
     if (!f.packets.empty()) {
-        const size_t n = f.rowStart[static_cast<size_t>(o) + 1] - f.rowStart[static_cast<size_t>(o)];
+        const size_t n =
+            f.rowStart[static_cast<size_t>(o) + 1] - f.rowStart[static_cast<size_t>(o)];
         std::memcpy(out, f.packets.data() + f.rowStart[static_cast<size_t>(o)], n);
         return n;
     }
     const size_t bytes = 3 * static_cast<size_t>(settings.workWidth);
-    std::memcpy(out, f.image.data() + static_cast<size_t>(settings.workHeight - 1 - o) * bytes, bytes);
+    std::memcpy(out, f.image.data() + static_cast<size_t>(settings.workHeight - 1 - o) * bytes,
+                bytes);
     return bytes;
 }
 

@@ -349,7 +349,9 @@ namespace {
 const StorePages* spanPages = nullptr;
 }  // namespace
 
-void ReadSourcesFromPages(const StorePages* pages) { spanPages = pages; }
+void ReadSourcesFromPages(const StorePages* pages) {
+    spanPages = pages;
+}
 
 void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     warpedPixels += static_cast<uint32_t>(xr16 - xl16);

@@ -22,7 +22,9 @@
 
 namespace {
 
-bool WarpDisplayActive() { return settings.colorCount == 256 && settings.warpMode != 0; }
+bool WarpDisplayActive() {
+    return settings.colorCount == 256 && settings.warpMode != 0;
+}
 
 void ShowWarpingBox() {
     FillArea(450, 441, 620, 463, uiColors.face);
@@ -33,7 +35,9 @@ void ShowWarpingBox() {
     DrawText(460, 443, "Warping image...");
 }
 
-void HideWarpingBox() { FillArea(450, 441, 620, 463, uiColors.face); }
+void HideWarpingBox() {
+    FillArea(450, 441, 620, 463, uiColors.face);
+}
 
 void CopyLeftIndexToRight() {
     const int w = settings.workWidth;

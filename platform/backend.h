@@ -8,7 +8,7 @@
 namespace platform {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual const char* Name() const = 0;
 

@@ -13,7 +13,9 @@ std::unique_ptr<Backend>& Slot() {
 
 }  // namespace
 
-void SetBackend(std::unique_ptr<Backend> backend) { Slot() = std::move(backend); }
+void SetBackend(std::unique_ptr<Backend> backend) {
+    Slot() = std::move(backend);
+}
 
 void SelectBackend() {
     std::string name = EnvText("TARVIK_VIDEO", "sdl");
@@ -33,10 +35,14 @@ Backend& CurrentBackend() {
     return *Slot();
 }
 
-bool IsHeadless() { return std::string(CurrentBackend().Name()) == "headless"; }
+bool IsHeadless() {
+    return std::string(CurrentBackend().Name()) == "headless";
+}
 
 #ifndef TARVIK_HAVE_SDL
-std::unique_ptr<Backend> CreateSdlBackend() { return nullptr; }
+std::unique_ptr<Backend> CreateSdlBackend() {
+    return nullptr;
+}
 #endif
 
 }  // namespace platform

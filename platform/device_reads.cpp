@@ -35,14 +35,17 @@ constexpr int kScriptEndedExit = 3;
     TerminateProgram(kScriptEndedExit);
 }
 
-ScriptState& State() { return ScriptRunState(); }
+ScriptState& State() {
+    return ScriptRunState();
+}
 
 // Counts one more read at which the next action cannot be taken; true when it never will be.
 bool Stalled() {
     ScriptState& s = State();
     double now = CurrentBackend().Ticks();
     if (s.stalledReads++ == 0) s.stallStart = now;
-    return s.stalledReads > kStalledReads || (CurrentBackend().HasOwnInput() && now - s.stallStart > kStalledTicks);
+    return s.stalledReads > kStalledReads ||
+           (CurrentBackend().HasOwnInput() && now - s.stallStart > kStalledTicks);
 }
 
 void TakeShot(const ScriptAction& a) {
@@ -50,15 +53,17 @@ void TakeShot(const ScriptAction& a) {
     int width = 0;
     int height = 0;
     if (!HookedCapture(pixels, width, height)) {
-        std::fprintf(stderr, "tarvik: script line %d: no graphics screen to take %s from\n",
-                     a.line, a.file.c_str());
+        std::fprintf(stderr, "tarvik: script line %d: no graphics screen to take %s from\n", a.line,
+                     a.file.c_str());
         return;
     }
     if (!WritePng(a.file, pixels.data(), width, height))
         std::fprintf(stderr, "tarvik: script line %d: cannot write %s\n", a.line, a.file.c_str());
 }
 
-int ToPixel(int layout) { return layout * HookedScreenWidth() / 640; }
+int ToPixel(int layout) {
+    return layout * HookedScreenWidth() / 640;
+}
 
 void ApplyMouse(const ScriptAction& a) {
     switch (a.kind) {
@@ -89,7 +94,8 @@ void NoteIdleRead(Device device, bool blocking) {
     if (device == Device::Keyboard && blocking)
         EndRun("the script has run out while the program waits for a key", nullptr);
     if (device == Device::Mouse && ++s.stalledReads > kIdleReadsAfterEnd)
-        EndRun(s.active ? "the script has run out" : "a headless run without TARVIK_SCRIPT has no input",
+        EndRun(s.active ? "the script has run out"
+                        : "a headless run without TARVIK_SCRIPT has no input",
                nullptr);
 }
 
@@ -102,7 +108,10 @@ bool CanApply(const ScriptAction& a, Device device, bool blocking) {
         if (device == Device::Mouse) {
             if (MouseRangeSet()) return true;
             if (Stalled())
-                EndRun("the script's next action is for the mouse, but the program has not started a mouse (none installed, or still starting up)", &a);
+                EndRun(
+                    "the script's next action is for the mouse, but the program has not started a "
+                    "mouse (none installed, or still starting up)",
+                    &a);
             return false;
         }
         if (device == Device::Keyboard && blocking)
@@ -178,7 +187,9 @@ void Advance(Device device, bool blocking) {
 
 }  // namespace
 
-ScriptState& ScriptRunState() { return emulatedPc.script; }
+ScriptState& ScriptRunState() {
+    return emulatedPc.script;
+}
 
 bool KeySourceExists() {
     if (State().active) return true;
@@ -195,7 +206,8 @@ void NoteDeviceRead(Device device, bool blocking) {
         return;
     }
     // Without a script a headless run has nobody at the mouse: it ends instead of idling.
-    if (device == Device::Mouse && !backend.HasOwnInput() && IsHeadless()) NoteIdleRead(device, blocking);
+    if (device == Device::Mouse && !backend.HasOwnInput() && IsHeadless())
+        NoteIdleRead(device, blocking);
 }
 
 }  // namespace platform

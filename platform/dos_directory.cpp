@@ -11,7 +11,9 @@
 namespace platform {
 namespace {
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
 bool Match(const char* n, const char* p) {
     for (; *p != '\0'; ++p) {
@@ -70,9 +72,12 @@ int FindFirst(const std::string& pattern, uint8_t attributes, FindData& data) {
         if (stat(full.c_str(), &st) != 0) continue;
         FindData f;
         f.name = name;
-        if (S_ISDIR(st.st_mode)) f.attributes |= kAttrDirectory;
-        else if (!S_ISREG(st.st_mode)) f.attributes |= kAttrSystem;
-        else f.attributes |= kAttrArchive;
+        if (S_ISDIR(st.st_mode))
+            f.attributes |= kAttrDirectory;
+        else if (!S_ISREG(st.st_mode))
+            f.attributes |= kAttrSystem;
+        else
+            f.attributes |= kAttrArchive;
         if (name[0] == '.' && name != "..") f.attributes |= kAttrHidden;
         if (access(full.c_str(), W_OK) != 0) f.attributes |= kAttrReadOnly;
         f.size = static_cast<uint32_t>(std::min<long long>(st.st_size, UINT32_MAX));
@@ -97,7 +102,9 @@ int FindFirst(const std::string& pattern, uint8_t attributes, FindData& data) {
     return PopFront(data) ? 0 : -1;
 }
 
-int FindNext(FindData& data) { return PopFront(data) ? 0 : -1; }
+int FindNext(FindData& data) {
+    return PopFront(data) ? 0 : -1;
+}
 
 std::string CurrentDirectory() {
     char buffer[PATH_MAX];
@@ -105,7 +112,9 @@ std::string CurrentDirectory() {
     return buffer;
 }
 
-int ChangeDirectory(const std::string& path) { return chdir(path.c_str()) == 0 ? 0 : -1; }
+int ChangeDirectory(const std::string& path) {
+    return chdir(path.c_str()) == 0 ? 0 : -1;
+}
 
 std::string ExecutableDirectory() {
     char buffer[PATH_MAX];

@@ -14,9 +14,13 @@
 namespace platform {
 namespace {
 
-std::vector<std::FILE*>& Streams() { return emulatedPc.files.streams; }
+std::vector<std::FILE*>& Streams() {
+    return emulatedPc.files.streams;
+}
 
-std::vector<int>& Handles() { return emulatedPc.files.handles; }
+std::vector<int>& Handles() {
+    return emulatedPc.files.handles;
+}
 
 std::FILE* Remember(std::FILE* f) {
     if (f != nullptr) Streams().push_back(f);
@@ -28,7 +32,9 @@ bool Known(int handle) {
     return std::find(h.begin(), h.end(), handle) != h.end();
 }
 
-std::vector<std::string>& Replacements() { return emulatedPc.files.replacements; }
+std::vector<std::string>& Replacements() {
+    return emulatedPc.files.replacements;
+}
 
 void Forget(const std::string& tempPath) {
     auto& p = Replacements();
@@ -46,9 +52,13 @@ std::FILE* OpenStream(const char* path, const char* mode) {
     return Remember(std::fopen(path, mode));
 }
 
-std::FILE* RememberStream(std::FILE* stream) { return Remember(stream); }
+std::FILE* RememberStream(std::FILE* stream) {
+    return Remember(stream);
+}
 
-std::FILE* OpenTempStream() { return Remember(std::tmpfile()); }
+std::FILE* OpenTempStream() {
+    return Remember(std::tmpfile());
+}
 
 int CloseStream(std::FILE* stream) {
     if (stream == nullptr) return EOF;
@@ -67,7 +77,9 @@ void CloseAllFiles() {
     for (const std::string& path : pending) DiscardReplacement(path);
 }
 
-int OpenFileCount() { return static_cast<int>(Streams().size() + Handles().size()); }
+int OpenFileCount() {
+    return static_cast<int>(Streams().size() + Handles().size());
+}
 
 int CreateHandle(const char* path) {
     return RememberHandle(::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
@@ -117,7 +129,8 @@ int CloseHandle(int handle) {
 
 bool BeginReplacement(const std::string& finalPath, std::string& tempPath) {
     const size_t slash = finalPath.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
+    const std::string dir =
+        slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
     std::string pattern = dir + "." + name + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());

@@ -103,7 +103,8 @@ void Release(Manager& m, Registers& regs) {
 }  // namespace
 
 uint8_t* Allocation::Page(int i) const {
-    return kCheckedPages ? checked[static_cast<size_t>(i)] : memory + static_cast<size_t>(i) * kPageSize;
+    return kCheckedPages ? checked[static_cast<size_t>(i)]
+                         : memory + static_cast<size_t>(i) * kPageSize;
 }
 
 bool Allocation::Holds(const uint8_t* p) const {
@@ -146,9 +147,13 @@ void Interrupt67(Registers& regs) {
     }
 }
 
-const char* DeviceNameBytes() { return State().deviceName; }
+const char* DeviceNameBytes() {
+    return State().deviceName;
+}
 
-uint8_t* const* PageFrame() { return State().frame; }
+uint8_t* const* PageFrame() {
+    return State().frame;
+}
 
 const uint8_t* LogicalPage(uint16_t handle, int page) {
     Manager& m = State();

@@ -20,6 +20,8 @@ std::string EnvText(const char* name, const char* fallback) {
     return text != nullptr ? std::string(text) : std::string(fallback);
 }
 
-bool EnvIsSet(const char* name) { return std::getenv(name) != nullptr; }
+bool EnvIsSet(const char* name) {
+    return std::getenv(name) != nullptr;
+}
 
 }  // namespace platform

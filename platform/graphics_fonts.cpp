@@ -7,11 +7,11 @@
 //   glyph CODE ADVANCE STROKES strokes separated by ';', each "x,y x,y ..." from the cell's
 //                              top-left corner, y downward
 // A font is scaled to the requested pixel height and average width, so one file serves every size.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <algorithm>
-#include <deque>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,9 +25,13 @@
 namespace platform {
 namespace {
 
-std::deque<StrokeFont>& Fonts() { return emulatedPc.fonts.fonts; }
+std::deque<StrokeFont>& Fonts() {
+    return emulatedPc.fonts.fonts;
+}
 
-SelectedFont& Current() { return emulatedPc.fonts.selected; }
+SelectedFont& Current() {
+    return emulatedPc.fonts.selected;
+}
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -92,7 +96,9 @@ int OptionNumber(const std::string& options, char key, size_t from) {
     return 0;
 }
 
-int PixelX(double units) { return static_cast<int>(std::lround(units)); }
+int PixelX(double units) {
+    return static_cast<int>(std::lround(units));
+}
 
 }  // namespace
 
@@ -104,7 +110,8 @@ int GfxRegisterFonts(const std::string& pattern) {
     for (int r = FindFirst(pattern, 0, data); r == 0; r = FindNext(data)) {
         // Registering again (the program does after its preview) adds no second copy.
         const std::string path = dir + data.name;
-        if (std::any_of(Fonts().begin(), Fonts().end(), [&](const StrokeFont& f) { return f.path == path; }))
+        if (std::any_of(Fonts().begin(), Fonts().end(),
+                        [&](const StrokeFont& f) { return f.path == path; }))
             continue;
         StrokeFont font;
         if (!LoadFont(path, font)) continue;
@@ -174,8 +181,10 @@ int DrawStrokes(int originX, int originY, const std::string& text) {
             for (size_t i = 0; i + 1 < stroke.points.size(); i += 2) {
                 int x = originX + PixelX((units + stroke.points[i]) * s.scaleX);
                 int y = originY + PixelX(stroke.points[i + 1] * s.scaleY);
-                if (i == 0) GfxLinePixels(x, y, x, y);
-                else if (x != prevX || y != prevY) GfxLinePixels(prevX, prevY, x, y);
+                if (i == 0)
+                    GfxLinePixels(x, y, x, y);
+                else if (x != prevX || y != prevY)
+                    GfxLinePixels(prevX, prevY, x, y);
                 prevX = x;
                 prevY = y;
             }
@@ -194,7 +203,8 @@ void GfxOutTextPixels(int x, int y, const std::string& text) {
 void GfxOutText(const std::string& text) {
     const SelectedFont& s = Current();
     if (s.font == nullptr) return;
-    int units = DrawStrokes(GfxWindowToPixelX(graphicsState.pen.x), GfxWindowToPixelY(graphicsState.pen.y), text);
+    int units = DrawStrokes(GfxWindowToPixelX(graphicsState.pen.x),
+                            GfxWindowToPixelY(graphicsState.pen.y), text);
     // The pen moves past the text, in window units.
     const GraphicsState& gs = graphicsState;
     double advance = PixelX(units * s.scaleX);

@@ -1,14 +1,13 @@
 // Primitives of the graphics library (fonts are in graphics_fonts.cpp).
 #include "platform/graphics_library.h"
 
-#include "platform/line_walk.h"
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/graphics_state.h"
+#include "platform/line_walk.h"
 #include "platform/terminal.h"
 #include "platform/video_adapter.h"
 
@@ -16,9 +15,13 @@ namespace platform {
 
 namespace {
 
-GraphicsState& G() { return graphicsState; }
+GraphicsState& G() {
+    return graphicsState;
+}
 
-bool Graphics() { return videoAdapter.mode != kModeText; }
+bool Graphics() {
+    return videoAdapter.mode != kModeText;
+}
 
 inline void PutValue(int x, int y, int colour) {
     if (videoAdapter.planar) {
@@ -28,8 +31,10 @@ inline void PutValue(int x, int y, int colour) {
         return;
     }
     uint8_t* p = FramePixel(x, y);
-    if (G().writeMode == WriteMode::Xor) *p = static_cast<uint8_t>(*p ^ colour);
-    else *p = static_cast<uint8_t>(colour);
+    if (G().writeMode == WriteMode::Xor)
+        *p = static_cast<uint8_t>(*p ^ colour);
+    else
+        *p = static_cast<uint8_t>(colour);
 }
 
 // One clipped row of a filled rectangle, through the fill mask.
@@ -69,8 +74,12 @@ bool GfxSetVideoMode(int mode) {
     return true;
 }
 
-int GfxScreenWidth() { return videoAdapter.width; }
-int GfxScreenHeight() { return videoAdapter.height; }
+int GfxScreenWidth() {
+    return videoAdapter.width;
+}
+int GfxScreenHeight() {
+    return videoAdapter.height;
+}
 
 void GfxSetWindow(double x1, double y1, double x2, double y2) {
     GraphicsState& g = G();
@@ -96,9 +105,15 @@ int GfxWindowToPixelY(double y) {
     return static_cast<int>((y - g.wy1) * videoAdapter.height * (1.0 / (g.wy2 - g.wy1)));
 }
 
-void GfxSetColor(int colour) { G().colour = colour; }
-int GfxColor() { return G().colour; }
-void GfxSetWriteMode(WriteMode mode) { G().writeMode = mode; }
+void GfxSetColor(int colour) {
+    G().colour = colour;
+}
+int GfxColor() {
+    return G().colour;
+}
+void GfxSetWriteMode(WriteMode mode) {
+    G().writeMode = mode;
+}
 
 void GfxSetFillMask(const uint8_t* mask) {
     GraphicsState& g = G();
@@ -111,7 +126,9 @@ void GfxSetFillMask(const uint8_t* mask) {
     std::memcpy(g.fillMask, mask, sizeof g.fillMask);
 }
 
-void GfxMoveTo(double x, double y) { G().pen = WindowPoint{x, y}; }
+void GfxMoveTo(double x, double y) {
+    G().pen = WindowPoint{x, y};
+}
 
 void GfxLineTo(double x, double y) {
     WindowPoint from = G().pen;
@@ -120,7 +137,9 @@ void GfxLineTo(double x, double y) {
     G().pen = WindowPoint{x, y};
 }
 
-WindowPoint GfxCurrentPosition() { return G().pen; }
+WindowPoint GfxCurrentPosition() {
+    return G().pen;
+}
 
 void GfxLinePixels(int x1, int y1, int x2, int y2) {
     if (!Graphics()) return;
@@ -168,7 +187,9 @@ void GfxSetClipRegion(int x1, int y1, int x2, int y2) {
     g.clipY2 = std::min(videoAdapter.height - 1, std::max(y1, y2));
 }
 
-void GfxResetClipRegion() { GfxSetClipRegion(0, 0, videoAdapter.width - 1, videoAdapter.height - 1); }
+void GfxResetClipRegion() {
+    GfxSetClipRegion(0, 0, videoAdapter.width - 1, videoAdapter.height - 1);
+}
 
 int32_t GfxImageSize(double x1, double y1, double x2, double y2) {
     int w = std::abs(GfxWindowToPixelX(x2) - GfxWindowToPixelX(x1)) + 1;
@@ -205,8 +226,10 @@ void GfxPutImage(double x, double y, const uint8_t* block) {
             int sx = px + c, sy = py + r;
             uint8_t value = *in++;
             if (sx < g.clipX1 || sx > g.clipX2 || sy < g.clipY1 || sy > g.clipY2) continue;
-            if (videoAdapter.planar) SetPlanarPixel(sx, sy, value);
-            else *FramePixel(sx, sy) = value;
+            if (videoAdapter.planar)
+                SetPlanarPixel(sx, sy, value);
+            else
+                *FramePixel(sx, sy) = value;
         }
 }
 
@@ -224,8 +247,14 @@ void GfxRemapAllPalette(const int32_t* colours) {
 
 namespace platform {
 
-void GfxClearTextScreen() { TextClearScreen(); }
-void GfxSetTextPosition(int row, int column) { TextSetPosition(row, column); }
-void GfxOutTextMode(const std::string& text) { TextPrint(text.c_str()); }
+void GfxClearTextScreen() {
+    TextClearScreen();
+}
+void GfxSetTextPosition(int row, int column) {
+    TextSetPosition(row, column);
+}
+void GfxOutTextMode(const std::string& text) {
+    TextPrint(text.c_str());
+}
 
 }  // namespace platform

@@ -13,7 +13,7 @@ namespace {
 constexpr double kTicksPerRead = 1.0 / 256.0;
 
 class HeadlessBackend final : public Backend {
-public:
+  public:
     explicit HeadlessBackend(bool windowsAvailable) : windowsAvailable_(windowsAvailable) {}
     const char* Name() const override { return "headless"; }
     void Pump() override { ticks_ += kTicksPerRead; }
@@ -22,8 +22,10 @@ public:
     void Sleep(double ticks) override { ticks_ += ticks; }
     bool HasOwnInput() const override { return false; }
     void Sound(int frequency) override {
-        if (frequency != 0) LogEvent("sound %d Hz at tick %.0f", frequency, ticks_);
-        else LogEvent("sound off at tick %.0f", ticks_);
+        if (frequency != 0)
+            LogEvent("sound %d Hz at tick %.0f", frequency, ticks_);
+        else
+            LogEvent("sound off at tick %.0f", ticks_);
     }
     bool ShowGraphics(int width, int height) override {
         if (windowsAvailable_) LogEvent("graphics %dx%d", width, height);
@@ -32,7 +34,7 @@ public:
     void ShowText() override {}
     void Present(const uint32_t*, int, int) override {}
 
-private:
+  private:
     bool windowsAvailable_ = true;
     double ticks_ = 0.0;
 };

@@ -13,7 +13,9 @@ namespace {
 // The BIOS buffer holds 15 keys; a key typed into a full buffer is lost (and beeps on a PC).
 constexpr size_t kBufferKeys = 15;
 
-std::deque<int>& Buffer() { return emulatedPc.keys; }
+std::deque<int>& Buffer() {
+    return emulatedPc.keys;
+}
 
 }  // namespace
 
@@ -21,8 +23,12 @@ void PushKey(int code) {
     if (Buffer().size() < kBufferKeys) Buffer().push_back(code);
 }
 
-bool KeyBufferEmpty() { return Buffer().empty(); }
-void ClearKeyBuffer() { Buffer().clear(); }
+bool KeyBufferEmpty() {
+    return Buffer().empty();
+}
+void ClearKeyBuffer() {
+    Buffer().clear();
+}
 
 void FlushKeys() {
     CurrentBackend().Pump();

@@ -35,9 +35,15 @@ bool MouseDriverPresent() {
         CurrentBackend().Sleep(kRestTicks);
     return false;
 }
-void MouseShowCursor() { Mouse().cursorShown = true; }
-void MouseHideCursor() { Mouse().cursorShown = false; }
-bool MouseCursorShown() { return Mouse().cursorShown; }
+void MouseShowCursor() {
+    Mouse().cursorShown = true;
+}
+void MouseHideCursor() {
+    Mouse().cursorShown = false;
+}
+bool MouseCursorShown() {
+    return Mouse().cursorShown;
+}
 
 MouseStatus MouseGetStatus() {
     NoteDeviceRead(Device::Mouse, false);
@@ -67,7 +73,9 @@ void MouseSetRange(int maxX, int maxY) {
     MouseMoveTo(m.hostX, m.hostY);
 }
 
-bool MouseRangeSet() { return Mouse().rangeSet; }
+bool MouseRangeSet() {
+    return Mouse().rangeSet;
+}
 
 void MouseMoveTo(int x, int y) {
     MouseDevice& m = Mouse();
@@ -77,7 +85,9 @@ void MouseMoveTo(int x, int y) {
     m.y = std::clamp(y, 0, m.maxY);
 }
 
-void MouseMoveToPixel(int x, int y) { MouseMoveTo(x * Mouse().xUnitsPerPixel, y); }
+void MouseMoveToPixel(int x, int y) {
+    MouseMoveTo(x * Mouse().xUnitsPerPixel, y);
+}
 
 void MouseModeSet(int mode, int width, int height) {
     MouseDevice& m = Mouse();
@@ -107,8 +117,12 @@ bool MouseCursorPixel(int& x, int& y) {
     return true;
 }
 
-void MouseSetButtons(int buttons) { Mouse().buttons = buttons & 3; }
+void MouseSetButtons(int buttons) {
+    Mouse().buttons = buttons & 3;
+}
 
-void ResetMouse() { Mouse() = MouseDevice{}; }
+void ResetMouse() {
+    Mouse() = MouseDevice{};
+}
 
 }  // namespace platform

@@ -45,8 +45,12 @@ bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels, int& width,
 
 #else
 
-bool WritePng(const std::string&, const uint32_t*, int, int) { return false; }
-bool ReadPng(const std::string&, std::vector<uint32_t>&, int&, int&) { return false; }
+bool WritePng(const std::string&, const uint32_t*, int, int) {
+    return false;
+}
+bool ReadPng(const std::string&, std::vector<uint32_t>&, int&, int&) {
+    return false;
+}
 
 #endif
 

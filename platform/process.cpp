@@ -15,14 +15,17 @@ std::vector<void (*)()>& Handlers() {
     return handlers;
 }
 
-
 void (*endGuard)(int) = nullptr;
 
 }  // namespace
 
-void AtProgramEnd(void (*handler)()) { Handlers().push_back(handler); }
+void AtProgramEnd(void (*handler)()) {
+    Handlers().push_back(handler);
+}
 
-void SetProgramEndGuard(void (*guard)(int exitCode)) { endGuard = guard; }
+void SetProgramEndGuard(void (*guard)(int exitCode)) {
+    endGuard = guard;
+}
 
 void GuardProgramEnd(int exitCode) {
     if (endGuard != nullptr) endGuard(exitCode);

@@ -5,11 +5,15 @@
 namespace platform {
 namespace {
 
-bool& Pending() { return emulatedPc.quitRequested; }
+bool& Pending() {
+    return emulatedPc.quitRequested;
+}
 
 }  // namespace
 
-void RequestQuit() { Pending() = true; }
+void RequestQuit() {
+    Pending() = true;
+}
 
 bool TakeQuitRequest() {
     bool was = Pending();

@@ -20,12 +20,18 @@ bool ParseInt(std::istringstream& in, int& value) {
 }
 
 bool KeyCode(const std::string& word, int& code) {
-    if (word == "Enter") code = kKeyEnter;
-    else if (word == "Esc") code = kKeyEsc;
-    else if (word == "Backspace") code = kKeyBackspace;
-    else if (word == "Space") code = ' ';
-    else if (word.size() == 1) code = static_cast<unsigned char>(word[0]);
-    else return false;
+    if (word == "Enter")
+        code = kKeyEnter;
+    else if (word == "Esc")
+        code = kKeyEsc;
+    else if (word == "Backspace")
+        code = kKeyBackspace;
+    else if (word == "Space")
+        code = ' ';
+    else if (word.size() == 1)
+        code = static_cast<unsigned char>(word[0]);
+    else
+        return false;
     return true;
 }
 
@@ -54,10 +60,14 @@ bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& o
         std::string which;
         in >> which;
         a.kind = ActionKind::Press;
-        if (which == "left") a.x = 1;
-        else if (which == "right") a.x = 2;
-        else if (which == "both") a.x = 3;
-        else return false;
+        if (which == "left")
+            a.x = 1;
+        else if (which == "right")
+            a.x = 2;
+        else if (which == "both")
+            a.x = 3;
+        else
+            return false;
         if (!noMore()) return false;
         out.push_back(a);
     } else if (verb == "release") {
@@ -151,7 +161,9 @@ void LoadScriptFromEnvironment() {
     UseScript(std::move(actions));
 }
 
-bool ScriptActive() { return ScriptRunState().active; }
+bool ScriptActive() {
+    return ScriptRunState().active;
+}
 
 void UseScript(std::vector<ScriptAction> actions) {
     ScriptState& s = ScriptRunState();
@@ -160,6 +172,8 @@ void UseScript(std::vector<ScriptAction> actions) {
     s.actions = std::move(actions);
 }
 
-void ClearScript() { ScriptRunState() = ScriptState{}; }
+void ClearScript() {
+    ScriptRunState() = ScriptState{};
+}
 
 }  // namespace platform

@@ -16,7 +16,7 @@ enum class ActionKind { MoveLayout, MovePixel, Press, Release, Key, Wait, Shot }
 
 struct ScriptAction {
     ActionKind kind = ActionKind::Wait;
-    int x = 0;         // position, key code, button bits or ticks
+    int x = 0;  // position, key code, button bits or ticks
     int y = 0;
     std::string file;  // shot
     int line = 0;      // line of the script, for messages
@@ -24,8 +24,7 @@ struct ScriptAction {
 };
 
 // Parses a script; on a malformed line returns false with a message naming it.
-bool ParseScript(const std::string& source, std::vector<ScriptAction>& actions,
-                 std::string& error);
+bool ParseScript(const std::string& source, std::vector<ScriptAction>& actions, std::string& error);
 
 // Loads TARVIK_SCRIPT when it is set; ends the run with a message when it cannot be read.
 void LoadScriptFromEnvironment();

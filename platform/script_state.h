@@ -15,7 +15,7 @@ struct ScriptState {
     double waitStart = 0.0;
     long stalledReads = 0;  // reads of another device while the next action waits for its own
     double stallStart = 0.0;
-    int holdReads = 0;      // mouse reads that keep the current state before the next action
+    int holdReads = 0;  // mouse reads that keep the current state before the next action
     double holdStart = 0.0;
 };
 

@@ -52,7 +52,7 @@ class SdlBackend;
 SdlBackend* active = nullptr;
 
 class SdlBackend final : public Backend {
-public:
+  public:
     SdlBackend() {
         active = this;
         start_ = SDL_GetPerformanceCounter();
@@ -121,13 +121,15 @@ public:
     }
 
     void Present(const uint32_t* pixels, int width, int height) override {
-        if (renderer_ == nullptr || width != state_.logicalWidth || height != state_.logicalHeight) return;
+        if (renderer_ == nullptr || width != state_.logicalWidth || height != state_.logicalHeight)
+            return;
         const WindowRect& v = view_;
         bool shrink = v.w < width || v.h < height;
         int tw = shrink ? v.w : width, th = shrink ? v.h : height;
         if (texture_ == nullptr || tw != textureWidth_ || th != textureHeight_) {
             if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                         SDL_TEXTUREACCESS_STREAMING, tw, th);
             if (texture_ == nullptr) return;
             SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
             textureWidth_ = tw;
@@ -136,9 +138,11 @@ public:
         if (shrink) {
             scaled_.resize(static_cast<size_t>(tw) * th);
             shrinker_.Shrink(pixels, width, height, scaled_.data(), tw, th);
-            SDL_UpdateTexture(texture_, nullptr, scaled_.data(), tw * static_cast<int>(sizeof(uint32_t)));
+            SDL_UpdateTexture(texture_, nullptr, scaled_.data(),
+                              tw * static_cast<int>(sizeof(uint32_t)));
         } else {
-            SDL_UpdateTexture(texture_, nullptr, pixels, width * static_cast<int>(sizeof(uint32_t)));
+            SDL_UpdateTexture(texture_, nullptr, pixels,
+                              width * static_cast<int>(sizeof(uint32_t)));
         }
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -162,7 +166,7 @@ public:
         return state_;
     }
 
-private:
+  private:
     double Seconds() const {
         return static_cast<double>(SDL_GetPerformanceCounter() - start_) /
                static_cast<double>(SDL_GetPerformanceFrequency());
@@ -174,7 +178,8 @@ private:
         SDL_GetGlobalMouseState(&mx, &my);
         for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
             SDL_Rect b;
-            if (SDL_GetDisplayBounds(i, &b) == 0 && mx >= b.x && mx < b.x + b.w && my >= b.y && my < b.y + b.h)
+            if (SDL_GetDisplayBounds(i, &b) == 0 && mx >= b.x && mx < b.x + b.w && my >= b.y &&
+                my < b.y + b.h)
                 display = i;
         }
         SDL_Rect r;
@@ -187,7 +192,8 @@ private:
     // enlarged by a whole factor when there is room, shrunk with its aspect kept when not.
     void FitWindow(int width, int height, int top, int left, int bottom, int right) {
         WindowRect area = UsableArea();
-        WindowRect size = WindowSizeFor(width, height, area.w - left - right, area.h - top - bottom);
+        WindowRect size =
+            WindowSizeFor(width, height, area.w - left - right, area.h - top - bottom);
         WindowRect outer = PlaceWindow(area, size.w + left + right, size.h + top + bottom);
         SDL_SetWindowSize(window_, size.w, size.h);
         SDL_SetWindowPosition(window_, outer.x + left, outer.y + top);
@@ -198,7 +204,8 @@ private:
     void FitToFrame() {
         if (!framePending_ || !state_.shown) return;
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0) {
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+            top + left + bottom + right == 0) {
             if (Seconds() - openedAt_ > 2.0) framePending_ = false;
             return;
         }
@@ -207,7 +214,8 @@ private:
         int x = 0, y = 0, w = 0, h = 0;
         SDL_GetWindowPosition(window_, &x, &y);
         SDL_GetWindowSize(window_, &w, &h);
-        if (x - left < area.x || y - top < area.y || x + w + right > area.x + area.w || y + h + bottom > area.y + area.h)
+        if (x - left < area.x || y - top < area.y || x + w + right > area.x + area.w ||
+            y + h + bottom > area.y + area.h)
             FitWindow(state_.logicalWidth, state_.logicalHeight, top, left, bottom, right);
     }
 
@@ -224,7 +232,8 @@ private:
         if (state_.logicalWidth <= 0) return;
         int ww = 0, wh = 0, ow = 0, oh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
-        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ww > 0 && wh > 0 && (ow != ww || oh != wh)) {
+        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ww > 0 && wh > 0 &&
+            (ow != ww || oh != wh)) {
             wx = static_cast<int>(static_cast<long long>(wx) * ow / ww);
             wy = static_cast<int>(static_cast<long long>(wy) * oh / wh);
         }
@@ -251,7 +260,8 @@ private:
         // Without a display SDL falls back to drivers that show nothing. A window nobody can
         // see would leave the program waiting for ever, so they count only when asked for.
         const char* driver = SDL_GetCurrentVideoDriver();
-        bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                               std::strcmp(driver, "dummy") == 0);
         if (invisible && std::getenv("SDL_VIDEODRIVER") == nullptr) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return NoWindow("no display");
@@ -265,7 +275,8 @@ private:
         framePending_ = true;
         openedAt_ = Seconds();
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ == nullptr)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_ == nullptr) {
             std::string why = SDL_GetError();
             SDL_DestroyWindow(window_);
@@ -339,7 +350,8 @@ private:
                     UpdateView();
                     PresentEmulatedScreen(true);
                 }
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED && state_.shown) PresentEmulatedScreen(true);
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED && state_.shown)
+                    PresentEmulatedScreen(true);
                 break;
             case SDL_TEXTINPUT:
                 for (const char* c = e.text.text; *c != '\0'; ++c)
@@ -348,11 +360,20 @@ private:
             case SDL_KEYDOWN:
                 switch (e.key.keysym.sym) {
                     case SDLK_RETURN:
-                    case SDLK_KP_ENTER: PushKey(kKeyEnter); break;
-                    case SDLK_BACKSPACE: PushKey(kKeyBackspace); break;
-                    case SDLK_ESCAPE: PushKey(kKeyEsc); break;
-                    case SDLK_TAB: PushKey(9); break;
-                    default: break;
+                    case SDLK_KP_ENTER:
+                        PushKey(kKeyEnter);
+                        break;
+                    case SDLK_BACKSPACE:
+                        PushKey(kKeyBackspace);
+                        break;
+                    case SDLK_ESCAPE:
+                        PushKey(kKeyEsc);
+                        break;
+                    case SDLK_TAB:
+                        PushKey(9);
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -387,10 +408,10 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
-    WindowRect view_;                  // where the emulated screen is drawn in the window
+    WindowRect view_;  // where the emulated screen is drawn in the window
     ScreenShrinker shrinker_;
-    std::vector<uint32_t> scaled_;     // the screen shrunk to the view
-    bool framePending_ = false;        // the window manager's frame not yet taken into account
+    std::vector<uint32_t> scaled_;  // the screen shrunk to the view
+    bool framePending_ = false;     // the window manager's frame not yet taken into account
     double openedAt_ = 0.0;
     SDL_AudioDeviceID audio_ = 0;
     Uint64 start_ = 0;
@@ -411,7 +432,9 @@ std::unique_ptr<Backend> CreateSdlBackend() {
     return std::make_unique<SdlBackend>();
 }
 
-SdlWindowState SdlBackendState() { return active != nullptr ? active->State() : SdlWindowState{}; }
+SdlWindowState SdlBackendState() {
+    return active != nullptr ? active->State() : SdlWindowState{};
+}
 
 void SdlPushCloseEvent() {
     SDL_Event e{};

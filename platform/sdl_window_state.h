@@ -21,7 +21,7 @@ struct SdlWindowState {
     int viewWidth = 0;
     int viewHeight = 0;
     int presents = 0;
-    int mouseMotions = 0;  // pointer movements the window has taken
+    int mouseMotions = 0;      // pointer movements the window has taken
     unsigned centrePixel = 0;  // 0xRRGGBB of the emulated screen's centre as last presented
 };
 

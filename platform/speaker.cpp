@@ -10,7 +10,9 @@ namespace {
 
 constexpr long kPitClock = 1193180;
 
-SpeakerPorts& Ports() { return emulatedPc.speaker; }
+SpeakerPorts& Ports() {
+    return emulatedPc.speaker;
+}
 
 void Update() {
     SpeakerPorts& p = Ports();
@@ -31,8 +33,10 @@ void OutPort(uint16_t port, uint8_t value) {
             p.lowByteNext = true;
             break;
         case 0x42:
-            if (p.lowByteNext) p.divisor = static_cast<uint16_t>((p.divisor & 0xFF00) | value);
-            else p.divisor = static_cast<uint16_t>((p.divisor & 0x00FF) | (value << 8));
+            if (p.lowByteNext)
+                p.divisor = static_cast<uint16_t>((p.divisor & 0xFF00) | value);
+            else
+                p.divisor = static_cast<uint16_t>((p.divisor & 0x00FF) | (value << 8));
             p.lowByteNext = !p.lowByteNext;
             break;
         case 0x61:
@@ -44,7 +48,9 @@ void OutPort(uint16_t port, uint8_t value) {
     Update();
 }
 
-uint8_t InPort(uint16_t port) { return port == 0x61 ? Ports().port61 : 0xFF; }
+uint8_t InPort(uint16_t port) {
+    return port == 0x61 ? Ports().port61 : 0xFF;
+}
 
 void Beep(int frequency, int ticks) {
     if (frequency <= 0) return;
@@ -54,7 +60,8 @@ void Beep(int frequency, int ticks) {
     OutPort(0x42, static_cast<uint8_t>((divisor >> 8) & 0xFF));
     OutPort(0x61, static_cast<uint8_t>(InPort(0x61) | 3));
     uint32_t start = TickCount();
-    while (TicksElapsed(start, TickCount()) < static_cast<uint32_t>(ticks)) CurrentBackend().Sleep(0.25);
+    while (TicksElapsed(start, TickCount()) < static_cast<uint32_t>(ticks))
+        CurrentBackend().Sleep(0.25);
     OutPort(0x61, static_cast<uint8_t>(InPort(0x61) & ~3));
     LogEvent("beep %d Hz %d ticks", frequency, ticks);
 }

@@ -1,19 +1,20 @@
 #include "platform/svga_kit.h"
 
-#include "platform/line_walk.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/emulated_pc.h"
+#include "platform/line_walk.h"
 #include "platform/mouse_driver.h"
 #include "platform/video_adapter.h"
 
 namespace platform {
 namespace {
 
-SvgaKitState& Kit() { return emulatedPc.svgaKit; }
+SvgaKitState& Kit() {
+    return emulatedPc.svgaKit;
+}
 
 bool KitReady() {
     return Kit().width != 0 && !videoAdapter.planar && videoAdapter.mode != kModeText &&
@@ -29,7 +30,10 @@ int SvgaWhichVga() {
 }
 
 bool SvgaSetMode(int width) {
-    int mode = width == 1024 ? kModeVesa1024 : width == 800 ? kModeVesa800 : width == 640 ? kModeVesa640 : 0;
+    int mode = width == 1024  ? kModeVesa1024
+               : width == 800 ? kModeVesa800
+               : width == 640 ? kModeVesa640
+                              : 0;
     if (mode == 0) return false;
     if (videoAdapter.mode != mode && !BiosSetVideoMode(mode)) return false;
     Kit().width = videoAdapter.width;
@@ -54,9 +58,13 @@ void SvgaDrawLine(KitDrawMode mode, int colour, int x1, int y1, int x2, int y2) 
     });
 }
 
-bool SvgaMouseDetect() { return MouseDriverPresent(); }
+bool SvgaMouseDetect() {
+    return MouseDriverPresent();
+}
 
-void SvgaMouseEnter() { Kit().mouseEntered = true; }
+void SvgaMouseEnter() {
+    Kit().mouseEntered = true;
+}
 
 void SvgaMouseRange(int x1, int y1, int x2, int y2) {
     (void)x1;

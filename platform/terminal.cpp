@@ -85,10 +85,16 @@ void TextProgress(int row, int column, const char* text, bool final) {
     if (final) TextPrintf("%s\n", text);
 }
 
-bool InTextMode() { return emulatedPc.textMode; }
-void SetInTextMode(bool textMode) { emulatedPc.textMode = textMode; }
+bool InTextMode() {
+    return emulatedPc.textMode;
+}
+void SetInTextMode(bool textMode) {
+    emulatedPc.textMode = textMode;
+}
 
-bool TerminalCanDeliverKeys() { return emulatedPc.textMode && StdinIsTerminal(); }
+bool TerminalCanDeliverKeys() {
+    return emulatedPc.textMode && StdinIsTerminal();
+}
 
 void PumpTerminalKeys() {
     if (!TerminalCanDeliverKeys()) return;

@@ -26,8 +26,8 @@ struct ModeShape {
 };
 
 constexpr ModeShape kModes[] = {
-    {kModeVga16, 640, 480, true, false},      {kModeVga256, 320, 200, false, false},
-    {kModeVesa640, 640, 480, false, true},    {kModeVesa800, 800, 600, false, true},
+    {kModeVga16, 640, 480, true, false},     {kModeVga256, 320, 200, false, false},
+    {kModeVesa640, 640, 480, false, true},   {kModeVesa800, 800, 600, false, true},
     {kModeVesa1024, 1024, 768, false, true},
 };
 
@@ -63,10 +63,10 @@ void EnsureConfigured() {
 
 // The power-on palette of a VGA: the 16 EGA colours, then a grey ramp.
 void LoadDefaultDac() {
-    static const uint8_t ega[16][3] = {
-        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    static const uint8_t ega[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                       {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                       {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                       {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c)
             videoAdapter.dac.rgb[i][c] =
@@ -88,9 +88,8 @@ void ConfigureVideoAdapter(const std::vector<int>& vesaModes, int granularityKb)
         const ModeShape* shape = FindShape(m);
         if (shape != nullptr && shape->vesa) videoAdapter.vesaModes.push_back(m);
     }
-    videoAdapter.granularityKb = granularityKb > 0 && granularityKb <= 64 && 64 % granularityKb == 0
-                                     ? granularityKb
-                                     : 64;
+    videoAdapter.granularityKb =
+        granularityKb > 0 && granularityKb <= 64 && 64 % granularityKb == 0 ? granularityKb : 64;
 }
 
 bool BiosSetVideoMode(int mode) {
@@ -142,7 +141,7 @@ bool VesaControllerInfo(uint8_t* block) {
     if (videoAdapter.vesaModes.empty()) return false;
     std::memset(block, 0, 256);
     std::memcpy(block, "VESA", 4);
-    PutWord(block, 4, 0x0102);                                  // version 1.2
+    PutWord(block, 4, 0x0102);                                              // version 1.2
     PutWord(block, 18, static_cast<uint32_t>(1024 * 1024 / kWindowBytes));  // 64 KB blocks
     return true;
 }
@@ -153,16 +152,16 @@ bool VesaModeInfo(int mode, uint8_t* block) {
     if (std::find(v.vesaModes.begin(), v.vesaModes.end(), mode) == v.vesaModes.end()) return false;
     const ModeShape* shape = FindShape(mode);
     std::memset(block, 0, 256);
-    PutWord(block, 0, 0x009B);                              // supported, colour, graphics
-    block[2] = 0x07;                                        // window A readable and writable
+    PutWord(block, 0, 0x009B);  // supported, colour, graphics
+    block[2] = 0x07;            // window A readable and writable
     PutWord(block, 4, static_cast<uint32_t>(v.granularityKb));
-    PutWord(block, 6, 64);                                  // window size in KB
+    PutWord(block, 6, 64);  // window size in KB
     PutWord(block, 8, 0xA000);
     PutWord(block, 16, static_cast<uint32_t>(shape->width));
     PutWord(block, 18, static_cast<uint32_t>(shape->width));
     PutWord(block, 20, static_cast<uint32_t>(shape->height));
-    block[25] = 8;                                          // bits per pixel
-    block[27] = 4;                                          // packed pixel
+    block[25] = 8;  // bits per pixel
+    block[27] = 4;  // packed pixel
     return true;
 }
 
@@ -181,9 +180,13 @@ void BiosSetDacBlock(int first, int count, const uint8_t* rgb) {
             videoAdapter.dac.rgb[first + i][c] = static_cast<uint8_t>(rgb[3 * i + c] & 0x3F);
 }
 
-void BiosSetOverscan(uint8_t colour) { videoAdapter.overscan = colour; }
+void BiosSetOverscan(uint8_t colour) {
+    videoAdapter.overscan = colour;
+}
 
-uint8_t* VideoWindow() { return videoAdapter.frame.data() + videoAdapter.bankOffset; }
+uint8_t* VideoWindow() {
+    return videoAdapter.frame.data() + videoAdapter.bankOffset;
+}
 
 void PlanarWrite(uint32_t offset, const uint8_t* bytes, uint32_t n) {
     VideoAdapter& v = videoAdapter;
@@ -204,15 +207,20 @@ uint8_t PlanarRead(uint32_t offset) {
 void VideoOutPort(uint16_t port, uint8_t value) {
     VideoAdapter& v = videoAdapter;
     switch (port) {
-        case 0x3C4: v.sequencerIndex = value; break;
+        case 0x3C4:
+            v.sequencerIndex = value;
+            break;
         case 0x3C5:
             if (v.sequencerIndex == 2) v.mapMask = static_cast<uint8_t>(value & 0x0F);
             break;
-        case 0x3CE: v.graphicsIndex = value; break;
+        case 0x3CE:
+            v.graphicsIndex = value;
+            break;
         case 0x3CF:
             if (v.graphicsIndex == 4) v.readMap = static_cast<uint8_t>(value & 3);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -230,7 +238,8 @@ uint8_t PlanarPixel(int x, int y) {
     size_t offset = static_cast<size_t>(y) * 80 + static_cast<size_t>(x >> 3);
     int bit = 7 - (x & 7);
     uint8_t c = 0;
-    for (int p = 0; p < 4; ++p) c = static_cast<uint8_t>(c | (((v.planes[p][offset] >> bit) & 1) << p));
+    for (int p = 0; p < 4; ++p)
+        c = static_cast<uint8_t>(c | (((v.planes[p][offset] >> bit) & 1) << p));
     return c;
 }
 
@@ -239,12 +248,16 @@ void SetPlanarPixel(int x, int y, uint8_t colour) {
     size_t offset = static_cast<size_t>(y) * 80 + static_cast<size_t>(x >> 3);
     uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
     for (int p = 0; p < 4; ++p) {
-        if (colour & (1 << p)) v.planes[p][offset] = static_cast<uint8_t>(v.planes[p][offset] | mask);
-        else v.planes[p][offset] = static_cast<uint8_t>(v.planes[p][offset] & ~mask);
+        if (colour & (1 << p))
+            v.planes[p][offset] = static_cast<uint8_t>(v.planes[p][offset] | mask);
+        else
+            v.planes[p][offset] = static_cast<uint8_t>(v.planes[p][offset] & ~mask);
     }
 }
 
-int VideoLayoutWidth() { return videoAdapter.mode == kModeText ? 640 : videoAdapter.width; }
+int VideoLayoutWidth() {
+    return videoAdapter.mode == kModeText ? 640 : videoAdapter.width;
+}
 
 bool CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) {
     const VideoAdapter& v = videoAdapter;
@@ -255,7 +268,8 @@ bool CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) {
     for (int i = 0; i < 256; ++i) {
         // 6-bit DAC values widen to 8 bits as the DAC's converter does: 63 is full brightness.
         auto widen = [](uint8_t c) { return static_cast<uint32_t>((c << 2) | (c >> 4)); };
-        colours[i] = widen(v.dac.rgb[i][0]) << 16 | widen(v.dac.rgb[i][1]) << 8 | widen(v.dac.rgb[i][2]);
+        colours[i] =
+            widen(v.dac.rgb[i][0]) << 16 | widen(v.dac.rgb[i][1]) << 8 | widen(v.dac.rgb[i][2]);
     }
     pixels.resize(static_cast<size_t>(width) * height);
     if (v.planar) {
@@ -268,8 +282,8 @@ bool CaptureScreen(std::vector<uint32_t>& pixels, int& width, int& height) {
                 uint32_t* out = pixels.data() + static_cast<size_t>(y) * width + bx * 8;
                 for (int i = 0; i < 8; ++i) {
                     int bit = 7 - i;
-                    int c = ((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) | (((b2 >> bit) & 1) << 2) |
-                            (((b3 >> bit) & 1) << 3);
+                    int c = ((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) |
+                            (((b2 >> bit) & 1) << 2) | (((b3 >> bit) & 1) << 3);
                     out[i] = colours[c];
                 }
             }

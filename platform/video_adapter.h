@@ -35,15 +35,15 @@ struct VideoDac {
 
 struct VideoAdapter {
     bool configured = false;
-    std::vector<int> vesaModes;      // the VESA modes the BIOS offers; empty: no VESA BIOS
+    std::vector<int> vesaModes;  // the VESA modes the BIOS offers; empty: no VESA BIOS
     int32_t granularityKb = 64;
     int mode = kModeText;
     int width = 0;
     int height = 0;
     bool planar = false;
-    int32_t bankOffset = 0;           // window A's start in the frame buffer, in bytes
-    std::vector<uint8_t> frame;       // 8-bit modes: the linear frame buffer (plus a window of slack)
-    std::vector<uint8_t> planes[4];   // mode 12h: four planes of 80 bytes a line
+    int32_t bankOffset = 0;      // window A's start in the frame buffer, in bytes
+    std::vector<uint8_t> frame;  // 8-bit modes: the linear frame buffer (plus a window of slack)
+    std::vector<uint8_t> planes[4];  // mode 12h: four planes of 80 bytes a line
     uint8_t sequencerIndex = 0;
     uint8_t mapMask = 0x0F;
     uint8_t graphicsIndex = 0;

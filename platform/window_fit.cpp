@@ -7,7 +7,9 @@ namespace platform {
 namespace {
 
 // a / b rounded toward minus infinity (b > 0).
-int FloorDiv(long long a, long long b) { return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b)); }
+int FloorDiv(long long a, long long b) {
+    return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b));
+}
 
 // The largest size of modeW x modeH's aspect within outW x outH.
 void FitAspect(int modeW, int modeH, int outW, int outH, int& w, int& h) {
@@ -51,7 +53,8 @@ WindowRect ScreenViewport(int modeW, int modeH, int outW, int outH) {
     return r;
 }
 
-void DrawableToScreen(const WindowRect& view, int modeW, int modeH, int x, int y, int& px, int& py) {
+void DrawableToScreen(const WindowRect& view, int modeW, int modeH, int x, int y, int& px,
+                      int& py) {
     // Pixel centres: drawable pixel x covers [x, x + 1) and shows the source under x + 0.5.
     px = FloorDiv((2LL * (x - view.x) + 1) * modeW, 2LL * view.w);
     py = FloorDiv((2LL * (y - view.y) + 1) * modeH, 2LL * view.h);
@@ -61,7 +64,8 @@ void DrawableToScreen(const WindowRect& view, int modeW, int modeH, int x, int y
 
 // In units where a source pixel is `dst` long and a destination pixel `src` long, source pixel j
 // spans [j dst, (j + 1) dst) and destination pixel i spans [i src, (i + 1) src).
-void ScreenShrinker::MakeTaps(int src, int dst, std::vector<Tap>& taps, std::vector<uint32_t>& weights) {
+void ScreenShrinker::MakeTaps(int src, int dst, std::vector<Tap>& taps,
+                              std::vector<uint32_t>& weights) {
     taps.assign(static_cast<size_t>(dst), Tap{});
     weights.clear();
     for (int i = 0; i < dst; ++i) {
@@ -78,7 +82,8 @@ void ScreenShrinker::MakeTaps(int src, int dst, std::vector<Tap>& taps, std::vec
     }
 }
 
-void ScreenShrinker::Shrink(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH) {
+void ScreenShrinker::Shrink(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW,
+                            int dstH) {
     if (srcW != srcW_ || dstW != dstW_) MakeTaps(srcW, dstW, xTaps_, xWeights_);
     if (srcH != srcH_ || dstH != dstH_) MakeTaps(srcH, dstH, yTaps_, yWeights_);
     srcW_ = srcW, srcH_ = srcH, dstW_ = dstW, dstH_ = dstH;
@@ -118,7 +123,9 @@ void ScreenShrinker::Shrink(const uint32_t* src, int srcW, int srcH, uint32_t* d
                 g += wx[k] * p[3 * k + 1];
                 b += wx[k] * p[3 * k + 2];
             }
-            auto divide = [&](uint32_t sum) { return static_cast<uint32_t>((static_cast<Wide>(sum) * reciprocal) >> 64); };
+            auto divide = [&](uint32_t sum) {
+                return static_cast<uint32_t>((static_cast<Wide>(sum) * reciprocal) >> 64);
+            };
             out[x] = divide(r) << 16 | divide(g) << 8 | divide(b);
         }
     }

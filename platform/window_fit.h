@@ -36,21 +36,22 @@ void DrawableToScreen(const WindowRect& view, int modeW, int modeH, int x, int y
 // adds to the destination pixels it overlaps by the part it covers, so thin strokes of text
 // stay visible as lighter lines instead of dropping out. For screens of up to 16 million pixels.
 class ScreenShrinker {
-public:
+  public:
     void Shrink(const uint32_t* src, int srcW, int srcH, uint32_t* dst, int dstW, int dstH);
 
-private:
+  private:
     struct Tap {
-        int first = 0;   // first source index
-        int count = 0;   // source indexes it covers
-        size_t at = 0;   // their weights in `weights`, which sum to the source size
+        int first = 0;  // first source index
+        int count = 0;  // source indexes it covers
+        size_t at = 0;  // their weights in `weights`, which sum to the source size
     };
     static void MakeTaps(int src, int dst, std::vector<Tap>& taps, std::vector<uint32_t>& weights);
 
     int srcW_ = 0, srcH_ = 0, dstW_ = 0, dstH_ = 0;
     std::vector<Tap> xTaps_, yTaps_;
     std::vector<uint32_t> xWeights_, yWeights_;
-    std::vector<uint32_t> columns_;  // one destination row's sums down each source column, per channel
+    std::vector<uint32_t>
+        columns_;  // one destination row's sums down each source column, per channel
 };
 
 }  // namespace platform

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <cstring>
 #include <random>
 
 #include "anim/tga_to_fli.h"
@@ -240,7 +240,8 @@ TEST(FliDecoders, FailuresAreToldAndCostNoEarlierAnimation) {
         EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == earlier)
             << "the earlier animation is kept";
         int files = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk.path)) ++files;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk.path))
+            ++files;
         EXPECT_EQ(files, 1) << "no temporary file is left";
     }
 }

@@ -32,7 +32,8 @@ TEST(MemoryProcess, EveryLimitEndsWithTheMessageOrTheRun) {
         fs::create_directory(dir2);
         const std::string command =
             "cd '" + dir2 + "' && ulimit -v " + std::to_string(limit) +
-            " && TARVIK_VIDEO=headless TARVIK_VESA_MODES=101 TARVIK_EMS_PAGES=2600 TARVIK_SCRIPT='" +
+            " && TARVIK_VIDEO=headless TARVIK_VESA_MODES=101 TARVIK_EMS_PAGES=2600 "
+            "TARVIK_SCRIPT='" +
             dir + "/script' timeout 60 '" + TARVIK_EXE + "' '" + SourcePath("samples/FACE.TGA") +
             "' '" + SourcePath("samples/CAT.TGA") + "' /640 /RX 2000 /RY 1500 >out.txt 2>&1";
         const int status = std::system(command.c_str());

@@ -17,7 +17,9 @@ void Script(const std::string& text) {
     platform::UseScript(std::move(actions));
 }
 
-bool SameMesh(const Mesh& a, const Mesh& b) { return std::memcmp(&a, &b, sizeof(Mesh)) == 0; }
+bool SameMesh(const Mesh& a, const Mesh& b) {
+    return std::memcmp(&a, &b, sizeof(Mesh)) == 0;
+}
 
 }  // namespace
 

@@ -70,8 +70,8 @@ void ExpectEveryStepRedrawn(const char* mode, const std::vector<Step>& steps = S
     std::string script = "move 320 240\n";
     for (size_t k = 0; k < steps.size(); ++k) {
         std::string n = std::to_string(k);
-        script += steps[k].actions + "move 600 470\nwait 1\nshot a" + n + ".png\npress both\nrelease\n" +
-                  "move 600 470\nwait 1\nshot b" + n + ".png\n";
+        script += steps[k].actions + "move 600 470\nwait 1\nshot a" + n +
+                  ".png\npress both\nrelease\n" + "move 600 470\nwait 1\nshot b" + n + ".png\n";
     }
     script += "click 100 384\nkey y\n";
     std::string dir;
@@ -97,10 +97,18 @@ void ExpectEveryStepRedrawn(const char* mode, const std::vector<Step>& steps = S
 
 }  // namespace
 
-TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt1024) { ExpectEveryStepRedrawn("/1024"); }
-TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt800) { ExpectEveryStepRedrawn("/800"); }
-TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt640) { ExpectEveryStepRedrawn("/640"); }
-TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt640x16) { ExpectEveryStepRedrawn("/640-16"); }
+TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt1024) {
+    ExpectEveryStepRedrawn("/1024");
+}
+TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt800) {
+    ExpectEveryStepRedrawn("/800");
+}
+TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt640) {
+    ExpectEveryStepRedrawn("/640");
+}
+TEST(SessionDragScreens, EveryStepEqualsAFreshRedrawAt640x16) {
+    ExpectEveryStepRedrawn("/640-16");
+}
 
 // In warp mode the right panel shows the first image warped; a drag re-warps the cells around
 // the point and redraws their part of the panel, which must then match a full redraw too.
@@ -123,21 +131,26 @@ TEST(SessionDragScreens, WarpedViewAfterDragsEqualsAFreshRedraw) {
 TEST(SessionDragScreens, NewLinePointsStayInsideTheImage) {
     for (const char* mode : {"/1024", "/800", "/640", "/640-16"}) {
         std::string dir;
-        ProcessResult r = RunSession("move 320 240\nclick 160 5 right\nclick 5 160 right\n" + Drag(160, 160, 0, 160) +
-                                         "click 100 5 right\nmove 600 470\nwait 1\nshot lines.png\n"
-                                         "press both\nrelease\nmove 600 470\nwait 1\nshot redrawn.png\n"
-                                         "click 100 384\nkey y\n",
-                                     {mode}, dir);
+        ProcessResult r = RunSession(
+            "move 320 240\nclick 160 5 right\nclick 5 160 right\n" + Drag(160, 160, 0, 160) +
+                "click 100 5 right\nmove 600 470\nwait 1\nshot lines.png\n"
+                "press both\nrelease\nmove 600 470\nwait 1\nshot redrawn.png\n"
+                "click 100 384\nkey y\n",
+            {mode}, dir);
         ASSERT_EQ(r.exitCode, 0) << mode << r.out << r.err;
         Screen s = LoadShot(dir + "/lines.png");
         EXPECT_TRUE(s == LoadShot(dir + "/redrawn.png")) << mode;
         double f = s.width / 640.0;
         int beside = 0;  // mesh-coloured pixels left of the image area, beside the panel
         for (int y = static_cast<int>(12 * f); y < static_cast<int>(308 * f); ++y)
-            for (int x = 0; x < static_cast<int>(10 * f); ++x) beside += IsMeshRed(s.At(x, y)) ? 1 : 0;
+            for (int x = 0; x < static_cast<int>(10 * f); ++x)
+                beside += IsMeshRed(s.At(x, y)) ? 1 : 0;
         EXPECT_EQ(beside, 0) << mode;
         // The new column is there: it crosses the top of the image near layout x 100.
-        EXPECT_GT(RedInRow(s, static_cast<int>(40 * f), static_cast<int>(60 * f), static_cast<int>(140 * f)), 0) << mode;
+        EXPECT_GT(RedInRow(s, static_cast<int>(40 * f), static_cast<int>(60 * f),
+                           static_cast<int>(140 * f)),
+                  0)
+            << mode;
         std::filesystem::remove_all(dir);
     }
 }

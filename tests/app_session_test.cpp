@@ -23,15 +23,31 @@ TEST(SessionStartUp, FailuresInTheirOrder) {
         const char* message;
         int exitCode;
     } cases[] = {
-        {"a mode word whose mode fails ends before the memory check", {"/1024"},
-         {{"TARVIK_VESA_MODES", "101"}, {"TARVIK_EMS_PAGES", "0"}}, "Cannot switch into 1024x768x256c mode!\n", 6},
-        {"16-colour mode word without any window", {"/640-16"},
-         {{"TARVIK_VIDEO", "sdl"}, {"SDL_VIDEODRIVER", "nonesuch"}}, "Cannot switch into 640x480x16c mode!\n", 6},
-        {"no expanded memory manager", {}, {{"TARVIK_EMS_PAGES", "0"}}, "Expanded memory not installed.\n", 1},
-        {"no mode at all", {}, {{"TARVIK_VIDEO", "sdl"}, {"SDL_VIDEODRIVER", "nonesuch"}},
-         "You must have a VGA/SVGA card installed to run TARVIK\n", 6},
-        {"no mouse driver ends before the images load", {}, {{"TARVIK_MOUSE", "0"}},
-         "Mouse driver not installed: TARVIK is worked with a mouse.\n", 1},
+        {"a mode word whose mode fails ends before the memory check",
+         {"/1024"},
+         {{"TARVIK_VESA_MODES", "101"}, {"TARVIK_EMS_PAGES", "0"}},
+         "Cannot switch into 1024x768x256c mode!\n",
+         6},
+        {"16-colour mode word without any window",
+         {"/640-16"},
+         {{"TARVIK_VIDEO", "sdl"}, {"SDL_VIDEODRIVER", "nonesuch"}},
+         "Cannot switch into 640x480x16c mode!\n",
+         6},
+        {"no expanded memory manager",
+         {},
+         {{"TARVIK_EMS_PAGES", "0"}},
+         "Expanded memory not installed.\n",
+         1},
+        {"no mode at all",
+         {},
+         {{"TARVIK_VIDEO", "sdl"}, {"SDL_VIDEODRIVER", "nonesuch"}},
+         "You must have a VGA/SVGA card installed to run TARVIK\n",
+         6},
+        {"no mouse driver ends before the images load",
+         {},
+         {{"TARVIK_MOUSE", "0"}},
+         "Mouse driver not installed: TARVIK is worked with a mouse.\n",
+         1},
     };
     for (const auto& c : cases) {
         std::string dir;
@@ -57,7 +73,9 @@ TEST(SessionStartUp, NoDisplayMeansNoWindow) {
     o.timeoutSeconds = 60;
     ProcessResult r = RunTarvik(o);
     EXPECT_EQ(r.exitCode, 6) << r.err;
-    EXPECT_NE(r.out.find("You must have a VGA/SVGA card installed to run TARVIK\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("You must have a VGA/SVGA card installed to run TARVIK\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.err.find("no window can be opened"), std::string::npos) << r.err;
 }
 
@@ -76,7 +94,8 @@ TEST(SessionStartUp, MissingImageAndMissingFonts) {
         directory.args = {SourcePath("samples/FACE.TGA"), name};
         r = RunTarvik(directory);
         EXPECT_EQ(r.exitCode, 4) << name << "\n" << r.out << r.err;
-        EXPECT_NE(r.out.find(std::string(name) + " is a directory, not a picture!\n"), std::string::npos)
+        EXPECT_NE(r.out.find(std::string(name) + " is a directory, not a picture!\n"),
+                  std::string::npos)
             << r.out;
     }
 
@@ -106,7 +125,8 @@ TEST(SessionStartUp, AdapterWithOnlyVgaGetsTheSixteenColourMode) {
 TEST(Session, QuitWithAnotherKeyLeavesTheScreenAsItWas) {
     std::string dir;
     ProcessResult r = RunSession(
-        "move 100 384\nwait 1\nshot before.png\nclick 100 384\nshot prompt.png\nkey n\nwait 1\nshot after.png\n" +
+        "move 100 384\nwait 1\nshot before.png\nclick 100 384\nshot prompt.png\nkey n\nwait "
+        "1\nshot after.png\n" +
             std::string(kQuit),
         k640, dir);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -122,8 +142,9 @@ TEST(Session, QuitWithAnotherKeyLeavesTheScreenAsItWas) {
 TEST(Session, QuitPromptBoxIsFilledUpToItsFrame) {
     for (const char* mode : {"/1024", "/800", "/640", "/640-16"}) {
         std::string dir;
-        ProcessResult r = RunSession("move 100 384\nwait 1\nclick 100 384\nshot prompt.png\nkey n\n" + std::string(kQuit),
-                                     {mode}, dir);
+        ProcessResult r = RunSession(
+            "move 100 384\nwait 1\nclick 100 384\nshot prompt.png\nkey n\n" + std::string(kQuit),
+            {mode}, dir);
         ASSERT_EQ(r.exitCode, 0) << mode << r.out << r.err;
         Screen s = LoadShot(dir + "/prompt.png");
         auto px = [&](int layout) { return layout * s.width / 640; };
@@ -140,8 +161,11 @@ TEST(Session, QuitPromptBoxIsFilledUpToItsFrame) {
 TEST(Session, PressedButtonsLookSunken) {
     for (const char* mode : {"/1024", "/800", "/640", "/640-16"}) {
         std::string dir;
-        ProcessResult r = RunSession("move 320 240\nmove 175 384\npress left\nwait 2\nshot pressed.png\nmove 600 470\nwait 1\nrelease\n" + std::string(kQuit),
-                                     {mode}, dir);
+        ProcessResult r = RunSession(
+            "move 320 240\nmove 175 384\npress left\nwait 2\nshot pressed.png\nmove 600 470\nwait "
+            "1\nrelease\n" +
+                std::string(kQuit),
+            {mode}, dir);
         ASSERT_EQ(r.exitCode, 0) << mode << r.out << r.err;
         Screen s = LoadShot(dir + "/pressed.png");
         auto px = [&](int layout) { return layout * s.width / 640; };
@@ -180,8 +204,10 @@ TEST(Session, MarginsInsertLinesAndOopsTakesThemBack) {
     // The column at image x = trunc(90 x 320 / 300) = 96 shows at layout 10 + 90 and 330 + 90
     // over both panels' heights; the row at image y = trunc(150 x 200 / 300) = 100 at y 160.
     int leftColumn = 0, rightColumn = 0;
-    for (int x = 98; x <= 101; ++x) leftColumn = std::max(leftColumn, RedInColumn(lines, x, 15, 305));
-    for (int x = 418; x <= 421; ++x) rightColumn = std::max(rightColumn, RedInColumn(lines, x, 15, 305));
+    for (int x = 98; x <= 101; ++x)
+        leftColumn = std::max(leftColumn, RedInColumn(lines, x, 15, 305));
+    for (int x = 418; x <= 421; ++x)
+        rightColumn = std::max(rightColumn, RedInColumn(lines, x, 15, 305));
     EXPECT_GT(leftColumn, 280);
     EXPECT_GT(rightColumn, 280);
     int leftRow = 0, rightRow = 0;
@@ -194,15 +220,18 @@ TEST(Session, MarginsInsertLinesAndOopsTakesThemBack) {
 
     Screen oops1 = LoadShot(dir + "/oops1.png");
     int rowAfterOops = 0;
-    for (int y = 158; y <= 161; ++y) rowAfterOops = std::max(rowAfterOops, RedInRow(oops1, y, 15, 305));
+    for (int y = 158; y <= 161; ++y)
+        rowAfterOops = std::max(rowAfterOops, RedInRow(oops1, y, 15, 305));
     EXPECT_LT(rowAfterOops, 20) << "the row inserted last is gone";
     int columnAfterOops = 0;
-    for (int x = 98; x <= 101; ++x) columnAfterOops = std::max(columnAfterOops, RedInColumn(oops1, x, 15, 305));
+    for (int x = 98; x <= 101; ++x)
+        columnAfterOops = std::max(columnAfterOops, RedInColumn(oops1, x, 15, 305));
     EXPECT_GT(columnAfterOops, 280) << "the column stays";
 
     Screen oops2 = LoadShot(dir + "/oops2.png");
     int columnAfterSecond = 0;
-    for (int x = 98; x <= 101; ++x) columnAfterSecond = std::max(columnAfterSecond, RedInColumn(oops2, x, 15, 305));
+    for (int x = 98; x <= 101; ++x)
+        columnAfterSecond = std::max(columnAfterSecond, RedInColumn(oops2, x, 15, 305));
     EXPECT_LT(columnAfterSecond, 20);
     EXPECT_TRUE(LoadShot(dir + "/oops3.png") == oops2) << "an empty history shows no prompt";
 }
@@ -229,13 +258,15 @@ bool FrameExists(const std::string& dir, int n) {
 
 TEST(SessionKivo, DefaultRunWritesTwentyFramesStartingWithTheLeftImage) {
     std::string dir;
-    ProcessResult r = RunSession("move 320 240\n" + std::string(kKivo) + kQuit, {"/640", "/NORLE"}, dir);
+    ProcessResult r =
+        RunSession("move 320 240\n" + std::string(kKivo) + kQuit, {"/640", "/NORLE"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     for (int n = 1; n <= 20; ++n) EXPECT_TRUE(FrameExists(dir, n)) << n;
     EXPECT_FALSE(FrameExists(dir, 21));
     std::string left = TgaPixels(SourcePath("samples/FACE.TGA"));
     ASSERT_EQ(left.size(), 192000u);
-    EXPECT_TRUE(TgaPixels(dir + "/KIVO0001.tga") == left) << "the default mesh leaves frame 1 the left image";
+    EXPECT_TRUE(TgaPixels(dir + "/KIVO0001.tga") == left)
+        << "the default mesh leaves frame 1 the left image";
     EXPECT_FALSE(TgaPixels(dir + "/KIVO0020.tga") == left);
     EXPECT_EQ(fs::file_size(dir + "/KIVO0001.tga"), 18u + 192000u + 26u);
 }
@@ -243,9 +274,10 @@ TEST(SessionKivo, DefaultRunWritesTwentyFramesStartingWithTheLeftImage) {
 TEST(SessionKivo, FramePanelChangesTheFramesWritten) {
     // Left clicks lower the total twice (the end frame follows); a right click raises the start.
     std::string dir;
-    ProcessResult r = RunSession("move 320 240\nclick 390 359\nclick 390 359\nclick 390 384 right\n" +
-                                     std::string(kKivo) + kQuit,
-                                 k640, dir);
+    ProcessResult r =
+        RunSession("move 320 240\nclick 390 359\nclick 390 359\nclick 390 384 right\n" +
+                       std::string(kKivo) + kQuit,
+                   k640, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_FALSE(FrameExists(dir, 1));
     for (int n = 2; n <= 18; ++n) EXPECT_TRUE(FrameExists(dir, n)) << n;
@@ -258,7 +290,8 @@ TEST(SessionKivo, EscBetweenCellsKeepsTheFramesWrittenBefore) {
     // does, so the same script stops at the same frame with the same screen and files.
     std::string script = "move 320 240\n";
     for (int i = 1; i <= 8; ++i)
-        script += "click " + std::to_string(10 + 33 * i) + " 5 right\nclick 5 " + std::to_string(10 + 33 * i) + " right\n";
+        script += "click " + std::to_string(10 + 33 * i) + " 5 right\nclick 5 " +
+                  std::to_string(10 + 33 * i) + " right\n";
     script += std::string(kKivo) + "wait 4\nkey Esc\nwait 1\nshot after.png\n" + kQuit;
     struct Run {
         int written = 0;
@@ -280,7 +313,8 @@ TEST(SessionKivo, EscBetweenCellsKeepsTheFramesWrittenBefore) {
         for (int n = 1; n <= run.written; ++n) {
             char name[32];
             std::snprintf(name, sizeof name, "/KIVO%04d.tga", n);
-            EXPECT_EQ(fs::file_size(dir + name), 18u + 192000u + 26u) << "frame " << n << " is whole";
+            EXPECT_EQ(fs::file_size(dir + name), 18u + 192000u + 26u)
+                << "frame " << n << " is whole";
             run.files.push_back(ReadWholeFile(dir + name));
         }
         for (int n = run.written + 1; n <= 20; ++n) EXPECT_FALSE(FrameExists(dir, n)) << n;
@@ -296,18 +330,20 @@ TEST(SessionKivo, EscBetweenCellsKeepsTheFramesWrittenBefore) {
 TEST(SessionKivo, EscAbortsWithTheBeepAndKeepsTheScreenGoing) {
     std::string dir;
     std::string log = MakeTempDir() + "/events";
-    ProcessResult r = RunSession("move 320 240\n" + std::string(kKivo) + "key Esc\n" + kQuit, k640, dir,
-                                 {{"TARVIK_EVENT_LOG", log}});
+    ProcessResult r = RunSession("move 320 240\n" + std::string(kKivo) + "key Esc\n" + kQuit, k640,
+                                 dir, {{"TARVIK_EVENT_LOG", log}});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(ReadWholeFile(log).find("beep 262 Hz 9 ticks"), std::string::npos) << ReadWholeFile(log);
+    EXPECT_NE(ReadWholeFile(log).find("beep 262 Hz 9 ticks"), std::string::npos)
+        << ReadWholeFile(log);
     EXPECT_FALSE(FrameExists(dir, 20)) << "the run stopped early";
 }
 
 TEST(SessionKivo, CoprocessorWarningWithResampling) {
     for (const char* answer : {"n", "y"}) {
         std::string dir;
-        ProcessResult r = RunSession("move 320 240\n" + std::string(kKivo) + "key " + answer + "\n" + kQuit,
-                                     {"/640", "/R"}, dir, {{"TARVIK_FPU", "0"}});
+        ProcessResult r =
+            RunSession("move 320 240\n" + std::string(kKivo) + "key " + answer + "\n" + kQuit,
+                       {"/640", "/R"}, dir, {{"TARVIK_FPU", "0"}});
         ASSERT_EQ(r.exitCode, 0) << answer << "\n" << r.out << r.err;
         EXPECT_EQ(FrameExists(dir, 1), std::string(answer) == "y") << "answer " << answer;
     }
@@ -315,7 +351,8 @@ TEST(SessionKivo, CoprocessorWarningWithResampling) {
 
 TEST(SessionKivo, FliAnimationAt320x200PlaysInPillow) {
     std::string dir;
-    ProcessResult r = RunSession("move 320 240\n" + std::string(kKivo) + kQuit, {"/640", "/F"}, dir);
+    ProcessResult r =
+        RunSession("move 320 240\n" + std::string(kKivo) + kQuit, {"/640", "/F"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     ASSERT_TRUE(fs::exists(dir + "/KIVO.fli"));
     std::string probe = dir + "/probe.py";
@@ -335,7 +372,8 @@ TEST(SessionKivo, TextDisplayReturnsToGraphicsAfterAKey) {
     ProcessResult r = RunSession("move 320 240\n" + std::string(kKivo) + "wait 20\nkey x\n" + kQuit,
                                  {"/640", "/T"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("Press any key to return to graphics mode.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Press any key to return to graphics mode.\n"), std::string::npos)
+        << r.out;
     EXPECT_TRUE(FrameExists(dir, 20));
 }
 
@@ -356,19 +394,20 @@ bool RedNear(const Screen& s, int x, int y, int r = 1) {
 
 TEST(SessionDrag, InteriorBorderAndCornerPoints) {
     std::string dir;
-    ProcessResult r = RunSession(std::string(kThreeByThree) +
-                                     "move 600 470\nwait 1\nshot grid.png\n"
-                                     // the interior point to (200, 120)
-                                     "move 160 160\npress left\nmove 200 120\nwait 1\nrelease\n"
-                                     "move 600 470\nwait 1\nshot interior.png\n"
-                                     // the top border point of column 1 to (230, 60): only x follows
-                                     "move 160 10\npress left\nmove 230 60\nwait 1\nrelease\n"
-                                     "move 600 470\nwait 1\nshot border.png\n"
-                                     // a corner does not move
-                                     "move 10 10\npress left\nmove 60 60\nwait 1\nrelease\n"
-                                     "move 600 470\nwait 1\nshot corner.png\n" +
-                                     std::string(kQuit),
-                                 k640, dir);
+    ProcessResult r =
+        RunSession(std::string(kThreeByThree) +
+                       "move 600 470\nwait 1\nshot grid.png\n"
+                       // the interior point to (200, 120)
+                       "move 160 160\npress left\nmove 200 120\nwait 1\nrelease\n"
+                       "move 600 470\nwait 1\nshot interior.png\n"
+                       // the top border point of column 1 to (230, 60): only x follows
+                       "move 160 10\npress left\nmove 230 60\nwait 1\nrelease\n"
+                       "move 600 470\nwait 1\nshot border.png\n"
+                       // a corner does not move
+                       "move 10 10\npress left\nmove 60 60\nwait 1\nrelease\n"
+                       "move 600 470\nwait 1\nshot corner.png\n" +
+                       std::string(kQuit),
+                   k640, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     Screen grid = LoadShot(dir + "/grid.png");
     EXPECT_TRUE(RedNear(grid, 160, 85)) << "the new column";
@@ -464,8 +503,8 @@ TEST(SessionScreens, ZoomMeshColourAndRedraw) {
     EXPECT_EQ(zoom1.At(320, 430) & 0xFFFFFF, 0u);
     Screen green = LoadShot(dir + "/green.png");
     uint32_t border = green.At(10, 150);
-    EXPECT_TRUE((border >> 8 & 0xFF) >= 200 && (border >> 16 & 0xFF) < 60) << std::hex << border
-                                                                              << ": the mesh turned green";
+    EXPECT_TRUE((border >> 8 & 0xFF) >= 200 && (border >> 16 & 0xFF) < 60)
+        << std::hex << border << ": the mesh turned green";
     EXPECT_FALSE(IsMeshRed(green.At(10, 150)));
     EXPECT_TRUE(LoadShot(dir + "/redrawn.png") == green) << "a redraw draws the same screen";
 }
@@ -498,8 +537,8 @@ TEST(SessionFramePanel, OneStepPerClickRepeatOnlyWhenHeld) {
         {"held 2 s", 37, 3, 7},
     };
     for (const Case& c : cases) {
-        std::string script = "move 320 240\nmove 390 409\npress left\nwait " + std::to_string(c.heldTicks) +
-                             "\nrelease\n" + kKivo + kQuit;
+        std::string script = "move 320 240\nmove 390 409\npress left\nwait " +
+                             std::to_string(c.heldTicks) + "\nrelease\n" + kKivo + kQuit;
         std::string dir;
         ProcessResult r = RunSession(script, {"/640", "/NORLE"}, dir);
         ASSERT_EQ(r.exitCode, 0) << c.name << r.out << r.err;
@@ -516,11 +555,11 @@ TEST(SessionMeshes, ZoomedMarginsInsertIntoBothMeshes) {
     // on the right image: a column from the bottom margin, a row from the right margin.
     std::string dir;
     ProcessResult r = RunSession(
-        "move 320 240\nclick 40 409\n"             // Zoom 1
-        "click 320 5 right\nclick 5 220 right\n"   // image x 160, image y 100
-        "click 140 449\n"                          // Zoom Right
+        "move 320 240\nclick 40 409\n"                // Zoom 1
+        "click 320 5 right\nclick 5 220 right\n"      // image x 160, image y 100
+        "click 140 449\n"                             // Zoom Right
         "click 480 435 right\nclick 635 330 right\n"  // image x 242, image y 152
-        "click 40 449\n"                           // UnZoom
+        "click 40 449\n"                              // UnZoom
         "move 600 470\nwait 1\nshot lines.png\n" +
             std::string(kQuit),
         k640, dir);
@@ -570,7 +609,8 @@ TEST(SessionMeshes, AFullMeshRefusesMoreLinesWithATone) {
     std::string log = MakeTempDir() + "/events";
     ProcessResult r = RunSession(script, k640, dir, {{"TARVIK_EVENT_LOG", log}});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(ReadWholeFile(log).find("beep 220 Hz 2 ticks"), std::string::npos) << ReadWholeFile(log);
+    EXPECT_NE(ReadWholeFile(log).find("beep 220 Hz 2 ticks"), std::string::npos)
+        << ReadWholeFile(log);
 }
 
 // The click that ends a dialog is over once the dialog is gone: "Okay" of the options dialog
@@ -585,8 +625,9 @@ TEST(SessionFramePanel, ADialogsClosingClickIsNotTheRowsUnderIt) {
     };
     for (const auto& c : cases) {
         std::string dir;
-        ProcessResult r = RunSession(std::string("click 485 352\n") + c.inDialog + "click 390 357\n" + kKivo + kQuit,
-                                     {"/640", "/NORLE"}, dir);
+        ProcessResult r = RunSession(
+            std::string("click 485 352\n") + c.inDialog + "click 390 357\n" + kKivo + kQuit,
+            {"/640", "/NORLE"}, dir);
         ASSERT_EQ(r.exitCode, 0) << c.name << r.out << r.err;
         EXPECT_TRUE(FrameExists(dir, 20)) << c.name << ": the total stays 20";
     }

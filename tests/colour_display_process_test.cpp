@@ -35,7 +35,9 @@ void WriteManyColourTga(const std::string& path, int shift) {
     WriteTextFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-bool IsWhite(uint32_t rgb) { return (rgb & 0xFFFFFF) == 0xFFFFFF; }
+bool IsWhite(uint32_t rgb) {
+    return (rgb & 0xFFFFFF) == 0xFFFFFF;
+}
 
 }  // namespace
 

@@ -35,7 +35,9 @@ Expected With(void (*change)(Expected&)) {
 }
 
 std::vector<std::string> modeTests;
-void RecordModeTest(const std::string& word) { modeTests.push_back(word); }
+void RecordModeTest(const std::string& word) {
+    modeTests.push_back(word);
+}
 
 std::vector<std::string> Words(const std::vector<std::string>& options) {
     std::vector<std::string> words = {"before.tga", "after.gif"};
@@ -48,34 +50,62 @@ std::vector<std::string> Words(const std::vector<std::string>& options) {
 TEST(CommandLine, OptionRules) {
     const OptionCase cases[] = {
         {"no options: defaults", {}, Expected{}},
-        {"mode words: the last one stays", {"/640", "/800"}, With([](Expected& e) { e.modeWord = "/800"; })},
+        {"mode words: the last one stays", {"/640", "/800"}, With([](Expected& e) {
+             e.modeWord = "/800";
+         })},
         {"16-colour mode word", {"/640-16"}, With([](Expected& e) { e.modeWord = "/640-16"; })},
         {"/rx in lower case", {"/rx", "160"}, With([](Expected& e) { e.workWidth = 160; })},
         {"/Ry in mixed case", {"/Ry", "100"}, With([](Expected& e) { e.workHeight = 100; })},
         {"/RX -1 means not given", {"/RX", "-1"}, Expected{}},
-        {"last /RX wins", {"/RX", "100", "/RX", "200"}, With([](Expected& e) { e.workWidth = 200; })},
+        {"last /RX wins", {"/RX", "100", "/RX", "200"}, With([](Expected& e) {
+             e.workWidth = 200;
+         })},
         {"/p 0 is raised to 1", {"/p", "0"}, With([](Expected& e) { e.splinePrecision = 1; })},
         {"/P -4 is raised to 1", {"/P", "-4"}, With([](Expected& e) { e.splinePrecision = 1; })},
-        {"/P without digits gives 1", {"/P", "abc"}, With([](Expected& e) { e.splinePrecision = 1; })},
-        {"/P digits up to a non-digit", {"/P", "12x"}, With([](Expected& e) { e.splinePrecision = 12; })},
-        {"/P leading blanks and sign", {"/P", "  +7"}, With([](Expected& e) { e.splinePrecision = 7; })},
+        {"/P without digits gives 1", {"/P", "abc"}, With([](Expected& e) {
+             e.splinePrecision = 1;
+         })},
+        {"/P digits up to a non-digit", {"/P", "12x"}, With([](Expected& e) {
+             e.splinePrecision = 12;
+         })},
+        {"/P leading blanks and sign", {"/P", "  +7"}, With([](Expected& e) {
+             e.splinePrecision = 7;
+         })},
         {"/SF alone", {"/SF"}, With([](Expected& e) { e.fullSplineDisplay = 1; })},
-        {"/S and /SF", {"/s", "/sf"}, With([](Expected& e) { e.splineMorph = e.fullSplineDisplay = 1; })},
+        {"/S and /SF", {"/s", "/sf"}, With([](Expected& e) {
+             e.splineMorph = e.fullSplineDisplay = 1;
+         })},
         {"/NORLE any case", {"/nOrLe"}, With([](Expected& e) { e.rleCompress = 0; })},
         {"no prefix matching", {"/NORLEX", "/SFX", "/CC", "/RXY", "10"}, Expected{}},
         {"unknown word ignored", {"/X"}, Expected{}},
-        {"switches", {"/c", "/r", "/f", "/t"},
-         With([](Expected& e) { e.colorDisplay = e.resample = e.makeFli = e.textDisplay = 1; })},
-        {"value word is examined too", {"/P", "/S"},
-         With([](Expected& e) { e.splinePrecision = 1; e.splineMorph = 1; })},
+        {"switches", {"/c", "/r", "/f", "/t"}, With([](Expected& e) {
+             e.colorDisplay = e.resample = e.makeFli = e.textDisplay = 1;
+         })},
+        {"value word is examined too", {"/P", "/S"}, With([](Expected& e) {
+             e.splinePrecision = 1;
+             e.splineMorph = 1;
+         })},
         {"mode words are compared as typed", {"/640-16x", "/1024 "}, Expected{}},
-        {"value option last is ignored", {"/C", "/RX"}, With([](Expected& e) { e.colorDisplay = 1; })},
-        {"/RX 0 cannot run", {"/RX", "0"}, With([](Expected& e) { e.workWidth = 0; e.problem = true; })},
-        {"/RY -5 cannot run", {"/RY", "-5"}, With([](Expected& e) { e.workHeight = -5; e.problem = true; })},
-        {"/RX /C: value 0 and /C set", {"/RX", "/C"},
-         With([](Expected& e) { e.workWidth = 0; e.colorDisplay = 1; e.problem = true; })},
-        {"/RX beyond 16 bits cannot run", {"/RX", "70000"},
-         With([](Expected& e) { e.workWidth = static_cast<int16_t>(70000 & 0xFFFF); e.problem = true; })},
+        {"value option last is ignored", {"/C", "/RX"}, With([](Expected& e) {
+             e.colorDisplay = 1;
+         })},
+        {"/RX 0 cannot run", {"/RX", "0"}, With([](Expected& e) {
+             e.workWidth = 0;
+             e.problem = true;
+         })},
+        {"/RY -5 cannot run", {"/RY", "-5"}, With([](Expected& e) {
+             e.workHeight = -5;
+             e.problem = true;
+         })},
+        {"/RX /C: value 0 and /C set", {"/RX", "/C"}, With([](Expected& e) {
+             e.workWidth = 0;
+             e.colorDisplay = 1;
+             e.problem = true;
+         })},
+        {"/RX beyond 16 bits cannot run", {"/RX", "70000"}, With([](Expected& e) {
+             e.workWidth = static_cast<int16_t>(70000 & 0xFFFF);
+             e.problem = true;
+         })},
     };
     for (const auto& c : cases) {
         std::vector<std::string> words = Words(c.options);
@@ -100,9 +130,11 @@ TEST(CommandLine, OptionRules) {
 }
 
 TEST(CommandLine, OptionWordsAreUpperCasedInPlaceButModeWordsAndPathsAreNot) {
-    std::vector<std::string> words = {"before.tga", "after.gif", "/rx", "160", "/sf", "hello", "/640-16"};
+    std::vector<std::string> words = {"before.tga", "after.gif", "/rx",    "160",
+                                      "/sf",        "hello",     "/640-16"};
     ASSERT_TRUE(ParseCommandWords(words, nullptr, nullptr));
-    const std::vector<std::string> expected = {"before.tga", "after.gif", "/RX", "160", "/SF", "HELLO", "/640-16"};
+    const std::vector<std::string> expected = {"before.tga", "after.gif", "/RX",    "160",
+                                               "/SF",        "HELLO",     "/640-16"};
     EXPECT_EQ(words, expected);
 }
 
@@ -132,7 +164,8 @@ TEST(CommandLine, DefaultsAreRestoredOnEveryParse) {
 }
 
 TEST(CommandLine, FewerThanTwoWordsAskForTheUsageScreen) {
-    for (std::vector<std::string> words : {std::vector<std::string>{}, std::vector<std::string>{"a.tga"}})
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{}, std::vector<std::string>{"a.tga"}})
         EXPECT_FALSE(ParseCommandWords(words, nullptr, nullptr)) << words.size() << " words";
 }
 
@@ -162,7 +195,8 @@ TEST(CommandLineProcess, UsageScreenTextAndExitCode) {
         "EXAMPLE: TARVIK BABY.GIF PORTRAIT.GIF /800 /RX 160 /RY 100\n"
         "         Loads BABY.GIF and PORTRAIT.GIF in 160x100 resolution\n"
         "         in 800x600x256c mode.";
-    for (std::vector<std::string> args : {std::vector<std::string>{}, std::vector<std::string>{"ONE.TGA"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{}, std::vector<std::string>{"ONE.TGA"}}) {
         ProcessOptions options;
         options.args = args;
         ProcessResult r = RunTarvik(options);
@@ -187,7 +221,8 @@ TEST(CommandLineProcess, BadValuesEndTheRunWithAMessage) {
         {"/RY -5", {"A.TGA", "B.TGA", "/RY", "-5"}, "Invalid vertical resolution /RY -5"},
         // The word as typed, not the number it converts to.
         {"/RX abc", {"A.TGA", "B.TGA", "/RX", "abc"}, "Invalid horizontal resolution /RX abc:"},
-        {"/RX beyond any number", {"A.TGA", "B.TGA", "/rx", "99999999999"},
+        {"/RX beyond any number",
+         {"A.TGA", "B.TGA", "/rx", "99999999999"},
          "Invalid horizontal resolution /RX 99999999999:"},
         {"/RY 12x", {"A.TGA", "B.TGA", "/RY", "0x12"}, "Invalid vertical resolution /RY 0x12:"},
         {"long name", {std::string(300, 'N') + ".TGA", "B.TGA"}, "File name too long"},
@@ -210,7 +245,8 @@ TEST(CommandLineProcess, BadValuesEndTheRunWithAMessage) {
     std::string events = ReadWholeFile(dir + "/events.log");
     ASSERT_NE(events.find("video mode 101h"), std::string::npos) << events;
     EXPECT_NE(events.find("text mode", events.find("video mode 101h")), std::string::npos)
-        << "still in graphics when the message was printed:\n" << events;
+        << "still in graphics when the message was printed:\n"
+        << events;
 }
 
 // The words beyond the original: any letter case, values from the next word, their ranges,
@@ -240,9 +276,13 @@ TEST(CommandLine, VideoAndUnattendedWords) {
         {"/N 10000", {"/N", "10000"}, {0, 0, 25, 0, 0, 20, 20, "", true}},
         {"/N 0", {"/N", "0"}, {0, 0, 25, 0, 0, 20, 20, "", true}},
         {"/N without digits", {"/N", "x"}, {0, 0, 25, 0, 0, 20, 20, "", true}},
-        {"/m keeps the name as typed", {"/m", "Faces.msh"}, {0, 0, 25, 0, 0, 20, 20, "Faces.msh", false}},
+        {"/m keeps the name as typed",
+         {"/m", "Faces.msh"},
+         {0, 0, 25, 0, 0, 20, 20, "Faces.msh", false}},
         {"/M as the last word", {"/M"}, {0, 0, 25, 0, 0, 20, 20, "", false}},
-        {"a prefix matches nothing", {"/MP", "/KK", "/GIFS", "/WARP"}, {0, 0, 25, 0, 0, 20, 20, "", false}},
+        {"a prefix matches nothing",
+         {"/MP", "/KK", "/GIFS", "/WARP"},
+         {0, 0, 25, 0, 0, 20, 20, "", false}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words = Words(c.options);

@@ -16,7 +16,8 @@ TEST(EmsWrapper, StatusToErrorNumber) {
         {0x8D, 13}, {0x8E, 14}, {0x8F, 15}, {0x01, 15}, {0x7F, 15}, {0xFF, 15},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EmsStatusToError(static_cast<uint8_t>(c.status)), c.number) << "status " << std::hex << c.status;
+        EXPECT_EQ(EmsStatusToError(static_cast<uint8_t>(c.status)), c.number)
+            << "status " << std::hex << c.status;
 }
 
 TEST(EmsWrapper, ErrorTexts) {

@@ -40,7 +40,8 @@ TEST(ImageFrameName, EveryFrameNumberHasItsOwnName) {
             std::string name = FrameFileName("", prefix, frame);
             ASSERT_TRUE(names.insert(name).second) << prefix << ": " << name << " twice";
             ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
-            std::string digits = name.substr(std::string(prefix).size(), name.size() - 4 - std::string(prefix).size());
+            std::string digits = name.substr(std::string(prefix).size(),
+                                             name.size() - 4 - std::string(prefix).size());
             ASSERT_EQ(std::stoi(digits), frame) << name;
             ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << name;
         }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "image/gif_lzw.h"
-#include "image/picture_loader.h"
 #include "image/image_store.h"
 #include "image/input_file.h"
 #include "image/panel_scale.h"
+#include "image/picture_loader.h"
 #include "tests/image_test_support.h"
 
 using namespace image_test;

@@ -183,7 +183,8 @@ TEST(ImageLoading, DamagedFilesEndCleanly) {
             RunResult r = RunTarvik(dir, name + " good.tga");
             std::string what =
                 std::string(s.name) + " variant " + std::to_string(variant) + "\n" + r.output;
-            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1 || r.exitCode == 5) << what << "exit code " << r.exitCode;
+            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1 || r.exitCode == 5)
+                << what << "exit code " << r.exitCode;
             EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << what;
             EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << what;
             EXPECT_EQ(r.output.rfind("TARVIK 2.0\n", 0), 0u) << what;

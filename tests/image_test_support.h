@@ -19,11 +19,11 @@
 
 #include "app/run_state.h"
 #include "app/settings.h"
-#include "store_fixture.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "platform/emm.h"
 #include "platform/emulated_pc.h"
+#include "store_fixture.h"
 
 namespace image_test {
 
@@ -187,11 +187,10 @@ inline RunResult RunTarvik(const TempDir& dir, const std::string& words,
     // Once both images are in, the user quits at once (16-colour screen: layout is pixels).
     std::string script = dir / "quit.script";
     std::ofstream(script) << "click 100 384\nkey y\n";
-    std::string command = "cd " + Quote(dir.str()) +
-                          " && TARVIK_VIDEO=headless TARVIK_VESA_MODES= TARVIK_SCRIPT=" +
-                          Quote(script) + " " + env +
-                          " timeout 60 " + Quote(TARVIK_EXE) + " " + words + " >" + Quote(out) +
-                          " 2>&1 </dev/null";
+    std::string command =
+        "cd " + Quote(dir.str()) +
+        " && TARVIK_VIDEO=headless TARVIK_VESA_MODES= TARVIK_SCRIPT=" + Quote(script) + " " + env +
+        " timeout 60 " + Quote(TARVIK_EXE) + " " + words + " >" + Quote(out) + " 2>&1 </dev/null";
     RunResult result;
     result.exitCode = Shell(command);
     result.output = ReadText(out);

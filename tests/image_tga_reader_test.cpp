@@ -166,13 +166,19 @@ TEST(ImageTgaReader, ResampledLoadsFollowTheRule) {
         const char* name;
         int sw, sh, w, h;
     } cases[] = {
-        {"shrink both", 37, 23, 20, 11},    {"enlarge both", 37, 23, 50, 40},
-        {"wider, shorter", 37, 23, 61, 17}, {"narrower, taller", 37, 23, 29, 31},
-        {"exactly double", 37, 23, 74, 46}, {"odd thirds", 41, 29, 123, 87},
-        {"sevenths", 70, 49, 30, 21},       {"one column", 37, 23, 1, 23},
+        {"shrink both", 37, 23, 20, 11},
+        {"enlarge both", 37, 23, 50, 40},
+        {"wider, shorter", 37, 23, 61, 17},
+        {"narrower, taller", 37, 23, 29, 31},
+        {"exactly double", 37, 23, 74, 46},
+        {"odd thirds", 41, 29, 123, 87},
+        {"sevenths", 70, 49, 30, 21},
+        {"one column", 37, 23, 1, 23},
         // Sizes where trunc(H / S_h x S_h) falls one short of H.
-        {"47 to 48 rows", 47, 47, 48, 48},  {"11 to 15 rows", 11, 11, 15, 15},
-        {"49 to 50 rows", 13, 49, 13, 50},  {"one row to 7", 5, 1, 9, 7},
+        {"47 to 48 rows", 47, 47, 48, 48},
+        {"11 to 15 rows", 11, 11, 15, 15},
+        {"49 to 50 rows", 13, 49, 13, 50},
+        {"one row to 7", 5, 1, 9, 7},
     };
     for (const Case& c : cases) {
         std::string path = dir / "coord.tga";

@@ -49,8 +49,10 @@ bool WritePicture(const std::string& path, int w, int h, bool rle, std::string* 
             }
         },
         [](int) {}, message);
-    if (error != nullptr) *error = message;
-    else EXPECT_TRUE(ok) << message;
+    if (error != nullptr)
+        *error = message;
+    else
+        EXPECT_TRUE(ok) << message;
     return ok;
 }
 
@@ -221,7 +223,8 @@ TEST(ImageTgaWriter, FailuresKeepTheEarlierFileAndNameTheCause) {
     TempDir dir;
     std::string error;
     EXPECT_FALSE(WritePicture(dir / "missing/KIVO0001.tga", 8, 4, false, &error));
-    EXPECT_EQ(error, "Error opening " + (dir / "missing/KIVO0001.tga") + ": No such file or directory");
+    EXPECT_EQ(error,
+              "Error opening " + (dir / "missing/KIVO0001.tga") + ": No such file or directory");
 
     SmallDisk disk(256 * 1024);
     REQUIRE_SMALL_DISK(disk);
@@ -240,9 +243,11 @@ TEST(ImageTgaWriter, FailuresKeepTheEarlierFileAndNameTheCause) {
         EXPECT_FALSE(WritePicture(disk / "KIVO0001.tga", c.w, c.h, c.rle, &error)) << c.name;
         EXPECT_EQ(error, "Error writing " + (disk / "KIVO0001.tga") + ": No space left on device")
             << c.name;
-        EXPECT_TRUE(ReadFile(disk / "KIVO0001.tga") == earlier) << c.name << ": the earlier frame is kept";
+        EXPECT_TRUE(ReadFile(disk / "KIVO0001.tga") == earlier)
+            << c.name << ": the earlier frame is kept";
         int files = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk.path)) ++files;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk.path))
+            ++files;
         EXPECT_EQ(files, 1) << c.name << ": no temporary file is left";
     }
     // A frame that fits replaces the earlier one whole.

@@ -1,9 +1,8 @@
-#include "mesh/line_insertion.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "mesh/line_insertion.h"
 #include "mesh/mesh_model.h"
 
 namespace {
@@ -15,13 +14,15 @@ void SetMesh(Mesh& m, const Points& rows) {
     m.cols = static_cast<int16_t>(rows[0].size());
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c)
-            m.points[r * m.cols + c] = {static_cast<int16_t>(rows[r][c].first), static_cast<int16_t>(rows[r][c].second)};
+            m.points[r * m.cols + c] = {static_cast<int16_t>(rows[r][c].first),
+                                        static_cast<int16_t>(rows[r][c].second)};
 }
 
 Points Get(const Mesh& m) {
     Points rows(m.rows);
     for (int r = 0; r < m.rows; ++r)
-        for (int c = 0; c < m.cols; ++c) rows[r].push_back({m.points[r * m.cols + c].x, m.points[r * m.cols + c].y});
+        for (int c = 0; c < m.cols; ++c)
+            rows[r].push_back({m.points[r * m.cols + c].x, m.points[r * m.cols + c].y});
     return rows;
 }
 
@@ -47,7 +48,8 @@ TEST(LineInsertion, StraightLinesIntoTheDefaultMeshAndBack) {
     EXPECT_EQ(meshSet.history.index[0], 1);
 
     ASSERT_TRUE(InsertRow(50, 2));
-    const Points both = {{{0, 0}, {100, 0}, {320, 0}}, {{0, 50}, {100, 50}, {320, 50}},
+    const Points both = {{{0, 0}, {100, 0}, {320, 0}},
+                         {{0, 50}, {100, 50}, {320, 50}},
                          {{0, 200}, {100, 200}, {320, 200}}};
     EXPECT_EQ(Get(meshSet.mesh1), both);
     EXPECT_EQ(meshSet.history.kind[1], 0);
@@ -70,10 +72,16 @@ TEST(LineInsertion, NewLinesCopyTheNearerLinesBends) {
         int a;
         std::pair<int, int> top, bottom;
     } cases[] = {
-        {"weakened by 1% per pixel", {{{0, 0}, {100, 0}, {320, 0}}, {{0, 200}, {130, 200}, {320, 200}}}, 110,
-         {110, 0}, {137, 200}},
-        {"turned the other way beyond 100 pixels", {{{0, 0}, {100, 0}, {640, 0}}, {{0, 200}, {160, 200}, {640, 200}}},
-         250, {250, 0}, {220, 200}},
+        {"weakened by 1% per pixel",
+         {{{0, 0}, {100, 0}, {320, 0}}, {{0, 200}, {130, 200}, {320, 200}}},
+         110,
+         {110, 0},
+         {137, 200}},
+        {"turned the other way beyond 100 pixels",
+         {{{0, 0}, {100, 0}, {640, 0}}, {{0, 200}, {160, 200}, {640, 200}}},
+         250,
+         {250, 0},
+         {220, 200}},
     };
     for (const auto& c : cases) {
         Start(c.mesh, c.mesh);

@@ -1,21 +1,21 @@
 // "Show Spline": what it shows while the button is up, and that it leaves the meshes, the line
 // history and every screen pixel as they were, in both forms, both layouts and both kinds of
 // screen; the curves themselves on lines whose pixels are known.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include "process_runner.h"
 #include "mesh/spline_display.h"
 #include "mesh/spline_mesh.h"
 #include "platform/dos_files.h"
 #include "platform/png_file.h"
 #include "platform/video_adapter.h"
+#include "process_runner.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/mesh_overlay.h"
 
@@ -23,7 +23,9 @@ using namespace screen_test;
 
 namespace {
 
-std::string Temp(const std::string& name) { return ScratchPath(name); }
+std::string Temp(const std::string& name) {
+    return ScratchPath(name);
+}
 
 std::vector<uint32_t> Png(const std::string& path) {
     std::vector<uint32_t> pixels;
@@ -34,8 +36,10 @@ std::vector<uint32_t> Png(const std::string& path) {
 
 void ShowLayout(ZoomState zoom) {
     settings.zoomState = zoom;
-    if (zoom == Both) DrawMainScreen();
-    else ZoomTo(zoom == LeftOnly ? 1 : 2);
+    if (zoom == Both)
+        DrawMainScreen();
+    else
+        ZoomTo(zoom == LeftOnly ? 1 : 2);
     // The pointer in view, over the right half, so that hiding and showing it count too.
     HidePointer();
     pointer.x = 470;
@@ -115,8 +119,10 @@ TEST(SplineDisplay, ShowsTheSplineAndPutsEverythingBack) {
         ShowLayout(c.zoom);
         std::vector<uint8_t> screen = ScreenIndexes();
         MeshSet before = meshSet;
-        std::string expected = Temp(std::string("spline_expected_") + std::to_string(&c - cases) + ".png");
-        std::string during = Temp(std::string("spline_during_") + std::to_string(&c - cases) + ".png");
+        std::string expected =
+            Temp(std::string("spline_expected_") + std::to_string(&c - cases) + ".png");
+        std::string during =
+            Temp(std::string("spline_during_") + std::to_string(&c - cases) + ".png");
         ExpectedDisplay(c.zoom, c.full, expected);
         ASSERT_EQ(ScreenIndexes(), screen) << c.name << ": the test's own drawing is undone";
         int files = platform::OpenFileCount();
@@ -127,9 +133,11 @@ TEST(SplineDisplay, ShowsTheSplineAndPutsEverythingBack) {
 
         EXPECT_EQ(Png(during), Png(expected)) << c.name << ": the display while waiting";
         ASSERT_TRUE(platform::WriteScreenshot(Temp("spline_before.png").c_str()));
-        EXPECT_TRUE(Png(during) != Png(Temp("spline_before.png"))) << c.name << ": something was shown";
+        EXPECT_TRUE(Png(during) != Png(Temp("spline_before.png")))
+            << c.name << ": something was shown";
         EXPECT_EQ(ScreenIndexes(), screen) << c.name << ": every pixel back";
-        EXPECT_EQ(std::memcmp(&meshSet, &before, sizeof before), 0) << c.name << ": meshes and history";
+        EXPECT_EQ(std::memcmp(&meshSet, &before, sizeof before), 0)
+            << c.name << ": meshes and history";
         EXPECT_EQ(platform::OpenFileCount(), files) << c.name << ": temporary files closed";
         EXPECT_EQ(pointer.shown, 1) << c.name;
         EXPECT_EQ(pointer.buttons, 0) << c.name;
@@ -157,15 +165,17 @@ TEST(SplineDisplay, ATwoByTwoMeshShowsNoCurvesAndAnUnchangedDenseMesh) {
             ASSERT_TRUE(platform::WriteScreenshot(Temp("spline_2x2_plain.png").c_str()));
             if (!full) DrawOverlays(Both);
             ShowPointer();
-            EXPECT_EQ(Png(during), Png(Temp("spline_2x2_plain.png"))) << word << (full ? " full" : " curves");
+            EXPECT_EQ(Png(during), Png(Temp("spline_2x2_plain.png")))
+                << word << (full ? " full" : " curves");
             EXPECT_EQ(ScreenIndexes(), screen) << word;
         }
     }
 }
 
 // Straight, evenly spaced lines stay straight: the curves of a 3x3 grid (and the two-point
-// interior columns of a 2x4 mesh, and a row of 120 points, drawn through its points) complement exactly the pixels of their lines, the first pixel
-// of each polyline excepted, and a crossing, complemented twice, stays.
+// interior columns of a 2x4 mesh, and a row of 120 points, drawn through its points) complement
+// exactly the pixels of their lines, the first pixel of each polyline excepted, and a crossing,
+// complemented twice, stays.
 TEST(SplineDisplay, StraightLinesComplementTheirPixels) {
     struct Case {
         const char* name;
@@ -208,7 +218,8 @@ TEST(SplineDisplay, StraightLinesComplementTheirPixels) {
         std::vector<int> origins = zoomed ? std::vector<int>{10} : std::vector<int>{10, 330};
         for (int origin : origins) {
             for (int k = 1; k < c.cols - 1; ++k) {  // interior columns, top to bottom
-                int x = px(origin + static_cast<int>(static_cast<float>(k * W / (c.cols - 1)) / sx));
+                int x =
+                    px(origin + static_cast<int>(static_cast<float>(k * W / (c.cols - 1)) / sx));
                 int y1 = px(10), y2 = px(10 + static_cast<int>(static_cast<float>(H) / sy));
                 for (int y = y1 + 1; y <= y2; ++y) ++flips[static_cast<size_t>(y) * v.width + x];
             }
@@ -224,8 +235,8 @@ TEST(SplineDisplay, StraightLinesComplementTheirPixels) {
             int want = flips[i] % 2 ? top - before[i] : before[i];
             if (after[i] != want) {
                 ++bad;
-                ADD_FAILURE() << c.name << ": pixel (" << i % v.width << ", " << i / v.width << ") is " << int(after[i])
-                              << ", expected " << want;
+                ADD_FAILURE() << c.name << ": pixel (" << i % v.width << ", " << i / v.width
+                              << ") is " << int(after[i]) << ", expected " << want;
             }
         }
         DrawSplineCurves();

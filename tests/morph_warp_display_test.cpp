@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "process_runner.h"
 #include "image/colour_reduction.h"
 #include "morph/mesh_warp.h"
 #include "morph/warp_display.h"
 #include "platform/png_file.h"
+#include "process_runner.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/image_panels.h"
 #include "ui/mesh_overlay.h"
@@ -20,8 +20,12 @@ using namespace screen_test;
 
 namespace {
 
-int W() { return settings.workWidth; }
-int H() { return settings.workHeight; }
+int W() {
+    return settings.workWidth;
+}
+int H() {
+    return settings.workHeight;
+}
 
 std::vector<uint8_t> ReadIndexImage(int k) {
     std::vector<uint8_t> image(static_cast<size_t>(W()) * H());
@@ -37,7 +41,8 @@ void WriteIndexImage(const std::vector<uint8_t>& image, int k) {
 void EncodeLeftIndex() {
     std::vector<uint8_t> image(static_cast<size_t>(W()) * H());
     for (int y = 0; y < H(); ++y)
-        for (int x = 0; x < W(); ++x) image[static_cast<size_t>(y) * W() + x] = static_cast<uint8_t>((3 * x + 7 * y) % 127);
+        for (int x = 0; x < W(); ++x)
+            image[static_cast<size_t>(y) * W() + x] = static_cast<uint8_t>((3 * x + 7 * y) % 127);
     WriteIndexImage(image, 1);
 }
 
@@ -51,11 +56,13 @@ struct Reference {
         int a = std::max<int>(xl, 0), b = std::min<int>(xr, W());
         const long long ru = std::llround((double(m.uy) * y + m.uc) * 65536);
         const long long rv = std::llround((double(m.vy) * y + m.vc) * 65536);
-        const long long du = std::llround(double(m.ux) * 65536), dv = std::llround(double(m.vx) * 65536);
+        const long long du = std::llround(double(m.ux) * 65536),
+                        dv = std::llround(double(m.vx) * 65536);
         for (int x = a; x < b; ++x) {
             int u = static_cast<int>(std::clamp<long long>((x * du + ru) >> 16, 0, W() - 1));
             int v = static_cast<int>(std::clamp<long long>((x * dv + rv) >> 16, 0, H() - 1));
-            (*target)[static_cast<size_t>(y) * W() + x] = (*source)[static_cast<size_t>(v) * W() + u];
+            (*target)[static_cast<size_t>(y) * W() + x] =
+                (*source)[static_cast<size_t>(v) * W() + u];
         }
     }
 };
@@ -64,7 +71,8 @@ struct Cell {
     int i, j;
 };
 
-void ReferenceWarp(std::vector<uint8_t>& target, const std::vector<uint8_t>& left, const std::vector<Cell>& cells) {
+void ReferenceWarp(std::vector<uint8_t>& target, const std::vector<uint8_t>& left,
+                   const std::vector<Cell>& cells) {
     Reference::source = &left;
     Reference::target = &target;
     for (const Cell& c : cells) WarpCell(meshSet.mesh2, meshSet.mesh1, c.i, c.j, Reference::Span);
@@ -100,8 +108,10 @@ PanelGeometry RightPanel() {
 // The unzoomed panel's outline is drawn plainly with its mesh and stays when the mesh is erased.
 bool OnRightOutline(int x, int y) {
     if (settings.zoomState != Both) return false;
-    int x1 = LayoutToPixel(330), x2 = LayoutToPixel(629), y1 = LayoutToPixel(10), y2 = LayoutToPixel(309);
-    return ((x == x1 || x == x2) && y >= y1 && y <= y2) || ((y == y1 || y == y2) && x >= x1 && x <= x2);
+    int x1 = LayoutToPixel(330), x2 = LayoutToPixel(629), y1 = LayoutToPixel(10),
+        y2 = LayoutToPixel(309);
+    return ((x == x1 || x == x2) && y >= y1 && y <= y2) ||
+           ((y == y1 || y == y2) && x >= x1 && x <= x2);
 }
 
 uint8_t Screen(const std::vector<uint8_t>& screen, int x, int y) {
@@ -117,23 +127,26 @@ void ExpectPanelShows(const std::vector<uint8_t>& image, const std::string& name
     int bad = 0;
     for (int r = 0; r < g.rows && bad < 5; ++r)
         for (int i = 0; i < g.columns && bad < 5; ++i) {
-            int ix = static_cast<int>(g.sx * static_cast<float>(i)), iy = static_cast<int>(g.sy * static_cast<float>(r));
+            int ix = static_cast<int>(g.sx * static_cast<float>(i)),
+                iy = static_cast<int>(g.sy * static_cast<float>(r));
             uint8_t want = image[static_cast<size_t>(iy) * W() + ix];
             uint8_t got = Screen(screen, g.x0 + i, g.y0 + r);
             if (got != want && !OnRightOutline(g.x0 + i, g.y0 + r)) {
                 ++bad;
-                ADD_FAILURE() << name << ": panel pixel (" << i << ", " << r << ") is " << int(got) << ", image ("
-                              << ix << ", " << iy << ") is " << int(want);
+                ADD_FAILURE() << name << ": panel pixel (" << i << ", " << r << ") is " << int(got)
+                              << ", image (" << ix << ", " << iy << ") is " << int(want);
             }
         }
 }
 
 void ExpectFaceBox(const std::vector<uint8_t>& screen, const std::string& name) {
-    int x1 = LayoutToPixel(450), y1 = LayoutToPixel(441), x2 = LayoutToPixel(620), y2 = LayoutToPixel(463);
+    int x1 = LayoutToPixel(450), y1 = LayoutToPixel(441), x2 = LayoutToPixel(620),
+        y2 = LayoutToPixel(463);
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x)
             if (Screen(screen, x, y) != uiColors.face) {
-                ADD_FAILURE() << name << ": the message box area at (" << x << ", " << y << ") is not face";
+                ADD_FAILURE() << name << ": the message box area at (" << x << ", " << y
+                              << ") is not face";
                 return;
             }
 }
@@ -149,7 +162,9 @@ void SetUpWarpMode(const char* word) {
 // Distance from (x, y) to the segment between two mesh points.
 double SegmentDistance(double x, double y, const MeshPoint& a, const MeshPoint& b) {
     double dx = b.x - a.x, dy = b.y - a.y;
-    double t = dx == 0 && dy == 0 ? 0 : std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    double t = dx == 0 && dy == 0
+                   ? 0
+                   : std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
     return std::hypot(x - (a.x + t * dx), y - (a.y + t * dy));
 }
 
@@ -159,8 +174,10 @@ double EdgeDistance(int x, int y) {
     for (int r = 0; r < m.rows; ++r)
         for (int c = 0; c < m.cols; ++c) {
             const MeshPoint& p = m.points[r * m.cols + c];
-            if (c + 1 < m.cols) best = std::min(best, SegmentDistance(x, y, p, m.points[r * m.cols + c + 1]));
-            if (r + 1 < m.rows) best = std::min(best, SegmentDistance(x, y, p, m.points[(r + 1) * m.cols + c]));
+            if (c + 1 < m.cols)
+                best = std::min(best, SegmentDistance(x, y, p, m.points[r * m.cols + c + 1]));
+            if (r + 1 < m.rows)
+                best = std::min(best, SegmentDistance(x, y, p, m.points[(r + 1) * m.cols + c]));
         }
     return best;
 }
@@ -176,7 +193,8 @@ TEST(WarpDisplay, RebuildShowsTheWarpedFirstImage) {
         WarpDisplayImage();
         EXPECT_EQ(ReadIndexImage(2), expected) << word;
         EXPECT_EQ(ReadIndexImage(1), left) << word << ": the source is not touched";
-        EXPECT_TRUE(expected != left) << word << ": the meshes differ, so the warp must move pixels";
+        EXPECT_TRUE(expected != left)
+            << word << ": the meshes differ, so the warp must move pixels";
 
         // The switch from morphing draws it: the right panel shows the warped image.
         settings.warpMode = 0;
@@ -312,8 +330,10 @@ TEST(WarpDisplay, RewarpAroundAPointRebuildsItsCellsAndRedrawsTheirPart) {
                                                    static_cast<int16_t>(t.r ? H() - 23 : 19)};
         }
         WarpDisplayImage();
-        if (t.zoom == Both) DrawMainScreen();
-        else ZoomTo(t.zoom == LeftOnly ? 1 : 2);
+        if (t.zoom == Both)
+            DrawMainScreen();
+        else
+            ZoomTo(t.zoom == LeftOnly ? 1 : 2);
         // The pointer off the screen, so that it covers nothing.
         HidePointer();
         pointer.x = pointer.y = 2000;
@@ -326,7 +346,8 @@ TEST(WarpDisplay, RewarpAroundAPointRebuildsItsCellsAndRedrawsTheirPart) {
         if (t.zoom != LeftOnly) DrawRightMesh();
         std::vector<uint8_t> screenBefore = ScreenIndexes();
         MeshPoint& p = meshSet.mesh2.points[t.r * t.cols + t.c];
-        if (t.rows == 2) p = {static_cast<int16_t>(t.c ? W() - 5 : 3), static_cast<int16_t>(t.r ? H() - 4 : 2)};
+        if (t.rows == 2)
+            p = {static_cast<int16_t>(t.c ? W() - 5 : 3), static_cast<int16_t>(t.r ? H() - 4 : 2)};
         else  // a border point slides along its border
             p = {static_cast<int16_t>(p.x + (t.c == 0 || t.c == t.cols - 1 ? 0 : 13)),
                  static_cast<int16_t>(p.y + (t.r == 0 || t.r == t.rows - 1 ? 0 : -9))};
@@ -345,21 +366,25 @@ TEST(WarpDisplay, RewarpAroundAPointRebuildsItsCellsAndRedrawsTheirPart) {
         ReferenceWarp(full, left, AllCells());
         for (int y = 0; y < H(); ++y)
             for (int x = 0; x < W(); ++x)
-                if (after[static_cast<size_t>(y) * W() + x] != full[static_cast<size_t>(y) * W() + x]) {
-                    EXPECT_LE(EdgeDistance(x, y), 1.5) << t.name << ": (" << x << ", " << y << ") is inside a cell";
+                if (after[static_cast<size_t>(y) * W() + x] !=
+                    full[static_cast<size_t>(y) * W() + x]) {
+                    EXPECT_LE(EdgeDistance(x, y), 1.5)
+                        << t.name << ": (" << x << ", " << y << ") is inside a cell";
                 }
 
         std::vector<uint8_t> screenAfter = ScreenIndexes();
         ExpectFaceBox(screenAfter, t.name);
         if (t.zoom == LeftOnly) {
-            EXPECT_EQ(screenAfter, screenDragged) << t.name << ": nothing is drawn in the left-only zoom";
+            EXPECT_EQ(screenAfter, screenDragged)
+                << t.name << ": nothing is drawn in the left-only zoom";
             continue;
         }
         // Inside the redraw rectangle the panel shows the new display copy, elsewhere the
         // screen is as it was; the overlay is drawn again.
         int x1 = 10000, y1 = 10000, x2 = -1, y2 = -1;
         for (const Cell& c : t.cells)
-            for (int n : {c.i * t.cols + c.j, c.i * t.cols + c.j + 1, (c.i + 1) * t.cols + c.j, (c.i + 1) * t.cols + c.j + 1}) {
+            for (int n : {c.i * t.cols + c.j, c.i * t.cols + c.j + 1, (c.i + 1) * t.cols + c.j,
+                          (c.i + 1) * t.cols + c.j + 1}) {
                 x1 = std::min<int>(x1, meshSet.mesh2.points[n].x);
                 y1 = std::min<int>(y1, meshSet.mesh2.points[n].y);
                 x2 = std::max<int>(x2, meshSet.mesh2.points[n].x);
@@ -369,9 +394,11 @@ TEST(WarpDisplay, RewarpAroundAPointRebuildsItsCellsAndRedrawsTheirPart) {
         float sx = t.zoom == Both ? 300.0f : 620.0f, sy = t.zoom == Both ? 300.0f : 420.0f;
         PanelGeometry g = RightPanel();
         int X1 = static_cast<int>(static_cast<float>(x1) * sx / static_cast<float>(W()) * f);
-        int X2 = std::min(g.columns, static_cast<int>(static_cast<float>(x2 + 1) * sx / static_cast<float>(W()) * f));
+        int X2 = std::min(g.columns, static_cast<int>(static_cast<float>(x2 + 1) * sx /
+                                                      static_cast<float>(W()) * f));
         int Y1 = static_cast<int>(static_cast<float>(y1) * sy / static_cast<float>(H()) * f);
-        int Y2 = std::min(g.rows, static_cast<int>(static_cast<float>(y2 + 1) * sy / static_cast<float>(H()) * f));
+        int Y2 = std::min(g.rows, static_cast<int>(static_cast<float>(y2 + 1) * sy /
+                                                   static_cast<float>(H()) * f));
         // Panel pixels that still show an image pixel inside the cells are redrawn too.
         while (X2 < g.columns && static_cast<int>(g.sx * static_cast<float>(X2)) <= x2) ++X2;
         while (Y2 < g.rows && static_cast<int>(g.sy * static_cast<float>(Y2)) <= y2) ++Y2;
@@ -385,15 +412,18 @@ TEST(WarpDisplay, RewarpAroundAPointRebuildsItsCellsAndRedrawsTheirPart) {
                 bool inside = i >= X1 && i < X2 && r >= Y1 && r < Y2;
                 uint8_t want = Screen(screenBefore, x, y);
                 if (inside && !OnRightOutline(x, y))
-                    want = after[static_cast<size_t>(static_cast<int>(g.sy * static_cast<float>(r))) * W() +
-                                 static_cast<int>(g.sx * static_cast<float>(i))];
-                if (x >= LayoutToPixel(450) - 2 && x <= LayoutToPixel(620) + 2 && y >= LayoutToPixel(441) - 2 &&
-                    y <= LayoutToPixel(463) + 2)
+                    want =
+                        after[static_cast<size_t>(static_cast<int>(g.sy * static_cast<float>(r))) *
+                                  W() +
+                              static_cast<int>(g.sx * static_cast<float>(i))];
+                if (x >= LayoutToPixel(450) - 2 && x <= LayoutToPixel(620) + 2 &&
+                    y >= LayoutToPixel(441) - 2 && y <= LayoutToPixel(463) + 2)
                     continue;  // the message box area, checked above
                 if (Screen(bare, x, y) != want) {
                     ++bad;
-                    ADD_FAILURE() << t.name << ": screen (" << x << ", " << y << ") is " << int(Screen(bare, x, y))
-                                  << ", expected " << int(want) << (inside ? " (redrawn)" : " (untouched)");
+                    ADD_FAILURE() << t.name << ": screen (" << x << ", " << y << ") is "
+                                  << int(Screen(bare, x, y)) << ", expected " << int(want)
+                                  << (inside ? " (redrawn)" : " (untouched)");
                 }
             }
         EXPECT_EQ(pointer.shown, 1) << t.name;

@@ -20,9 +20,12 @@ TEST(Devices, EquipmentWordCoprocessorBit) {
         bool coprocessor;
     } cases[] = {{nullptr, true}, {"1", true}, {"0", false}};
     for (const auto& c : cases) {
-        if (c.value != nullptr) setenv("TARVIK_FPU", c.value, 1);
-        else unsetenv("TARVIK_FPU");
-        EXPECT_EQ((platform::EquipmentWord() & 2) != 0, c.coprocessor) << (c.value ? c.value : "unset");
+        if (c.value != nullptr)
+            setenv("TARVIK_FPU", c.value, 1);
+        else
+            unsetenv("TARVIK_FPU");
+        EXPECT_EQ((platform::EquipmentWord() & 2) != 0, c.coprocessor)
+            << (c.value ? c.value : "unset");
     }
     unsetenv("TARVIK_FPU");
 }
@@ -92,9 +95,11 @@ TEST(DosDirectory, SearchWithPatternsAndAttributes) {
         return names;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(list(dir + "/*.MSH", 0), (V{"a.msh", "B.MSH"})) << "case-insensitive, plain files only, sorted without case";
+    EXPECT_EQ(list(dir + "/*.MSH", 0), (V{"a.msh", "B.MSH"}))
+        << "case-insensitive, plain files only, sorted without case";
     EXPECT_EQ(list(dir + "/*.msh", platform::kAttrHidden), (V{".hidden.msh", "a.msh", "B.MSH"}));
-    EXPECT_EQ(list(dir + "/*.*", platform::kAttrDirectory), (V{"../", "a.msh", "B.MSH", "c.txt", "noext", "sub.msh/"}))
+    EXPECT_EQ(list(dir + "/*.*", platform::kAttrDirectory),
+              (V{"../", "a.msh", "B.MSH", "c.txt", "noext", "sub.msh/"}))
         << "\".\" is never listed, \"..\" is";
     EXPECT_EQ(list(dir + "/?.TXT", 0), (V{"c.txt"}));
     EXPECT_EQ(list(dir + "/*.fon", 0), V{});
@@ -106,7 +111,8 @@ TEST(DosDirectory, CurrentDirectoryRoundTrip) {
     std::string before = platform::CurrentDirectory();
     std::string dir = MakeTempDir();
     ASSERT_EQ(platform::ChangeDirectory(dir), 0);
-    EXPECT_EQ(std::filesystem::canonical(platform::CurrentDirectory()), std::filesystem::canonical(dir));
+    EXPECT_EQ(std::filesystem::canonical(platform::CurrentDirectory()),
+              std::filesystem::canonical(dir));
     EXPECT_EQ(platform::ChangeDirectory(dir + "/missing"), -1);
     ASSERT_EQ(platform::ChangeDirectory(before), 0);
 }

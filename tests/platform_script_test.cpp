@@ -1,5 +1,3 @@
-#include "platform/script.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/png_file.h"
 #include "platform/screen_hooks.h"
+#include "platform/script.h"
 #include "platform/timer.h"
 #include "process_runner.h"
 
@@ -28,7 +27,7 @@ void FreshHeadless(const std::string& script) {
 
 // A window's side of the PC with a clock that moves a tick on every look at the host.
 class FakeWindow final : public platform::Backend {
-public:
+  public:
     const char* Name() const override { return "fake window"; }
     void Pump() override { ticks_ += 1.0; }
     void Idle() override { ticks_ += 1.0; }
@@ -40,7 +39,7 @@ public:
     void ShowText() override {}
     void Present(const uint32_t*, int, int) override {}
 
-private:
+  private:
     double ticks_ = 0.0;
 };
 
@@ -74,14 +73,29 @@ TEST(Script, ParsesEveryAction) {
         ActionKind kind;
         int x, y;
     } expected[] = {
-        {ActionKind::MoveLayout, 320, 240}, {ActionKind::MovePixel, 5, 6}, {ActionKind::Press, 1, 0},
-        {ActionKind::Press, 2, 0}, {ActionKind::Press, 3, 0}, {ActionKind::Release, 0, 0},
-        {ActionKind::MoveLayout, 10, 20}, {ActionKind::Press, 1, 1}, {ActionKind::Release, 0, 0},
-        {ActionKind::MoveLayout, 30, 40}, {ActionKind::Press, 2, 1}, {ActionKind::Release, 0, 0},
-        {ActionKind::Key, 13, 0}, {ActionKind::Key, 27, 0}, {ActionKind::Key, 8, 0},
-        {ActionKind::Key, ' ', 0}, {ActionKind::Key, 'y', 0}, {ActionKind::Key, 'A', 0},
-        {ActionKind::Key, 'b', 0}, {ActionKind::Key, ' ', 0}, {ActionKind::Key, '1', 0},
-        {ActionKind::Wait, 9, 0}, {ActionKind::Shot, 0, 0},
+        {ActionKind::MoveLayout, 320, 240},
+        {ActionKind::MovePixel, 5, 6},
+        {ActionKind::Press, 1, 0},
+        {ActionKind::Press, 2, 0},
+        {ActionKind::Press, 3, 0},
+        {ActionKind::Release, 0, 0},
+        {ActionKind::MoveLayout, 10, 20},
+        {ActionKind::Press, 1, 1},
+        {ActionKind::Release, 0, 0},
+        {ActionKind::MoveLayout, 30, 40},
+        {ActionKind::Press, 2, 1},
+        {ActionKind::Release, 0, 0},
+        {ActionKind::Key, 13, 0},
+        {ActionKind::Key, 27, 0},
+        {ActionKind::Key, 8, 0},
+        {ActionKind::Key, ' ', 0},
+        {ActionKind::Key, 'y', 0},
+        {ActionKind::Key, 'A', 0},
+        {ActionKind::Key, 'b', 0},
+        {ActionKind::Key, ' ', 0},
+        {ActionKind::Key, '1', 0},
+        {ActionKind::Wait, 9, 0},
+        {ActionKind::Shot, 0, 0},
     };
     ASSERT_EQ(a.size(), std::size(expected));
     for (size_t i = 0; i < a.size(); ++i) {
@@ -94,11 +108,13 @@ TEST(Script, ParsesEveryAction) {
 }
 
 TEST(Script, RefusesMalformedLines) {
-    for (const char* line : {"jump 1 2", "move 1", "move a b", "press middle", "click 1", "key",
-                             "key Home", "wait", "wait -1", "shot", "release now", "click 1 2 left"}) {
+    for (const char* line :
+         {"jump 1 2", "move 1", "move a b", "press middle", "click 1", "key", "key Home", "wait",
+          "wait -1", "shot", "release now", "click 1 2 left"}) {
         std::vector<platform::ScriptAction> a;
         std::string error;
-        EXPECT_FALSE(platform::ParseScript(std::string("move 1 1\n") + line + "\n", a, error)) << line;
+        EXPECT_FALSE(platform::ParseScript(std::string("move 1 1\n") + line + "\n", a, error))
+            << line;
         EXPECT_NE(error.find("line 2"), std::string::npos) << line << ": " << error;
     }
 }
@@ -132,7 +148,8 @@ TEST(Script, FeedsMouseAndKeysInOrderAtTheirOwnDevice) {
     // The next action is a key: mouse reads do not take it.
     for (int i = 0; i < 10; ++i) EXPECT_EQ(platform::MouseGetStatus().buttons, 0);
     EXPECT_TRUE(platform::KeyWaiting());
-    EXPECT_EQ(platform::ReadKey(), 'A') << "a key taken at a poll is read even before a mouse action";
+    EXPECT_EQ(platform::ReadKey(), 'A')
+        << "a key taken at a poll is read even before a mouse action";
     EXPECT_EQ(platform::ReadKey(), 'h');
     EXPECT_EQ(platform::ReadKey(), 'i');
 
@@ -192,17 +209,19 @@ TEST(Script, MouseActionsWaitUntilTheProgramStartsItsMouse) {
 
 TEST(Script, ShotIsTakenAtTheNextInputRead) {
     std::string dir = MakeTempDir();
-    platform::SetScreenHooks({platform::VideoLayoutWidth, [](std::vector<uint32_t>& pixels, int& w, int& h) {
-                                  w = 3;
-                                  h = 2;
-                                  pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000};
-                                  return true;
-                              }});
+    platform::SetScreenHooks(
+        {platform::VideoLayoutWidth, [](std::vector<uint32_t>& pixels, int& w, int& h) {
+             w = 3;
+             h = 2;
+             pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000};
+             return true;
+         }});
     FreshHeadless("shot " + dir + "/s.png\nkey x\nshot " + dir + "/end.png\n");
     platform::TickCount();
     EXPECT_FALSE(std::filesystem::exists(dir + "/s.png")) << "a timer read is not an input read";
     platform::MouseGetStatus();
-    EXPECT_FALSE(std::filesystem::exists(dir + "/s.png")) << "the shot waits for the read that takes the key";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/s.png"))
+        << "the shot waits for the read that takes the key";
     EXPECT_EQ(platform::ReadKey(), 'x');
     EXPECT_TRUE(std::filesystem::exists(dir + "/s.png"));
     platform::MouseGetStatus();
@@ -212,7 +231,8 @@ TEST(Script, ShotIsTakenAtTheNextInputRead) {
     ASSERT_TRUE(platform::ReadPng(dir + "/s.png", pixels, w, h));
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
-    EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000}));
+    EXPECT_EQ(pixels,
+              (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000}));
     platform::SetScreenHooks({});
     platform::ClearScript();
 }
@@ -236,13 +256,15 @@ TEST(ScriptDeathTest, EndedOrStalledScriptsEndTheRun) {
             FreshHeadless("key a\n");
             for (;;) platform::MouseGetStatus();
         },
-        testing::ExitedWithCode(3), "next action is a key, but the program keeps reading the mouse.*line 1");
+        testing::ExitedWithCode(3),
+        "next action is a key, but the program keeps reading the mouse.*line 1");
     EXPECT_EXIT(
         {
             FreshHeadless("click 5 5\n");
             platform::ReadKey();
         },
-        testing::ExitedWithCode(3), "waits for a key but the script's next action is for the mouse");
+        testing::ExitedWithCode(3),
+        "waits for a key but the script's next action is for the mouse");
     EXPECT_EXIT(
         {
             platform::SetBackend(platform::CreateHeadlessBackend(true));
@@ -266,7 +288,8 @@ TEST(ScriptDeathTest, EndedOrStalledScriptsEndTheRun) {
             for (int i = 0; i < 1000; ++i) platform::MouseGetStatus();
             std::exit(0);
         },
-        testing::ExitedWithCode(3), "next action is a key, but the program keeps reading the mouse");
+        testing::ExitedWithCode(3),
+        "next action is a key, but the program keeps reading the mouse");
 }
 
 TEST(ScriptProcess, ScriptErrorsAreReported) {
@@ -288,8 +311,13 @@ TEST(ScriptProcess, AFirstClickReachesTheMainScreenInEveryMode) {
     for (const char* word : {"/1024", "/800", "/640", "/640-16"}) {
         ProcessOptions options;
         options.workDir = MakeTempDir();
-        options.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), word, "/RX", "24",
-                        "/RY", "16"};
+        options.args = {SourcePath("samples/FACE.TGA"),
+                        SourcePath("samples/CAT.TGA"),
+                        word,
+                        "/RX",
+                        "24",
+                        "/RY",
+                        "16"};
         options.script = "click 30 384\nwait 5\nclick 100 384\nkey y\n";
         ProcessResult r = RunTarvik(options);
         EXPECT_EQ(r.exitCode, 0) << word << r.err;

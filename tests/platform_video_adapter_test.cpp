@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "process_runner.h"
 #include "platform/backend.h"
 #include "platform/png_file.h"
 #include "platform/screen_hooks.h"
 #include "platform/video_adapter.h"
+#include "process_runner.h"
 
 using namespace platform;
 
@@ -163,8 +163,11 @@ TEST(VideoAdapter, ScreenshotOpensInPillow) {
         for (int x = 0; x < 320; ++x) *FramePixel(x, y) = static_cast<uint8_t>(x * 3 + y * 5);
     std::string path = ScratchPath("adapter_shot.png");
     ASSERT_TRUE(WriteScreenshot(path.c_str()));
-    std::string cmd = "/usr/bin/python3 -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert('RGB'); "
-                      "w,h=im.size; p=im.load(); print(w,h,*p[0,0],*p[319,0],*p[7,199],*p[319,199])\" " + path;
+    std::string cmd =
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+        "im=Image.open(sys.argv[1]).convert('RGB'); "
+        "w,h=im.size; p=im.load(); print(w,h,*p[0,0],*p[319,0],*p[7,199],*p[319,199])\" " +
+        path;
     FILE* f = popen(cmd.c_str(), "r");
     ASSERT_NE(f, nullptr);
     char line[256] = {};
@@ -176,8 +179,8 @@ TEST(VideoAdapter, ScreenshotOpensInPillow) {
         return std::to_string(widen(i & 63)) + " " + std::to_string(widen((i >> 2) & 63)) + " " +
                std::to_string(widen(63 - (i & 63)));
     };
-    std::string expected = "320 200 " + rgbOf(0, 0) + " " + rgbOf(319, 0) + " " + rgbOf(7, 199) + " " +
-                           rgbOf(319, 199) + "\n";
+    std::string expected = "320 200 " + rgbOf(0, 0) + " " + rgbOf(319, 0) + " " + rgbOf(7, 199) +
+                           " " + rgbOf(319, 199) + "\n";
     EXPECT_EQ(std::string(line), expected);
 }
 
@@ -196,10 +199,14 @@ TEST(VideoAdapter, SettingsFromTheEnvironment) {
         {"unknown modes dropped", "101,107,12", "48", {0x101}, 64},
     };
     for (const Case& c : cases) {
-        if (c.modes) setenv("TARVIK_VESA_MODES", c.modes, 1);
-        else unsetenv("TARVIK_VESA_MODES");
-        if (c.bankKb) setenv("TARVIK_BANK_KB", c.bankKb, 1);
-        else unsetenv("TARVIK_BANK_KB");
+        if (c.modes)
+            setenv("TARVIK_VESA_MODES", c.modes, 1);
+        else
+            unsetenv("TARVIK_VESA_MODES");
+        if (c.bankKb)
+            setenv("TARVIK_BANK_KB", c.bankKb, 1);
+        else
+            unsetenv("TARVIK_BANK_KB");
         SetBackend(CreateHeadlessBackend(true));
         BiosSetVideoMode(kModeText);
         videoAdapter.configured = false;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "process_runner.h"
 #include "platform/backend.h"
 #include "platform/graphics_library.h"
 #include "platform/svga_kit.h"
 #include "platform/video_adapter.h"
+#include "process_runner.h"
 
 using namespace platform;
 
@@ -23,10 +23,8 @@ struct LibMode {
 };
 
 const LibMode kLibModes[] = {
-    {"105h", kModeVesa1024, 1024, 768},
-    {"103h", kModeVesa800, 800, 600},
-    {"101h", kModeVesa640, 640, 480},
-    {"12h", kModeVga16, 640, 480},
+    {"105h", kModeVesa1024, 1024, 768}, {"103h", kModeVesa800, 800, 600},
+    {"101h", kModeVesa640, 640, 480},   {"12h", kModeVga16, 640, 480},
     {"13h", kModeVga256, 320, 200},
 };
 
@@ -61,11 +59,11 @@ TEST(GraphicsLibrary, WindowCoordinatesScaleByTruncation) {
     EXPECT_EQ(GfxWindowToPixelY(480), 768);
     EXPECT_EQ(GfxWindowToPixelX(639), 1022);  // 639 x 1.6 = 1022.4
     EXPECT_EQ(GfxWindowToPixelX(5), 8);
-    EXPECT_EQ(GfxWindowToPixelY(3), 4);       // 4.8
+    EXPECT_EQ(GfxWindowToPixelY(3), 4);  // 4.8
     Fresh(kModeVesa800);
     GfxSetWindow(0, 0, 640, 480);
-    EXPECT_EQ(GfxWindowToPixelX(330), 412);   // 412.5
-    EXPECT_EQ(GfxWindowToPixelY(10), 12);     // 12.5
+    EXPECT_EQ(GfxWindowToPixelX(330), 412);  // 412.5
+    EXPECT_EQ(GfxWindowToPixelY(10), 12);    // 12.5
 }
 
 TEST(GraphicsLibrary, LinesDrawBothEndsAndXorRestores) {
@@ -121,7 +119,8 @@ TEST(GraphicsLibrary, FillMaskClipAndBlocks) {
             for (int x = 0; x <= 20; ++x) {
                 bool inside = x >= 2 && x <= 12 && y >= 3 && y <= 9;
                 bool one = (halftone[y & 7] & (0x80 >> (x & 7))) != 0;
-                ASSERT_EQ(GfxGetPixel(x, y), inside && one ? 0 : 3) << m.name << " " << x << "," << y;
+                ASSERT_EQ(GfxGetPixel(x, y), inside && one ? 0 : 3)
+                    << m.name << " " << x << "," << y;
             }
         // Clip region: corners included, outside untouched.
         GfxSetClipRegion(30, 31, 40, 35);
@@ -143,7 +142,8 @@ TEST(GraphicsLibrary, FillMaskClipAndBlocks) {
         GfxGetImage(60, 70, 66, 74, block.data());
         GfxPutImage(101, 3, block.data());
         for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 7; ++x) ASSERT_EQ(GfxGetPixel(101 + x, 3 + y), (x + 3 * y) % 16) << m.name;
+            for (int x = 0; x < 7; ++x)
+                ASSERT_EQ(GfxGetPixel(101 + x, 3 + y), (x + 3 * y) % 16) << m.name;
     }
 }
 
@@ -174,8 +174,8 @@ TEST(GraphicsLibrary, FontsScaleToTheRequestedSize) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
-    EXPECT_EQ(top, 10);            // the capitals' top is the cell's top
-    EXPECT_EQ(bottom, 10 + 18);    // 21 of 28 grid units at 24 pixels
+    EXPECT_EQ(top, 10);          // the capitals' top is the cell's top
+    EXPECT_EQ(bottom, 10 + 18);  // 21 of 28 grid units at 24 pixels
     EXPECT_GT(right - left, 8);
     EXPECT_LT(right - left, 17);
     GfxUnregisterFonts();
@@ -212,7 +212,8 @@ TEST(GraphicsLibrary, MalformedFontFilesAreSkipped) {
         {"code out of range", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 300 18 0,0 1,1\n"},
         {"negative advance", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 -4 0,0 1,1\n"},
         {"bad point", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 18 0;0 1,x\n"},
-        {"huge coordinate", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 18 0,0 99999,1\n"},
+        {"huge coordinate",
+         "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 18 0,0 99999,1\n"},
         {"empty", ""},
     };
     Fresh(kModeVesa640);

@@ -1,9 +1,9 @@
-#include "platform/window_fit.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/window_fit.h"
 
 using platform::WindowRect;
 
@@ -37,12 +37,21 @@ TEST(WindowFit, PlacedCentredAndInsideTheArea) {
         WindowRect want;
     } cases[] = {
         {"centred", {0, 0, 1280, 1024}, 1280, 960, {0, 32, 1280, 960}},
-        {"on a second screen right of the first", {1920, 0, 1024, 768}, 800, 600, {2032, 84, 800, 600}},
+        {"on a second screen right of the first",
+         {1920, 0, 1024, 768},
+         800,
+         600,
+         {2032, 84, 800, 600}},
         {"below a top panel", {0, 28, 1366, 740}, 986, 740, {190, 28, 986, 740}},
         {"odd remainder rounds toward the top-left", {0, 0, 101, 101}, 50, 50, {25, 25, 50, 50}},
-        {"larger than the area: its corner on the area's", {10, 20, 300, 200}, 400, 300, {10, 20, 400, 300}},
+        {"larger than the area: its corner on the area's",
+         {10, 20, 300, 200},
+         400,
+         300,
+         {10, 20, 400, 300}},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::PlaceWindow(c.area, c.w, c.h), c.want) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::PlaceWindow(c.area, c.w, c.h), c.want) << c.name;
 }
 
 TEST(WindowFit, ViewportKeepsTheAspect) {
@@ -102,7 +111,7 @@ TEST(WindowFit, EnlargedViewsReachEveryPixelInOrder) {
 
 TEST(WindowFit, ShrinkAveragesByCoveredArea) {
     // 3x2 to 2x1: each destination pixel covers 1.5 columns and both rows.
-    const std::vector<uint32_t> src = {0x000000, 0xFF0000, 0x00FF00,   //
+    const std::vector<uint32_t> src = {0x000000, 0xFF0000, 0x00FF00,  //
                                        0x0000FF, 0xFFFFFF, 0x303030};
     std::vector<uint32_t> dst(2, 0xDEADBEEF);
     platform::ScreenShrinker s;

@@ -2,9 +2,8 @@
 // shows, which emulated pixel the pointer is on, and that it keeps its place when the mode
 // changes. The geometry is read back with xwininfo, the picture with a screenshot of the
 // server's root window, the pointer moved with xdotool. Skipped where these are missing.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -59,7 +58,7 @@ std::string Output(const std::string& command) {
 
 // One X server of a given screen size for the test's lifetime; DISPLAY points at it.
 class XServer {
-public:
+  public:
     XServer(int width, int height) {
         SYSTEM_LIBRARIES_MAY_LEAK();
         int fds[2];
@@ -67,12 +66,13 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            std::string fd = std::to_string(fds[1]), screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+            std::string fd = std::to_string(fds[1]),
+                        screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -99,7 +99,8 @@ public:
             _exit(127);
         }
         for (int i = 0; i < 100; ++i) {
-            if (Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos)
+            if (Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -121,7 +122,7 @@ public:
     }
     bool Up() const { return !display_.empty(); }
 
-private:
+  private:
     pid_t pid_ = -1;
     pid_t wm_ = -1;
     std::string display_;
@@ -134,8 +135,8 @@ WindowRect XGeometry() {
         size_t at = info.find(name);
         return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
     };
-    return WindowRect{field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
-                      field("Height:")};
+    return WindowRect{field("Absolute upper-left X:"), field("Absolute upper-left Y:"),
+                      field("Width:"), field("Height:")};
 }
 
 std::string Show(const WindowRect& r) {
@@ -176,7 +177,8 @@ void PaintCoordinates(bool columns) {
     }
     BiosSetDacBlock(0, 256, dac);
     for (int y = 0; y < videoAdapter.height; ++y)
-        for (int x = 0; x < videoAdapter.width; ++x) *FramePixel(x, y) = static_cast<uint8_t>(columns ? x : y);
+        for (int x = 0; x < videoAdapter.width; ++x)
+            *FramePixel(x, y) = static_cast<uint8_t>(columns ? x : y);
 }
 
 // Every window pixel of the view shows the emulated pixel that DrawableToScreen names, and the
@@ -224,18 +226,20 @@ void ExpectPlacements(int screenW, int screenH, const std::vector<Placement>& ca
         ASSERT_TRUE(BiosSetVideoMode(c.mode)) << std::hex << c.mode;
         CurrentBackend().Idle();
         WindowRect x = XGeometry();
-        EXPECT_EQ(x, c.window) << std::hex << c.mode << std::dec << ": the server has it at " << Show(x);
+        EXPECT_EQ(x, c.window) << std::hex << c.mode << std::dec << ": the server has it at "
+                               << Show(x);
         EXPECT_GE(x.x, 0);
         EXPECT_GE(x.y, 0);
         EXPECT_LE(x.x + x.w, screenW) << "fully on the screen";
         EXPECT_LE(x.y + x.h, screenH) << "fully on the screen";
         SdlWindowState s = SdlBackendState();
-        EXPECT_EQ((WindowRect{s.windowX, s.windowY, s.windowWidth, s.windowHeight}), c.window) << "SDL agrees";
+        EXPECT_EQ((WindowRect{s.windowX, s.windowY, s.windowWidth, s.windowHeight}), c.window)
+            << "SDL agrees";
         SetBackend(CreateHeadlessBackend(true));
     }
 }
 
-#define REQUIRE_X_TOOLS()                                                                      \
+#define REQUIRE_X_TOOLS()                                                                  \
     if (!OnPath("Xvfb") || !OnPath("xwininfo") || !OnPath("xdotool") || !OnPath("import")) \
     GTEST_SKIP() << "Xvfb, xwininfo, xdotool or ImageMagick's import is missing"
 
@@ -247,10 +251,11 @@ TEST(WindowOnX, LargeScreenPlacesEveryModeFullyOnIt) {
     REQUIRE_X_TOOLS();
     XServer x(1280, 1024);
     ASSERT_TRUE(x.Up());
-    ExpectPlacements(1280, 1024, {{kModeVesa640, {0, 32, 1280, 960}},
-                                  {kModeVga16, {0, 32, 1280, 960}},
-                                  {kModeVesa800, {240, 212, 800, 600}},
-                                  {kModeVesa1024, {128, 128, 1024, 768}}});
+    ExpectPlacements(1280, 1024,
+                     {{kModeVesa640, {0, 32, 1280, 960}},
+                      {kModeVga16, {0, 32, 1280, 960}},
+                      {kModeVesa800, {240, 212, 800, 600}},
+                      {kModeVesa1024, {128, 128, 1024, 768}}});
 }
 
 // A 1366x768 laptop screen with a window manager: the title bar and frame count, so 1024x768 is
@@ -270,8 +275,8 @@ TEST(WindowOnX, FrameOfAWindowManagerStaysOnTheScreen) {
         CurrentBackend().Idle();
         std::string extents = Output("xprop -name 'TARVIK 2.0' _NET_FRAME_EXTENTS 2>/dev/null");
         size_t eq = extents.find('=');
-        if (eq == std::string::npos ||
-            std::sscanf(extents.c_str() + eq + 1, "%d, %d, %d, %d", &left, &right, &top, &bottom) != 4)
+        if (eq == std::string::npos || std::sscanf(extents.c_str() + eq + 1, "%d, %d, %d, %d",
+                                                   &left, &right, &top, &bottom) != 4)
             continue;
         w = XGeometry();
         if (top > 0 && w.y - top >= 0 && w.y + w.h + bottom <= 768) break;
@@ -285,11 +290,13 @@ TEST(WindowOnX, FrameOfAWindowManagerStaysOnTheScreen) {
     EXPECT_LE(std::abs(w.w * 768 - w.h * 1024), 1024) << Show(w) << ": aspect kept";
     const WindowRect view = ScreenViewport(1024, 768, w.w, w.h);
     SdlWindowState s = SdlBackendState();
-    for (int i = 0; i < 100 && (WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}) != view; ++i) {
+    for (int i = 0; i < 100 && (WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}) != view;
+         ++i) {
         CurrentBackend().Idle();
         s = SdlBackendState();
     }
-    EXPECT_EQ((WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}), view) << "the picture follows the new size";
+    EXPECT_EQ((WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}), view)
+        << "the picture follows the new size";
 }
 
 // A 1024x600 screen: 1024x768 is shrunk to 800x600, aspect kept.
@@ -297,9 +304,10 @@ TEST(WindowOnX, SmallScreenShrinksTheLargeModeToFit) {
     REQUIRE_X_TOOLS();
     XServer x(1024, 600);
     ASSERT_TRUE(x.Up());
-    ExpectPlacements(1024, 600, {{kModeVesa1024, {112, 0, 800, 600}},
-                                 {kModeVesa800, {112, 0, 800, 600}},
-                                 {kModeVesa640, {192, 60, 640, 480}}});
+    ExpectPlacements(1024, 600,
+                     {{kModeVesa1024, {112, 0, 800, 600}},
+                      {kModeVesa800, {112, 0, 800, 600}},
+                      {kModeVesa640, {192, 60, 640, 480}}});
 }
 
 // Enlarged two times: each emulated pixel is a 2x2 block, the pointer on it reads that pixel.
@@ -317,9 +325,10 @@ TEST(WindowOnX, EnlargedScreenPointerAndModeChanges) {
     ASSERT_EQ(XGeometry(), window);
     ExpectViewShowsCoordinates("640x480 in 1280x960");
     const struct {
-        int x, y;        // window pixel
-        int px, py;      // driver position
-    } at640[] = {{0, 0, 0, 0}, {1, 1, 0, 0}, {2, 3, 1, 1}, {639, 481, 319, 240}, {1279, 959, 639, 479}};
+        int x, y;    // window pixel
+        int px, py;  // driver position
+    } at640[] = {
+        {0, 0, 0, 0}, {1, 1, 0, 0}, {2, 3, 1, 1}, {639, 481, 319, 240}, {1279, 959, 639, 479}};
     for (const auto& c : at640) {
         MouseStatus m = PointerAt(window.x + c.x, window.y + c.y);
         EXPECT_EQ(m.x, c.px) << "window (" << c.x << ", " << c.y << ")";
@@ -329,21 +338,28 @@ TEST(WindowOnX, EnlargedScreenPointerAndModeChanges) {
     ASSERT_TRUE(BiosSetVideoMode(kModeVga256));
     EXPECT_EQ(XGeometry(), window) << "the preview's mode keeps the window";
     SdlWindowState s = SdlBackendState();
-    EXPECT_EQ((WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}), (WindowRect{0, 80, 1280, 800}));
+    EXPECT_EQ((WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}),
+              (WindowRect{0, 80, 1280, 800}));
     ExpectViewShowsCoordinates("320x200 in 1280x960");
     MouseSetRange(639, 199);
     const struct {
         int x, y, px, py;
-    } at320[] = {{0, 80, 0, 0}, {5, 83, 2, 0}, {1279, 879, 638, 199}, {700, 0, 350, 0}, {700, 959, 350, 199}};
+    } at320[] = {{0, 80, 0, 0},
+                 {5, 83, 2, 0},
+                 {1279, 879, 638, 199},
+                 {700, 0, 350, 0},
+                 {700, 959, 350, 199}};
     for (const auto& c : at320) {
         MouseStatus m = PointerAt(window.x + c.x, window.y + c.y);
-        EXPECT_EQ(m.x, c.px) << "window (" << c.x << ", " << c.y << "): x counts 0..639 in this mode";
+        EXPECT_EQ(m.x, c.px) << "window (" << c.x << ", " << c.y
+                             << "): x counts 0..639 in this mode";
         EXPECT_EQ(m.y, c.py) << "window (" << c.x << ", " << c.y << ")";
     }
 
     ASSERT_TRUE(BiosSetVideoMode(kModeText));
     ASSERT_TRUE(BiosSetVideoMode(kModeVesa640));
-    EXPECT_EQ(XGeometry(), window) << "back from text mode and the preview, the window is where it was";
+    EXPECT_EQ(XGeometry(), window)
+        << "back from text mode and the preview, the window is where it was";
     ExpectViewShowsCoordinates("640x480 again");
 }
 
@@ -363,7 +379,8 @@ TEST(WindowOnX, ShrunkScreenIsSmoothAndPointsExactly) {
     // 1024 / 800 = 1.28: window pixel x shows emulated pixel trunc((x + 0.5) * 1.28).
     const struct {
         int x, y, px, py;
-    } cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 3, 3}, {399, 300, 511, 384}, {799, 599, 1023, 767}};
+    } cases[] = {
+        {0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 3, 3}, {399, 300, 511, 384}, {799, 599, 1023, 767}};
     for (const auto& c : cases) {
         MouseStatus m = PointerAt(window.x + c.x, window.y + c.y);
         EXPECT_EQ(m.x, c.px) << "window (" << c.x << ", " << c.y << ")";
@@ -396,7 +413,8 @@ TEST(WindowOnX, ShrunkScreenIsSmoothAndPointsExactly) {
     int pure = 0, differ = 0;
     for (int y = 0; y < view.h; ++y)
         for (int px = 0; px < view.w; ++px) {
-            uint32_t seen = shot[static_cast<size_t>(window.y + view.y + y) * sw + window.x + view.x + px];
+            uint32_t seen =
+                shot[static_cast<size_t>(window.y + view.y + y) * sw + window.x + view.x + px];
             if (seen == 0 || seen == 0xFFFFFF) ++pure;
             if (seen != averaged[static_cast<size_t>(y) * view.w + px]) ++differ;
         }
@@ -406,7 +424,11 @@ TEST(WindowOnX, ShrunkScreenIsSmoothAndPointsExactly) {
     // 1024 / 500 = 2.048 across, 768 / 375 = 2.048 down, below a 12-pixel bar.
     const struct {
         int x, y, px, py;
-    } small[] = {{0, 12, 1, 1}, {250, 200, 513, 386}, {0, 0, 1, 0}, {499, 386, 1022, 766}, {499, 399, 1022, 767}};
+    } small[] = {{0, 12, 1, 1},
+                 {250, 200, 513, 386},
+                 {0, 0, 1, 0},
+                 {499, 386, 1022, 766},
+                 {499, 399, 1022, 767}};
     for (const auto& c : small) {
         MouseStatus m = PointerAt(window.x + c.x, window.y + c.y);
         EXPECT_EQ(m.x, c.px) << "window (" << c.x << ", " << c.y << ")";

@@ -87,8 +87,9 @@ ProcessResult RunTarvik(const ProcessOptions& options) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        for (const char* name : {"TARVIK_VIDEO", "TARVIK_SCRIPT", "TARVIK_EMS_PAGES", "TARVIK_VESA_MODES",
-                                 "TARVIK_BANK_KB", "TARVIK_MOUSE", "TARVIK_FPU", "TARVIK_EVENT_LOG"})
+        for (const char* name :
+             {"TARVIK_VIDEO", "TARVIK_SCRIPT", "TARVIK_EMS_PAGES", "TARVIK_VESA_MODES",
+              "TARVIK_BANK_KB", "TARVIK_MOUSE", "TARVIK_FPU", "TARVIK_EVENT_LOG"})
             unsetenv(name);
         for (const auto& name : options.unset) unsetenv(name.c_str());
         for (const auto& e : env) setenv(e.first.c_str(), e.second.c_str(), 1);

@@ -12,12 +12,12 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-    std::vector<std::string> args;                            // after the program name
-    std::vector<std::pair<std::string, std::string>> env;     // added to a headless base
-    std::vector<std::string> unset;                            // taken out of the environment
-    std::string workDir;                                       // empty: a fresh temporary one
-    std::string script;                                        // TARVIK_SCRIPT contents, if any
-    std::string executable;                                    // empty: the built program
+    std::vector<std::string> args;                         // after the program name
+    std::vector<std::pair<std::string, std::string>> env;  // added to a headless base
+    std::vector<std::string> unset;                        // taken out of the environment
+    std::string workDir;                                   // empty: a fresh temporary one
+    std::string script;                                    // TARVIK_SCRIPT contents, if any
+    std::string executable;                                // empty: the built program
     int timeoutSeconds = 120;
     bool headless = true;  // false: TARVIK_VIDEO is not set at all
 };

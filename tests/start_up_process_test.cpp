@@ -21,7 +21,8 @@ TEST(StartUpProcess, NotEnoughExpandedMemory) {
         options.env = {{"TARVIK_EMS_PAGES", pages}, {"TARVIK_VESA_MODES", ""}};
         ProcessResult r = RunTarvik(options);
         EXPECT_EQ(r.exitCode, 1) << pages << " pages; " << r.err;
-        EXPECT_NE(r.out.find("Not enough EMS memory!\n\n786432 bytes requested\n"), std::string::npos)
+        EXPECT_NE(r.out.find("Not enough EMS memory!\n\n786432 bytes requested\n"),
+                  std::string::npos)
             << pages << " pages: " << r.out;
         EXPECT_EQ(r.out.find("EMS memory allocated."), std::string::npos) << pages << " pages";
     }
@@ -46,8 +47,9 @@ TEST(StartUpProcess, ScratchForSavedScreensIsPartOfTheRequirement) {
     ProcessOptions exact = tight;
     exact.workDir = dir;
     exact.env = {{"TARVIK_EMS_PAGES", "81"}};
-    exact.script = "move 100 384\nwait 1\nshot " + dir + "/before.png\nclick 100 384\nkey n\nwait 1\nshot " +
-                   dir + "/after.png\nclick 100 384\nkey y\n";
+    exact.script = "move 100 384\nwait 1\nshot " + dir +
+                   "/before.png\nclick 100 384\nkey n\nwait 1\nshot " + dir +
+                   "/after.png\nclick 100 384\nkey y\n";
     r = RunTarvik(exact);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::vector<uint32_t> before, after;

@@ -474,8 +474,10 @@ TEST(FileDialogs, ALongListedDirStaysInItsField) {
             for (int y = LayoutToPixel(d.Y + 24); y < LayoutToPixel(d.Y + 40); ++y)
                 for (int x = 0; x < w; ++x) {
                     size_t k = static_cast<size_t>(y) * w + x;
-                    if (x >= end) ASSERT_EQ(longer[k], plain[k]) << m.name << " at " << x << "," << y;
-                    else drawn += longer[k] != plain[k] ? 1 : 0;
+                    if (x >= end)
+                        ASSERT_EQ(longer[k], plain[k]) << m.name << " at " << x << "," << y;
+                    else
+                        drawn += longer[k] != plain[k] ? 1 : 0;
                 }
             EXPECT_GT(drawn, 0) << m.name << ": the start of the path is drawn";
         }

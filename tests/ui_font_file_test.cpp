@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
 #include "process_runner.h"
 
 namespace {
@@ -24,7 +25,8 @@ TEST(FontFile, ModernFonIsReproducible) {
     if (!std::filesystem::exists(source)) GTEST_SKIP() << "hershey-fonts-data is not installed";
     std::string out = ScratchPath("MODERN_regenerated.FON");
     std::string root = TARVIK_SOURCE_DIR;
-    std::string cmd = "/usr/bin/python3 " + root + "/tools/make_modern_fon.py " + source + " " + out;
+    std::string cmd =
+        "/usr/bin/python3 " + root + "/tools/make_modern_fon.py " + source + " " + out;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::string fresh = ReadAll(out);
     std::string committed = ReadAll(root + "/fonts/MODERN.FON");

@@ -17,12 +17,20 @@ const char* kFontError = "Error: can't register fonts\n";
 ProcessResult RunFrom(const std::string& exe) {
     ProcessOptions o;
     o.executable = exe;
-    o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/640", "/RX", "16", "/RY", "16"};
+    o.args = {SourcePath("samples/FACE.TGA"),
+              SourcePath("samples/CAT.TGA"),
+              "/640",
+              "/RX",
+              "16",
+              "/RY",
+              "16"};
     o.script = "click 100 384\nkey y\n";
     return RunTarvik(o);
 }
 
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool Shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
 
 // The configured data directory would hide a failed relative lookup.
 bool ConfiguredDataDirHasFont() {
@@ -34,7 +42,8 @@ bool ConfiguredDataDirHasFont() {
 TEST(FontLookup, TheBuildTreeHoldsTheFontBesideTheProgram) {
     fs::path exe = fs::canonical(TARVIK_EXE);
     ASSERT_TRUE(fs::exists(exe.parent_path() / "MODERN.FON"));
-    EXPECT_EQ(fs::file_size(exe.parent_path() / "MODERN.FON"), fs::file_size(SourcePath("fonts/MODERN.FON")));
+    EXPECT_EQ(fs::file_size(exe.parent_path() / "MODERN.FON"),
+              fs::file_size(SourcePath("fonts/MODERN.FON")));
 
     // A build tree anywhere: the program and its font, far from the source tree.
     std::string dir = MakeTempDir();
@@ -49,7 +58,8 @@ TEST(FontLookup, TheBuildTreeHoldsTheFontBesideTheProgram) {
 // Installed with --prefix, and staged with DESTDIR, then moved: the font is found relative to
 // the program, and only there.
 TEST(FontLookup, AnInstallationFindsItsFontAfterBeingMoved) {
-    const std::string cmake = std::string("'") + TARVIK_CMAKE + "' --install '" + TARVIK_BUILD_DIR + "'";
+    const std::string cmake =
+        std::string("'") + TARVIK_CMAKE + "' --install '" + TARVIK_BUILD_DIR + "'";
     const std::string prefix = TARVIK_INSTALL_PREFIX;
     std::string top = MakeTempDir();
     const struct {
@@ -57,8 +67,10 @@ TEST(FontLookup, AnInstallationFindsItsFontAfterBeingMoved) {
         std::string install;  // into top/staged
         std::string bin;      // the program's directory below top/moved
     } cases[] = {
-        {"--prefix", cmake + " --prefix '" + top + "/staged' >/dev/null", std::string("/") + TARVIK_INSTALL_BINDIR},
-        {"DESTDIR", "DESTDIR='" + top + "/staged' " + cmake + " >/dev/null", prefix + "/" + TARVIK_INSTALL_BINDIR},
+        {"--prefix", cmake + " --prefix '" + top + "/staged' >/dev/null",
+         std::string("/") + TARVIK_INSTALL_BINDIR},
+        {"DESTDIR", "DESTDIR='" + top + "/staged' " + cmake + " >/dev/null",
+         prefix + "/" + TARVIK_INSTALL_BINDIR},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Shell(c.install)) << c.name;

@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "process_runner.h"
 #include "platform/dos_directory.h"
 #include "platform/svga_kit.h"
+#include "process_runner.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/palette.h"
 
@@ -43,7 +43,8 @@ TEST(Fonts, DrawTextHasItsReliefOnTheRight) {
         EXPECT_GT(black, 100) << word;
         EXPECT_GT(dark, 20) << word;
         // Its width in layout units, from the pixel width.
-        EXPECT_EQ(TextWidth(text), static_cast<int>(platform::GfxTextWidth(text) / static_cast<double>(w) * 640.0));
+        EXPECT_EQ(TextWidth(text),
+                  static_cast<int>(platform::GfxTextWidth(text) / static_cast<double>(w) * 640.0));
         // The list size is smaller than the interface size.
         int big = TextWidth(text);
         SelectFont(1);

@@ -5,8 +5,12 @@ using namespace screen_test;
 
 namespace {
 
-int LeftCode(int x, int y) { return (x + 3 * y) % 128; }
-int RightCode(int x, int y) { return (5 * x + y) % 97 + 20; }
+int LeftCode(int x, int y) {
+    return (x + 3 * y) % 128;
+}
+int RightCode(int x, int y) {
+    return (5 * x + y) % 97 + 20;
+}
 
 // Coordinate-encoded display rows, so every panel pixel tells which image pixel it shows.
 void EncodeIndexRows() {
@@ -47,8 +51,10 @@ TEST(ImagePanels, EveryPanelPixelShowsItsImagePixel) {
         EncodeIndexRows();
         ClearScreen();
         int W = settings.workWidth, H = settings.workHeight;
-        if (c.side == 1) DrawLeftImage(W, H, 256, settings.screenWidth, c.zoom);
-        else DrawRightImage(W, H, 256, settings.screenWidth, c.zoom);
+        if (c.side == 1)
+            DrawLeftImage(W, H, 256, settings.screenWidth, c.zoom);
+        else
+            DrawRightImage(W, H, 256, settings.screenWidth, c.zoom);
         float f = settings.screenWidth / 640.0f;
         float sx = c.zoom == Both ? W / (300.0f * f) : W / (620.0f * f);
         float sy = c.zoom == Both ? H / (300.0f * f) : H / (420.0f * f);
@@ -62,7 +68,8 @@ TEST(ImagePanels, EveryPanelPixelShowsItsImagePixel) {
                     int ix = static_cast<int>(sx * i), iy = static_cast<int>(sy * r);
                     expected = c.side == 1 ? LeftCode(ix, iy) : RightCode(ix, iy);
                 }
-                ASSERT_EQ(*platform::FramePixel(x, y), expected) << c.name << " at " << x << "," << y;
+                ASSERT_EQ(*platform::FramePixel(x, y), expected)
+                    << c.name << " at " << x << "," << y;
             }
         EXPECT_FLOAT_EQ(panelScale.x, W / 300.0f) << c.name;
         EXPECT_FLOAT_EQ(panelScale.y, H / 300.0f) << c.name;
@@ -99,7 +106,8 @@ TEST(ImagePanels, RedrawRightRegionCoversOnlyItsRectangle) {
 TEST(ImagePanels, GreyLevelsAndErrors) {
     struct Case {
         int grey, level, error;
-    } cases[] = {{255, 7, 31}, {224, 7, 0}, {223, 6, 31}, {0, 0, 0}, {31, 0, 31}, {32, 1, 0}, {128, 4, 0}};
+    } cases[] = {{255, 7, 31}, {224, 7, 0}, {223, 6, 31}, {0, 0, 0},
+                 {31, 0, 31},  {32, 1, 0},  {128, 4, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(GreyLevel(c.grey), c.level) << "grey " << c.grey;
         EXPECT_EQ(GreyError(c.grey), c.error) << "grey " << c.grey;
@@ -128,7 +136,8 @@ TEST(ImagePanels, PlanarRowPlacesEveryPixel) {
             for (int x = 0; x < 640; ++x) {
                 int i = x - c.firstX;
                 int expected = y == 47 && i >= 0 && i <= c.last ? levels[i] : 9;
-                ASSERT_EQ(platform::PlanarPixel(x, y), expected) << c.name << " at " << x << "," << y;
+                ASSERT_EQ(platform::PlanarPixel(x, y), expected)
+                    << c.name << " at " << x << "," << y;
             }
     }
 }

@@ -11,11 +11,11 @@ TEST(MainScreen, ButtonGroupsHoldTheirLabelsAndPlaces) {
         const char* label;
         int x, y;
     } main[] = {
-        {0, "Preview", 150, 375},   {1, "Load", 13, 350},       {2, "Save", 90, 350},
-        {3, "Kivo!", 13, 375},      {4, "Quit", 90, 375},       {5, "Zoom 1", 13, 400},
-        {6, "Zoom 2", 13, 425},     {7, "Copy 1->2", 108, 400}, {8, "Copy 2->1", 108, 425},
-        {9, "Swap 1&2", 108, 450},  {10, "Options", 450, 345},  {11, "Warp", 450, 370},
-        {12, "New", 150, 350},      {13, "Show Spline", 450, 395}, {14, "Redraw", 550, 345},
+        {0, "Preview", 150, 375},     {1, "Load", 13, 350},          {2, "Save", 90, 350},
+        {3, "Kivo!", 13, 375},        {4, "Quit", 90, 375},          {5, "Zoom 1", 13, 400},
+        {6, "Zoom 2", 13, 425},       {7, "Copy 1->2", 108, 400},    {8, "Copy 2->1", 108, 425},
+        {9, "Swap 1&2", 108, 450},    {10, "Options", 450, 345},     {11, "Warp", 450, 370},
+        {12, "New", 150, 350},        {13, "Show Spline", 450, 395}, {14, "Redraw", 550, 345},
         {15, "Mesh Color", 450, 420}, {16, "Oops!", 13, 450},
     };
     settings.warpMode = 0;

@@ -9,13 +9,16 @@ using namespace screen_test;
 namespace {
 
 bool OnOutline(int x, int y, int x1) {
-    int X1 = LayoutToPixel(x1), X2 = LayoutToPixel(x1 + 299), Y1 = LayoutToPixel(10), Y2 = LayoutToPixel(309);
+    int X1 = LayoutToPixel(x1), X2 = LayoutToPixel(x1 + 299), Y1 = LayoutToPixel(10),
+        Y2 = LayoutToPixel(309);
     bool vertical = (x == X1 || x == X2) && y >= Y1 && y <= Y2;
     bool horizontal = (y == Y1 || y == Y2) && x >= X1 && x <= X2;
     return vertical || horizontal;
 }
 
-int Complement(int c) { return (settings.mode256 ? 255 : 15) - c; }
+int Complement(int c) {
+    return (settings.mode256 ? 255 : 15) - c;
+}
 
 }  // namespace
 
@@ -42,7 +45,8 @@ TEST(MeshOverlay, DrawingTwiceRestoresEveryPixelInEveryMode) {
                 if (withMesh[k] != imagesOnly[k]) {
                     ++differing;
                     // A mesh pixel is an image pixel complemented: always a mesh-colour index.
-                    ASSERT_EQ(withMesh[k], Complement(imagesOnly[k])) << m.name << " at " << x << "," << y;
+                    ASSERT_EQ(withMesh[k], Complement(imagesOnly[k]))
+                        << m.name << " at " << x << "," << y;
                 }
             }
         EXPECT_GT(differing, 2000) << m.name;
@@ -99,7 +103,8 @@ TEST(MeshOverlay, PointerDrawnTwiceRestoresTheScreen) {
                 EXPECT_EQ(drawn[k], before[k] ^ uiColors.pointer) << m.name;
             }
             XorPointerImage(p.first, p.second);
-            EXPECT_EQ(FirstDifference(ScreenIndexes(), before), "") << m.name << " at " << p.first << "," << p.second;
+            EXPECT_EQ(FirstDifference(ScreenIndexes(), before), "")
+                << m.name << " at " << p.first << "," << p.second;
         }
     }
 }

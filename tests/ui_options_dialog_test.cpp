@@ -11,7 +11,9 @@ using namespace screen_test;
 namespace {
 
 int maps = 0;
-void CountMap(int) { ++maps; }
+void CountMap(int) {
+    ++maps;
+}
 
 }  // namespace
 

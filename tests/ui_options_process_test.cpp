@@ -7,8 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <future>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <regex>
 #include <string>
@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kOpen = "click 460 350\n";      // "Options"
+const char* kOpen = "click 460 350\n";  // "Options"
 const char* kOkay = "click 365 355\n";
 const char* kCancel = "click 440 355\n";
 const char* kKivo = "click 18 383\n";
 const char* kQuit = "click 95 383\nkey Y\n";
-const char* kRest = "move 630 470\n";      // the pointer on plain face before a shot
+const char* kRest = "move 630 470\n";  // the pointer on plain face before a shot
 const char* kPrefixField = "click 160 302\n";
 // A row and a column in both meshes, and their crossing dragged in the right mesh, so that
 // warps and splines have something to do.
@@ -59,7 +59,8 @@ std::string Names(const std::map<std::string, std::string>& files) {
     return s;
 }
 
-ProcessResult Run640(const std::string& script, std::vector<std::string> options, std::string& dir) {
+ProcessResult Run640(const std::string& script, std::vector<std::string> options,
+                     std::string& dir) {
     options.insert(options.begin(), "/640");
     return RunSession(script, options, dir);
 }
@@ -84,7 +85,8 @@ void CompareWithReference(const Screen& fresh, const std::string& name) {
     std::string path = std::string(TARVIK_SOURCE_DIR) + "/tests/reference/" + name + ".png";
     const char* update = std::getenv("TARVIK_UPDATE_REFERENCES");
     if (update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(platform::WritePng(path, fresh.pixels.data(), fresh.width, fresh.height)) << path;
+        ASSERT_TRUE(platform::WritePng(path, fresh.pixels.data(), fresh.width, fresh.height))
+            << path;
         return;
     }
     Screen reference = LoadShot(path);
@@ -101,7 +103,8 @@ void CompareWithReference(const Screen& fresh, const std::string& name) {
 // text output as a run started with the box's state from the command line.
 TEST(OptionsProcess, EveryBoxActsAsItsSwitch) {
     const std::string kivo = std::string(kKivo);
-    const std::string spline = std::string("click 455 403\n") + kRest + "shot spline.png\npress left\nrelease\n";
+    const std::string spline =
+        std::string("click 455 403\n") + kRest + "shot spline.png\npress left\nrelease\n";
     const struct {
         const char* name;
         int box;
@@ -123,9 +126,11 @@ TEST(OptionsProcess, EveryBoxActsAsItsSwitch) {
     };
     for (const auto& c : cases) {
         std::string dialogDir, referenceDir;
-        ProcessResult d = Run640(std::string(kBendMeshes) + kOpen + Toggle(c.box) + kOkay + c.action + kQuit,
-                              c.start, dialogDir);
-        ProcessResult r = Run640(std::string(kBendMeshes) + c.action + kQuit, c.reference, referenceDir);
+        ProcessResult d =
+            Run640(std::string(kBendMeshes) + kOpen + Toggle(c.box) + kOkay + c.action + kQuit,
+                   c.start, dialogDir);
+        ProcessResult r =
+            Run640(std::string(kBendMeshes) + c.action + kQuit, c.reference, referenceDir);
         ASSERT_EQ(d.exitCode, 0) << c.name << "\n" << d.out << d.err;
         ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
         EXPECT_EQ(Untimed(d.out), Untimed(r.out)) << c.name;
@@ -143,8 +148,12 @@ TEST(OptionsProcess, EveryBoxActsAsItsSwitch) {
 // bytes of each compression, and an FLI only after a 320x200 run.
 TEST(OptionsProcess, FrameBytesAndFliOfTheNextRun) {
     std::string raw, rle;
-    ASSERT_EQ(Run640(std::string(kOpen) + Toggle(0) + Toggle(3) + kOkay + kKivo + kQuit, {}, raw).exitCode, 0);
-    ASSERT_EQ(Run640(std::string(kOpen) + Toggle(0) + kOkay + kKivo + kQuit, {"/NORLE"}, rle).exitCode, 0);
+    ASSERT_EQ(Run640(std::string(kOpen) + Toggle(0) + Toggle(3) + kOkay + kKivo + kQuit, {}, raw)
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        Run640(std::string(kOpen) + Toggle(0) + kOkay + kKivo + kQuit, {"/NORLE"}, rle).exitCode,
+        0);
     std::string rawFrame = ReadWholeFile(raw + "/KIVO0001.tga");
     ASSERT_EQ(rawFrame.size(), 18u + 3u * 320 * 200 + 26) << "uncompressed";
     EXPECT_EQ(rawFrame[2], 2);
@@ -160,13 +169,15 @@ TEST(OptionsProcess, FrameBytesAndFliOfTheNextRun) {
 // "Cancel" drops every box change, while a prefix typed before it stays.
 TEST(OptionsProcess, CancelDropsTheBoxesAndKeepsThePrefix) {
     std::string dialog, plain;
-    ProcessResult d = Run640(std::string(kBendMeshes) + kRest + "shot before.png\n" + kOpen + Toggle(0) + Toggle(6) +
-                              Toggle(3) + kPrefixField + "type ab\nkey Enter\n" + kCancel + kRest +
-                              "shot after.png\n" + kKivo + kQuit,
-                          {}, dialog);
+    ProcessResult d =
+        Run640(std::string(kBendMeshes) + kRest + "shot before.png\n" + kOpen + Toggle(0) +
+                   Toggle(6) + Toggle(3) + kPrefixField + "type ab\nkey Enter\n" + kCancel + kRest +
+                   "shot after.png\n" + kKivo + kQuit,
+               {}, dialog);
     ASSERT_EQ(d.exitCode, 0) << d.out << d.err;
     ASSERT_EQ(Run640(std::string(kBendMeshes) + kKivo + kQuit, {}, plain).exitCode, 0);
-    EXPECT_TRUE(LoadShot(dialog + "/before.png") == LoadShot(dialog + "/after.png")) << "the screen is back";
+    EXPECT_TRUE(LoadShot(dialog + "/before.png") == LoadShot(dialog + "/after.png"))
+        << "the screen is back";
     EXPECT_FALSE(fs::exists(dialog + "/KIVO0001.tga"));
     EXPECT_FALSE(fs::exists(dialog + "/AB.fli"));
     for (int f : {1, 10, 20}) {
@@ -174,7 +185,8 @@ TEST(OptionsProcess, CancelDropsTheBoxesAndKeepsThePrefix) {
         std::snprintf(number, sizeof number, "%04d", f);
         std::string kept = ReadWholeFile(dialog + "/AB" + number + ".tga");
         ASSERT_FALSE(kept.empty()) << "AB" << number;
-        EXPECT_TRUE(kept == ReadWholeFile(plain + "/KIVO" + number + ".tga")) << "frame " << f << ": RLE, no splines";
+        EXPECT_TRUE(kept == ReadWholeFile(plain + "/KIVO" + number + ".tga"))
+            << "frame " << f << ": RLE, no splines";
     }
 }
 
@@ -188,20 +200,28 @@ TEST(OptionsProcess, PrefixEntry) {
         std::vector<std::string> present;
         std::vector<std::string> absent;
     } cases[] = {
-        {"frames", "type frames\n", {}, {"FRAM0001.tga", "FRAM0020.tga"}, {"KIVO0001.tga", "FRAME0001.tga"}},
+        {"frames",
+         "type frames\n",
+         {},
+         {"FRAM0001.tga", "FRAM0020.tga"},
+         {"KIVO0001.tga", "FRAME0001.tga"}},
         {"empty", "", {"/F"}, {"0001.tga", "0020.tga", ".fli"}, {"KIVO0001.tga", "KIVO.fli"}},
         {"a separator", "type ab/c\n", {}, {"KIVO0001.tga"}, {"AB/C0001.tga", "AB"}},
     };
     for (const auto& c : cases) {
         std::string dir;
-        std::string refusal = std::string(c.name) == "a separator" ? std::string("shot refused.png\nkey x\n") : "";
-        ProcessResult r = Run640(std::string(kOpen) + kPrefixField + c.typed + "key Enter\n" + refusal + kOkay +
-                                  kKivo + kQuit,
-                              c.options, dir);
+        std::string refusal =
+            std::string(c.name) == "a separator" ? std::string("shot refused.png\nkey x\n") : "";
+        ProcessResult r = Run640(std::string(kOpen) + kPrefixField + c.typed + "key Enter\n" +
+                                     refusal + kOkay + kKivo + kQuit,
+                                 c.options, dir);
         ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
-        for (const std::string& name : c.present) EXPECT_TRUE(fs::exists(dir + "/" + name)) << c.name << ": " << name;
-        for (const std::string& name : c.absent) EXPECT_FALSE(fs::exists(dir + "/" + name)) << c.name << ": " << name;
-        if (!refusal.empty()) CompareWithReference(LoadShot(dir + "/refused.png"), "options_prefix_refused_640");
+        for (const std::string& name : c.present)
+            EXPECT_TRUE(fs::exists(dir + "/" + name)) << c.name << ": " << name;
+        for (const std::string& name : c.absent)
+            EXPECT_FALSE(fs::exists(dir + "/" + name)) << c.name << ": " << name;
+        if (!refusal.empty())
+            CompareWithReference(LoadShot(dir + "/refused.png"), "options_prefix_refused_640");
     }
 }
 
@@ -209,10 +229,11 @@ TEST(OptionsProcess, PrefixEntry) {
 // and in the 16-colour mode, where closing redraws the whole main screen.
 TEST(OptionsProcess, ReferenceScreens) {
     std::string dir;
-    ProcessResult r = Run640(std::string(kRest) + "shot main.png\n" + kOpen + kRest + "shot filled.png\n" + Toggle(0) +
-                              Toggle(1) + Toggle(2) + Toggle(5) + Toggle(6) + kRest + "shot toggled.png\n" +
-                              kPrefixField + "type frames\nshot prefix.png\nkey Enter\n" + kCancel + kQuit,
-                          {"/NORLE", "/R", "/T", "/SF"}, dir);
+    ProcessResult r = Run640(
+        std::string(kRest) + "shot main.png\n" + kOpen + kRest + "shot filled.png\n" + Toggle(0) +
+            Toggle(1) + Toggle(2) + Toggle(5) + Toggle(6) + kRest + "shot toggled.png\n" +
+            kPrefixField + "type frames\nshot prefix.png\nkey Enter\n" + kCancel + kQuit,
+        {"/NORLE", "/R", "/T", "/SF"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     CompareWithReference(LoadShot(dir + "/filled.png"), "options_filled_640");
     CompareWithReference(LoadShot(dir + "/toggled.png"), "options_toggled_640");
@@ -220,8 +241,9 @@ TEST(OptionsProcess, ReferenceScreens) {
 
     for (const char* close : {kOkay, kCancel}) {
         std::string planar;
-        ProcessResult p = RunSession(std::string(kRest) + "shot main.png\n" + kOpen + Toggle(2) + Toggle(4) + kRest +
-                                         "shot dialog.png\n" + close + kRest + "shot closed.png\n" + kQuit,
+        ProcessResult p = RunSession(std::string(kRest) + "shot main.png\n" + kOpen + Toggle(2) +
+                                         Toggle(4) + kRest + "shot dialog.png\n" + close + kRest +
+                                         "shot closed.png\n" + kQuit,
                                      {"/640-16"}, planar);
         ASSERT_EQ(p.exitCode, 0) << p.out << p.err;
         Screen main = LoadShot(planar + "/main.png"), dialog = LoadShot(planar + "/dialog.png");
@@ -236,9 +258,9 @@ TEST(OptionsProcess, ReferenceScreens) {
 // view off and on again at once.
 TEST(OptionsProcess, ColourAndWarpViews) {
     std::string twice;
-    ProcessResult t = Run640(std::string(kBendMeshes) + kRest + "shot before.png\n" + kOpen + Toggle(2) + Toggle(2) +
-                              kOkay + kRest + "shot after.png\n" + kQuit,
-                          {}, twice);
+    ProcessResult t = Run640(std::string(kBendMeshes) + kRest + "shot before.png\n" + kOpen +
+                                 Toggle(2) + Toggle(2) + kOkay + kRest + "shot after.png\n" + kQuit,
+                             {}, twice);
     ASSERT_EQ(t.exitCode, 0) << t.out << t.err;
     EXPECT_TRUE(LoadShot(twice + "/before.png") == LoadShot(twice + "/after.png"));
 
@@ -246,7 +268,8 @@ TEST(OptionsProcess, ColourAndWarpViews) {
     for (const char* mode : {"morph", "warp"}) {
         std::string prefix = std::string(mode) == "warp" ? warp : std::string(kBendMeshes);
         std::string dialog, colour;
-        ProcessResult d = Run640(prefix + kOpen + Toggle(2) + kOkay + kRest + "shot view.png\n" + kQuit, {}, dialog);
+        ProcessResult d = Run640(
+            prefix + kOpen + Toggle(2) + kOkay + kRest + "shot view.png\n" + kQuit, {}, dialog);
         ProcessResult c = Run640(prefix + kRest + "shot view.png\n" + kQuit, {"/C"}, colour);
         ASSERT_EQ(d.exitCode, 0) << mode << "\n" << d.out << d.err;
         ASSERT_EQ(c.exitCode, 0) << mode << "\n" << c.out << c.err;
@@ -258,13 +281,15 @@ TEST(OptionsProcess, ColourAndWarpViews) {
     }
 
     std::string effects;
-    ProcessResult e = Run640(warp + kRest + "shot warped.png\n" + kOpen + Toggle(5) + kOkay + kRest + "shot off.png\n" +
-                              kOpen + Toggle(5) + kOkay + kRest + "shot on.png\n" + kQuit,
-                          {}, effects);
+    ProcessResult e =
+        Run640(warp + kRest + "shot warped.png\n" + kOpen + Toggle(5) + kOkay + kRest +
+                   "shot off.png\n" + kOpen + Toggle(5) + kOkay + kRest + "shot on.png\n" + kQuit,
+               {}, effects);
     ASSERT_EQ(e.exitCode, 0) << e.out << e.err;
     Screen warped = LoadShot(effects + "/warped.png");
     EXPECT_GT(PanelDifferences(warped), 1000);
-    EXPECT_EQ(PanelDifferences(LoadShot(effects + "/off.png")), 0) << "effects off: the first image unwarped";
+    EXPECT_EQ(PanelDifferences(LoadShot(effects + "/off.png")), 0)
+        << "effects off: the first image unwarped";
     EXPECT_TRUE(LoadShot(effects + "/on.png") == warped);
 }
 
@@ -278,8 +303,8 @@ TEST(OptionsProcess, ChosenOutputDirectoryReceivesTheFrames) {
     o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/640", "/F"};
     // In the chooser at (193, 135) row 1 is "out" (after ".."): a second click enters it.
     o.script = std::string(kOpen) + "click 160 325\n" + kRest + "shot chooser.png\n" +
-               "click 243 209\nclick 243 209\n" + kRest + "shot entered.png\n" + "click 365 200\n" + kRest +
-               "shot back.png\n" + kCancel + kKivo + kQuit;
+               "click 243 209\nclick 243 209\n" + kRest + "shot entered.png\n" + "click 365 200\n" +
+               kRest + "shot back.png\n" + kCancel + kKivo + kQuit;
     ProcessResult r = RunTarvik(o);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(fs::exists(dir + "/out/KIVO0001.tga"));
@@ -301,11 +326,13 @@ TEST(OptionsProcess, VanishedOutputDirectory) {
     o.workDir = dir;
     o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/640", "/T"};
     // The directory is taken away while the program idles after the shot.
-    o.script = std::string(kOpen) + "click 160 325\nclick 243 209\nclick 243 209\nclick 365 200\n" + kOkay +
-               kRest + "shot chosen.png\nwait 100000\n" + kKivo + "wait 200\nkey x\n" + kRest + "shot back.png\n" + kQuit;
+    o.script = std::string(kOpen) + "click 160 325\nclick 243 209\nclick 243 209\nclick 365 200\n" +
+               kOkay + kRest + "shot chosen.png\nwait 100000\n" + kKivo + "wait 200\nkey x\n" +
+               kRest + "shot back.png\n" + kQuit;
     auto run = std::async(std::launch::async, [&o] { return RunTarvik(o); });
     auto start = std::chrono::steady_clock::now();
-    while (!fs::exists(dir + "/chosen.png") && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+    while (!fs::exists(dir + "/chosen.png") &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     fs::remove_all(dir + "/out");
     ProcessResult r = run.get();
@@ -317,6 +344,7 @@ TEST(OptionsProcess, VanishedOutputDirectory) {
     EXPECT_FALSE(fs::exists(dir + "/out"));
     for (const auto& e : fs::directory_iterator(dir)) {
         std::string name = e.path().filename().string();
-        EXPECT_TRUE(name[0] == '.' || name == "chosen.png" || name == "back.png") << "left behind: " << name;
+        EXPECT_TRUE(name[0] == '.' || name == "chosen.png" || name == "back.png")
+            << "left behind: " << name;
     }
 }

@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "image_test_support.h"
+#include "platform/dos_directory.h"
 #include "platform/png_file.h"
 #include "platform/screen_hooks.h"
-#include "image_test_support.h"
-#include "process_runner.h"
-#include "ui/prompts.h"
-#include "platform/dos_directory.h"
 #include "platform/script.h"
+#include "process_runner.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/directory_chooser.h"
 #include "ui/mesh_dialogs.h"
+#include "ui/prompts.h"
 
 using namespace screen_test;
 
@@ -66,10 +66,11 @@ namespace {
 void MakeDialogDir(const std::string& base) {
     namespace fs = std::filesystem;
     fs::create_directories(base + "/dialogs/save");
-    for (const char* d : {"Alpha", "beta", "a_directory_name_much_wider_than_its_field", "d1", "d2", "d3", "d4",
-                          "d5", "d6", "d7", "d8"})
+    for (const char* d : {"Alpha", "beta", "a_directory_name_much_wider_than_its_field", "d1", "d2",
+                          "d3", "d4", "d5", "d6", "d7", "d8"})
         fs::create_directories(base + "/dialogs/" + d);
-    for (const char* f : {"face.v2.msh", "CAT.MSH", "long_mesh_file_name_wider_than_the_list.msh", "m1.msh"})
+    for (const char* f :
+         {"face.v2.msh", "CAT.MSH", "long_mesh_file_name_wider_than_the_list.msh", "m1.msh"})
         std::ofstream(base + "/dialogs/" + f) << "x";
 }
 
@@ -88,7 +89,8 @@ void CompareShot(const std::string& name, const std::string& shot, LayoutRect ma
     ASSERT_TRUE(platform::ReadPng(shot, fresh, w, h)) << shot;
     auto blank = [&](std::vector<uint32_t>& pixels) {
         for (int y = LayoutToPixel(mask.y1); y < LayoutToPixel(mask.y2); ++y)
-            for (int x = LayoutToPixel(mask.x1); x < LayoutToPixel(mask.x2); ++x) pixels[static_cast<size_t>(y) * w + x] = 0;
+            for (int x = LayoutToPixel(mask.x1); x < LayoutToPixel(mask.x2); ++x)
+                pixels[static_cast<size_t>(y) * w + x] = 0;
     };
     blank(fresh);
     std::string path = std::string(TARVIK_SOURCE_DIR) + "/tests/reference/" + name + ".png";
@@ -122,7 +124,8 @@ TEST(ReferenceScreens, MeshDialogs) {
         DrawMainScreen();
         std::string chooser = shots / (std::string("chooser_") + m.name + ".png");
         settings.outputDir = "dialogs";
-        Script("move 320 240\nclick 340 320\nclick 243 208\nmove 420 300\nwait 1\nshot " + chooser + "\nclick 370 225\n");
+        Script("move 320 240\nclick 340 320\nclick 243 208\nmove 420 300\nwait 1\nshot " + chooser +
+               "\nclick 370 225\n");
         EXPECT_EQ(ChooseDirectory(), -1);
         platform::ClearScript();
         CompareShot(std::string("chooser_") + m.name, chooser);
@@ -130,7 +133,8 @@ TEST(ReferenceScreens, MeshDialogs) {
         std::string prompt = shots / (std::string("save_prompt_") + m.name + ".png");
         settings.meshDir = "dialogs/save";
         Script("move 320 240\nclick 370 200\ntype face1\nwait 1\nshot " + prompt +
-               "\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Enter\nkey Space\n");
+               "\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey "
+               "Enter\nkey Space\n");
         SaveMeshCommand();
         platform::ClearScript();
         CompareShot(std::string("save_prompt_") + m.name, prompt);
@@ -139,7 +143,8 @@ TEST(ReferenceScreens, MeshDialogs) {
         // from run to run: that field is left out.
         ASSERT_EQ(platform::ChangeDirectory("dialogs"), 0);
         std::string load = shots / (std::string("load_") + m.name + ".png");
-        Script("move 320 240\nclick 328 208\nmove 500 300\nwait 1\nshot " + load + "\nclick 455 225\n");
+        Script("move 320 240\nclick 328 208\nmove 500 300\nwait 1\nshot " + load +
+               "\nclick 455 225\n");
         LoadMeshDialog();
         platform::ClearScript();
         ASSERT_EQ(platform::ChangeDirectory(base), 0);

@@ -10,9 +10,10 @@
 
 #include "app/run_state.h"
 #include "app/settings.h"
-#include "store_fixture.h"
+#include "image/colour_reduction.h"
 #include "image/ems.h"
 #include "image/image_store.h"
+#include "image/panel_scale.h"
 #include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/emm.h"
@@ -21,10 +22,9 @@
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
 #include "platform/video_adapter.h"
-#include "image/colour_reduction.h"
+#include "store_fixture.h"
 #include "ui/fonts.h"
 #include "ui/main_screen.h"
-#include "image/panel_scale.h"
 #include "ui/pointer.h"
 #include "ui/video_modes.h"
 
@@ -46,7 +46,8 @@ inline const ModeCase kModes[] = {
 };
 
 // A test-only reader for the samples: uncompressed 24-bit bottom-up TGA, blue-green-red.
-inline bool ReadSampleTga(const std::string& path, int& w, int& h, std::vector<uint8_t>& bgrTopDown) {
+inline bool ReadSampleTga(const std::string& path, int& w, int& h,
+                          std::vector<uint8_t>& bgrTopDown) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return false;
     uint8_t header[18];
@@ -62,7 +63,8 @@ inline bool ReadSampleTga(const std::string& path, int& w, int& h, std::vector<u
     bgrTopDown.resize(raw.size());
     for (int y = 0; y < h; ++y) {
         int src = topFirst ? y : h - 1 - y;
-        std::copy(raw.begin() + static_cast<long>(src) * w * 3, raw.begin() + static_cast<long>(src + 1) * w * 3,
+        std::copy(raw.begin() + static_cast<long>(src) * w * 3,
+                  raw.begin() + static_cast<long>(src + 1) * w * 3,
                   bgrTopDown.begin() + static_cast<long>(y) * w * 3);
     }
     return true;
@@ -111,7 +113,8 @@ inline void LoadSamples() {
     for (int k = 0; k < 2; ++k) {
         int w = 0, h = 0;
         std::vector<uint8_t> bgr;
-        ASSERT_TRUE(ReadSampleTga(std::string(TARVIK_SOURCE_DIR) + "/samples/" + names[k], w, h, bgr));
+        ASSERT_TRUE(
+            ReadSampleTga(std::string(TARVIK_SOURCE_DIR) + "/samples/" + names[k], w, h, bgr));
         ASSERT_EQ(w, settings.workWidth);
         ASSERT_EQ(h, settings.workHeight);
         std::vector<uint8_t> index(static_cast<size_t>(w));
@@ -122,7 +125,8 @@ inline void LoadSamples() {
                 ReduceToCube(row, w, index.data(), k);
             } else {
                 for (int x = 0; x < w; ++x)
-                    index[x] = static_cast<uint8_t>((30 * row[3 * x + 2] + 59 * row[3 * x + 1] + 11 * row[3 * x]) / 100 / 4);
+                    index[x] = static_cast<uint8_t>(
+                        (30 * row[3 * x + 2] + 59 * row[3 * x + 1] + 11 * row[3 * x]) / 100 / 4);
             }
             WriteIndexRow(index.data(), y, k + 1);
         }
@@ -175,7 +179,8 @@ inline std::vector<uint8_t> ScreenIndexes() {
     std::vector<uint8_t> out(static_cast<size_t>(v.width) * v.height);
     for (int y = 0; y < v.height; ++y)
         for (int x = 0; x < v.width; ++x)
-            out[static_cast<size_t>(y) * v.width + x] = v.planar ? platform::PlanarPixel(x, y) : *platform::FramePixel(x, y);
+            out[static_cast<size_t>(y) * v.width + x] =
+                v.planar ? platform::PlanarPixel(x, y) : *platform::FramePixel(x, y);
     return out;
 }
 
@@ -189,8 +194,8 @@ inline std::string FirstDifference(const std::vector<uint8_t>& a, const std::vec
     int w = platform::videoAdapter.width > 0 ? platform::videoAdapter.width : 1;
     for (size_t k = 0; k < a.size(); ++k)
         if (a[k] != b[k])
-            return "pixel " + std::to_string(k % w) + "," + std::to_string(k / w) + ": " + std::to_string(a[k]) +
-                   " vs " + std::to_string(b[k]);
+            return "pixel " + std::to_string(k % w) + "," + std::to_string(k / w) + ": " +
+                   std::to_string(a[k]) + " vs " + std::to_string(b[k]);
     return "";
 }
 

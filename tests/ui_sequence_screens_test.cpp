@@ -2,6 +2,9 @@
 // the message boxes, the FLI box, the coprocessor warning, the way back from a text-display run,
 // and the percentage of the colour mapping. The installed hooks are wrapped so that the screen
 // can be looked at the moment each one has drawn.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,15 +12,12 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "process_runner.h"
 #include "image/colour_reduction.h"
 #include "morph/frame_sequence.h"
 #include "morph/sequence_display.h"
 #include "platform/keyboard.h"
 #include "platform/png_file.h"
+#include "process_runner.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/fonts.h"
 #include "ui/frames.h"
@@ -34,8 +34,8 @@ using Screen = std::vector<uint8_t>;
 struct Spy {
     static inline SequenceDisplay real;
     static inline std::vector<std::string> calls;
-    static inline std::vector<Screen> captions, warpDone, combining, frameDone, messages, afterMessages, fli,
-        coprocessor;
+    static inline std::vector<Screen> captions, warpDone, combining, frameDone, messages,
+        afterMessages, fli, coprocessor;
     static inline std::vector<int> lastBarBeforeWarpTime;
     static inline int barTo = 0;
     static inline std::vector<std::string> captionTexts, messageTexts, fliTexts;
@@ -47,8 +47,8 @@ void InstallSpy() {
     InstallSequenceDisplay();
     Spy::real = sequenceDisplay;
     Spy::calls.clear();
-    for (auto* v : {&Spy::captions, &Spy::warpDone, &Spy::combining, &Spy::frameDone, &Spy::messages,
-                    &Spy::afterMessages, &Spy::fli, &Spy::coprocessor})
+    for (auto* v : {&Spy::captions, &Spy::warpDone, &Spy::combining, &Spy::frameDone,
+                    &Spy::messages, &Spy::afterMessages, &Spy::fli, &Spy::coprocessor})
         v->clear();
     Spy::lastBarBeforeWarpTime.clear();
     Spy::captionTexts.clear();
@@ -132,16 +132,21 @@ void PrepareRun(const std::string& dir, int start, int end, int warpMode) {
     platform::ClearKeyBuffer();
 }
 
-int Px(int layout) { return LayoutToPixel(layout); }
-uint8_t At(const Screen& s, int x, int y) { return s[static_cast<size_t>(y) * platform::videoAdapter.width + x]; }
+int Px(int layout) {
+    return LayoutToPixel(layout);
+}
+uint8_t At(const Screen& s, int x, int y) {
+    return s[static_cast<size_t>(y) * platform::videoAdapter.width + x];
+}
 
 // The pixels of a layout rectangle (corners included) of one screen against another.
-void ExpectRegionEqual(const Screen& got, const Screen& want, int x1, int y1, int x2, int y2, const std::string& name) {
+void ExpectRegionEqual(const Screen& got, const Screen& want, int x1, int y1, int x2, int y2,
+                       const std::string& name) {
     for (int y = Px(y1); y <= Px(y2); ++y)
         for (int x = Px(x1); x <= Px(x2); ++x)
             if (At(got, x, y) != At(want, x, y)) {
-                ADD_FAILURE() << name << ": pixel (" << x << ", " << y << ") is " << int(At(got, x, y)) << ", expected "
-                              << int(At(want, x, y));
+                ADD_FAILURE() << name << ": pixel (" << x << ", " << y << ") is "
+                              << int(At(got, x, y)) << ", expected " << int(At(want, x, y));
                 return;
             }
 }
@@ -151,11 +156,13 @@ void ExpectRegionEqual(const Screen& got, const Screen& want, int x1, int y1, in
 void ExpectBar(const Screen& s, int width, const std::string& name) {
     for (int y = Px(223); y <= Px(238); ++y)
         for (int x = Px(191); x <= Px(449); ++x) {
-            bool filled = width > 0 && x >= Px(192) && x <= Px(192 + width) && y >= Px(224) && y <= Px(237);
+            bool filled =
+                width > 0 && x >= Px(192) && x <= Px(192 + width) && y >= Px(224) && y <= Px(237);
             int want = filled ? uiColors.pointer : 0;
             if (At(s, x, y) != want) {
-                ADD_FAILURE() << name << ": bar pixel (" << x << ", " << y << ") is " << int(At(s, x, y)) << ", expected "
-                              << want << " for width " << width;
+                ADD_FAILURE() << name << ": bar pixel (" << x << ", " << y << ") is "
+                              << int(At(s, x, y)) << ", expected " << want << " for width "
+                              << width;
                 return;
             }
         }
@@ -172,7 +179,7 @@ void ExpectFrame(const Screen& s, int x1, int y1, int x2, int y2, const std::str
 }
 
 class SequenceScreens : public ::testing::Test {
-protected:
+  protected:
     // Other tests run frame sequences without a screen: the hooks go back to drawing nothing.
     void TearDown() override {
         sequenceDisplay = SequenceDisplay{};
@@ -204,7 +211,8 @@ TEST_F(SequenceScreens, ProgressBoxBarCaptionsAndTimes) {
         // Outside the box the main screen is untouched.
         for (int y = 0; y < platform::videoAdapter.height; y += 7)
             for (int x = 0; x < platform::videoAdapter.width; x += 5)
-                if ((x < Px(150) || x > Px(489) || y < Px(140) || y > Px(264)) && At(first, x, y) != At(mainScreen, x, y)) {
+                if ((x < Px(150) || x > Px(489) || y < Px(140) || y > Px(264)) &&
+                    At(first, x, y) != At(mainScreen, x, y)) {
                     ADD_FAILURE() << word << ": (" << x << ", " << y << ") outside the box changed";
                     y = 1 << 20;
                     break;
@@ -213,10 +221,12 @@ TEST_F(SequenceScreens, ProgressBoxBarCaptionsAndTimes) {
         ASSERT_EQ(Spy::warpDone.size(), 2u) << word;
         for (size_t k = 0; k < 2; ++k) {
             EXPECT_GT(Spy::lastBarBeforeWarpTime[k], 200) << word << ": both passes fill the bar";
-            ExpectBar(Spy::warpDone[k], Spy::lastBarBeforeWarpTime[k], std::string(word) + " bar after warping");
+            ExpectBar(Spy::warpDone[k], Spy::lastBarBeforeWarpTime[k],
+                      std::string(word) + " bar after warping");
             ExpectBar(Spy::combining[k], 0, std::string(word) + " bar cleared for combining");
             ExpectBar(Spy::frameDone[k], 0, std::string(word) + " bar after the frame");
-            ExpectFrame(Spy::frameDone[k], 190, 222, 450, 239, std::string(word) + " bar frame redrawn");
+            ExpectFrame(Spy::frameDone[k], 190, 222, 450, 239,
+                        std::string(word) + " bar frame redrawn");
         }
 
         // The texts, at their places: the same drawing on a fresh box gives the same pixels.
@@ -226,7 +236,8 @@ TEST_F(SequenceScreens, ProgressBoxBarCaptionsAndTimes) {
         DrawFrame(190, 222, 450, 239);
         DrawText(158, 148, "Morphing frame 1 of 2");
         DrawText(163, 166, "Warping images");
-        ExpectRegionEqual(first, ScreenIndexes(), 150, 140, 489, 264, std::string(word) + " first caption");
+        ExpectRegionEqual(first, ScreenIndexes(), 150, 140, 489, 264,
+                          std::string(word) + " first caption");
         FillArea(151, 141, 486, 260, uiColors.face);
         FillArea(191, 223, 449, 238, 0);
         DrawFrame(190, 222, 450, 239);
@@ -234,16 +245,20 @@ TEST_F(SequenceScreens, ProgressBoxBarCaptionsAndTimes) {
         // "Last frame: x.x Seconds": the digits depend on the time, the text's start does not.
         DrawText(163, 242, "Last frame: ");
         Screen lastFrame = ScreenIndexes();
-        ExpectRegionEqual(Spy::frameDone[1], lastFrame, 151, 241, 220, 259, std::string(word) + " last frame text");
+        ExpectRegionEqual(Spy::frameDone[1], lastFrame, 151, 241, 220, 259,
+                          std::string(word) + " last frame text");
         FillArea(151, 141, 486, 260, uiColors.face);
         FillArea(191, 223, 449, 238, 0);
         DrawFrame(190, 222, 450, 239);
-        ExpectRegionEqual(Spy::frameDone[1], cleared, 151, 141, 486, 240, std::string(word) + " caption area cleared");
+        ExpectRegionEqual(Spy::frameDone[1], cleared, 151, 141, 486, 240,
+                          std::string(word) + " caption area cleared");
 
         // The run ends on the main screen, drawn afresh.
         DrawMainScreen();
         EXPECT_TRUE(end == ScreenIndexes()) << word;
-        EXPECT_TRUE(fs::exists(fs::path(dir) / "SEQ0002.tga") && fs::exists(fs::path(dir) / "SEQ0003.tga")) << word;
+        EXPECT_TRUE(fs::exists(fs::path(dir) / "SEQ0002.tga") &&
+                    fs::exists(fs::path(dir) / "SEQ0003.tga"))
+            << word;
     }
 }
 
@@ -393,7 +408,8 @@ TEST_F(SequenceScreens, MappingPercentageInGraphicsMode) {
         FillArea(150, 140, 489, 200, uiColors.face);
         DrawText(350, y, "percent");
         DrawText(320, y, "90");
-        ExpectRegionEqual(s, ScreenIndexes(), 300, y - 2, 420, y + 18, "colour " + std::to_string(colour));
+        ExpectRegionEqual(s, ScreenIndexes(), 300, y - 2, 420, y + 18,
+                          "colour " + std::to_string(colour));
     }
 }
 

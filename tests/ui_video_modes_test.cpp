@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "tests/ui_screen_fixture.h"
 #include "image/colour_reduction.h"
+#include "tests/ui_screen_fixture.h"
 #include "ui/palette.h"
 
 using namespace screen_test;
@@ -92,8 +92,9 @@ TEST(VideoModes, LayoutConversions) {
         int width;
         int layout;
         int pixel;
-    } toPixel[] = {{1024, 640, 1024}, {1024, 480, 768}, {1024, 5, 8}, {1024, 0, 0}, {800, 330, 412},
-                   {800, 10, 12},     {800, 300, 375},  {640, 639, 639}, {1024, 639, 1022}};
+    } toPixel[] = {{1024, 640, 1024}, {1024, 480, 768}, {1024, 5, 8},
+                   {1024, 0, 0},      {800, 330, 412},  {800, 10, 12},
+                   {800, 300, 375},   {640, 639, 639},  {1024, 639, 1022}};
     for (const auto& c : toPixel) {
         settings.screenWidth = static_cast<int16_t>(c.width);
         EXPECT_EQ(LayoutToPixel(c.layout), c.pixel) << c.width << " layout " << c.layout;
@@ -102,8 +103,8 @@ TEST(VideoModes, LayoutConversions) {
         int width;
         int pixel;
         int layout;
-    } toLayout[] = {{1024, 1023, 639}, {1024, 767, 479}, {1024, 0, 0}, {800, 799, 639}, {800, 412, 329},
-                    {640, 639, 639}};
+    } toLayout[] = {{1024, 1023, 639}, {1024, 767, 479}, {1024, 0, 0},
+                    {800, 799, 639},   {800, 412, 329},  {640, 639, 639}};
     for (const auto& c : toLayout) {
         settings.screenWidth = static_cast<int16_t>(c.width);
         EXPECT_EQ(PixelToLayout(c.pixel), c.layout) << c.width << " pixel " << c.pixel;
@@ -143,7 +144,7 @@ TEST(Palette, SchemesAndMeshColours) {
     };
     for (int k = 0; k < 62; ++k)
         for (int c = 0; c < 3; ++c) {
-            LeftColours[k][c] = static_cast<uint8_t>(4 * k + c);         // blue, green, red
+            LeftColours[k][c] = static_cast<uint8_t>(4 * k + c);  // blue, green, red
             RightColours[k][c] = static_cast<uint8_t>(255 - 4 * k - c);
         }
     for (const Scheme& s : schemes) {

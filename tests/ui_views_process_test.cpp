@@ -49,35 +49,36 @@ TEST(ViewsProcess, WarpModeDragSplineAndFrameRun) {
     options.script =
         "move 630 470\n"
         "shot morph.png\n"
-        "click 455 378\n"          // "Warp"
+        "click 455 378\n"  // "Warp"
         "move 630 470\n"
         "shot warp.png\n"
-        "click 5 160 right\n"       // a row through the middle, from the left panel's margin
-        "click 160 5 right\n"      // and a column
+        "click 5 160 right\n"  // a row through the middle, from the left panel's margin
+        "click 160 5 right\n"  // and a column
         "move 630 470\n"
         "shot lines.png\n"
-        "move 480 160\n"           // the new interior point in the right panel
+        "move 480 160\n"  // the new interior point in the right panel
         "press left\n"
         "move 490 168\n"
         "move 500 175\n"
         "release\n"
         "move 630 470\n"
         "shot dragged.png\n"
-        "click 455 403\n"          // "Show Spline"
+        "click 455 403\n"  // "Show Spline"
         "shot spline.png\n"
         "press left\n"
         "release\n"
         "move 630 470\n"
         "shot after_spline.png\n"
-        "click 18 383\n"           // "Kivo!"
-        "click 95 383\n"           // "Quit"
+        "click 18 383\n"  // "Kivo!"
+        "click 95 383\n"  // "Quit"
         "key Y\n";
     std::string dir = MakeTempDir();
     options.workDir = dir;
     ProcessResult r = RunTarvik(options);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
-    Shot morph = Load(dir + "/morph.png"), warp = Load(dir + "/warp.png"), lines = Load(dir + "/lines.png");
+    Shot morph = Load(dir + "/morph.png"), warp = Load(dir + "/warp.png"),
+         lines = Load(dir + "/lines.png");
     Shot dragged = Load(dir + "/dragged.png"), spline = Load(dir + "/spline.png");
     Shot afterSpline = Load(dir + "/after_spline.png");
     ASSERT_EQ(warp.width, 640);

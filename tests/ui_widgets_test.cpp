@@ -1,11 +1,11 @@
 #include <cstring>
 
-#include "process_runner.h"
 #include "platform/keyboard.h"
 #include "platform/png_file.h"
 #include "platform/script.h"
 #include "platform/svga_kit.h"
 #include "platform/timer.h"
+#include "process_runner.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/buttons.h"
 #include "ui/checkboxes.h"
@@ -54,8 +54,8 @@ ButtonGroup TwoButtons() {
 TEST(Widgets, PointerInIncludesItsEdges) {
     struct Case {
         int x, y, inside;
-    } cases[] = {{10, 20, 1}, {30, 40, 1}, {10, 40, 1}, {30, 20, 1}, {9, 30, 0}, {31, 30, 0},
-                 {20, 19, 0}, {20, 41, 0}, {20, 30, 1}};
+    } cases[] = {{10, 20, 1}, {30, 40, 1}, {10, 40, 1}, {30, 20, 1}, {9, 30, 0},
+                 {31, 30, 0}, {20, 19, 0}, {20, 41, 0}, {20, 30, 1}};
     for (const auto& c : cases) {
         pointer.x = static_cast<int16_t>(c.x);
         pointer.y = static_cast<int16_t>(c.y);
@@ -73,8 +73,9 @@ TEST(Widgets, ButtonGeometry) {
         const char* name;
         int x, y, expected;
     } cases[] = {
-        {"top left", 100, 200, 0},       {"bottom right", 100 + w0, 218, 0}, {"right of", 101 + w0, 210, -1},
-        {"below", 110, 219, -1},          {"left of", 99, 210, -1},           {"second", 300 + w1, 200, 1},
+        {"top left", 100, 200, 0},       {"bottom right", 100 + w0, 218, 0},
+        {"right of", 101 + w0, 210, -1}, {"below", 110, 219, -1},
+        {"left of", 99, 210, -1},        {"second", 300 + w1, 200, 1},
         {"between", 250, 210, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(ButtonAt(g, c.x, c.y), c.expected) << c.name;
@@ -125,7 +126,9 @@ TEST(Widgets, PressedButtonsLookSunkenInEveryMode) {
         const char* name;
         const char* word;
         int colorDisplay;
-    } cases[] = {{"1024 grey", "/1024", 0}, {"800 colour", "/800", 1}, {"640 grey", "/640", 0},
+    } cases[] = {{"1024 grey", "/1024", 0},
+                 {"800 colour", "/800", 1},
+                 {"640 grey", "/640", 0},
                  {"640-16", "/640-16", 0}};
     for (const Case& c : cases) {
         SetUpScreen(c.word, c.colorDisplay);
@@ -135,8 +138,11 @@ TEST(Widgets, PressedButtonsLookSunkenInEveryMode) {
         DrawButton(100, 100, "Load", 1);
         std::vector<uint8_t> s = ScreenIndexes();
         int width = platform::videoAdapter.width;
-        auto at = [&](int x, int y) { return static_cast<int>(s[static_cast<size_t>(y) * width + x]); };
-        int X1 = LayoutToPixel(100), Y1 = LayoutToPixel(100), X2 = LayoutToPixel(110 + w), Y2 = LayoutToPixel(118);
+        auto at = [&](int x, int y) {
+            return static_cast<int>(s[static_cast<size_t>(y) * width + x]);
+        };
+        int X1 = LayoutToPixel(100), Y1 = LayoutToPixel(100), X2 = LayoutToPixel(110 + w),
+            Y2 = LayoutToPixel(118);
         int midX = X1 + 3, midY = (Y1 + Y2) / 2;
         int face = uiColors.face;
         EXPECT_LT(at(midX, Y1), face) << c.name << ": top edge";
@@ -161,7 +167,8 @@ TEST(Widgets, ClickButtonGroupActsOnReleaseInside) {
         {"release inside", 1, 110, 205, "move 112 207\nrelease\n", 0},
         {"second button", 1, 305, 210, "release\n", 1},
         {"dragged off, released outside", 1, 110, 205, "move 110 260\nwait 1\nrelease\n", -1},
-        {"left and came back", 1, 110, 205, "move 110 260\nwait 1\nmove 110 205\nwait 1\nrelease\n", -1},
+        {"left and came back", 1, 110, 205, "move 110 260\nwait 1\nmove 110 205\nwait 1\nrelease\n",
+         -1},
         {"right click at once", 2, 110, 205, "", 0},
         {"nothing under the pointer", 1, 50, 50, "release\n", -1},
     };
@@ -178,7 +185,8 @@ TEST(Widgets, ClickButtonGroupActsOnReleaseInside) {
         if (*c.script) Script(c.script);
         EXPECT_EQ(ClickButtonGroup(g), c.expected) << c.name;
         HidePointer();
-        EXPECT_EQ(FirstDifference(ScreenIndexes(), raised), "") << c.name << ": the button is raised again";
+        EXPECT_EQ(FirstDifference(ScreenIndexes(), raised), "")
+            << c.name << ": the button is raised again";
         platform::ClearScript();
     }
 }
@@ -202,8 +210,8 @@ TEST(Widgets, CheckboxDrawingAndToggling) {
     auto px = [&](const std::vector<uint8_t>& s, int lx, int ly) {
         return s[static_cast<size_t>(ly) * 640 + lx];
     };
-    EXPECT_EQ(px(start, 107, 137), 0);             // diagonal of the checked box
-    EXPECT_EQ(px(start, 107, 107), uiColors.face); // the unchecked box's inside is left alone
+    EXPECT_EQ(px(start, 107, 137), 0);              // diagonal of the checked box
+    EXPECT_EQ(px(start, 107, 107), uiColors.face);  // the unchecked box's inside is left alone
     EXPECT_EQ(px(start, 100, 110), uiColors.light);
     EXPECT_EQ(px(start, 115, 110), uiColors.dark);
     EXPECT_EQ(px(start, 107, 115), uiColors.dark);  // bottom edge, 15 units down
@@ -278,7 +286,7 @@ TEST(Widgets, AskYesNoRestoresTheScreen) {
         const char* word;
         const char* key;
         bool yes;
-    } cases[] = {{"/640", "y", true}, {"/800", "Y", true}, {"/1024", "n", false},
+    } cases[] = {{"/640", "y", true},    {"/800", "Y", true},         {"/1024", "n", false},
                  {"/640-16", "y", true}, {"/640-16", "Enter", false}, {"/800", "Esc", false}};
     for (const auto& c : cases) {
         SetUpScreen(c.word);
@@ -296,8 +304,11 @@ TEST(Widgets, AskYesNoRestoresTheScreen) {
         ASSERT_TRUE(platform::ReadPng(shot, rgb, w, h)) << c.word;
         const uint8_t* face = platform::videoAdapter.dac.rgb[uiColors.face];
         uint32_t faceRgb = static_cast<uint32_t>(((face[0] << 2) | (face[0] >> 4)) << 16 |
-                                                 ((face[1] << 2) | (face[1] >> 4)) << 8 | ((face[2] << 2) | (face[2] >> 4)));
-        auto at = [&](int lx, int ly) { return rgb[static_cast<size_t>(LayoutToPixel(ly)) * w + LayoutToPixel(lx)]; };
+                                                 ((face[1] << 2) | (face[1] >> 4)) << 8 |
+                                                 ((face[2] << 2) | (face[2] >> 4)));
+        auto at = [&](int lx, int ly) {
+            return rgb[static_cast<size_t>(LayoutToPixel(ly)) * w + LayoutToPixel(lx)];
+        };
         EXPECT_EQ(at(160, 225), faceRgb) << c.word;
         int black = 0;
         for (int ly = 189; ly < 205; ++ly)
@@ -313,30 +324,35 @@ TEST(Widgets, ScrollListMovesByOneStep) {
     // Regions of seven and of eight steps (a list's rows): all steps but the uncovered one move.
     for (const char* word : {"/800", "/640-16", "/1024"}) {
         for (int steps : {7, 8})
-        for (int step : {18, -18}) {
-            SetUpScreen(word);
-            int s = ScrollStepPixels();
-            EXPECT_EQ(s, settings.screenWidth == 800 ? 22 : settings.screenWidth == 1024 ? 29 : 18);
-            int X1 = LayoutToPixel(100), X2 = LayoutToPixel(300);
-            int Y1 = LayoutToPixel(100), Y2 = Y1 + steps * s - 1;
-            int y2 = PixelToLayout(Y2) + 1;
-            while (LayoutToPixel(y2) > Y2) --y2;
-            Y2 = LayoutToPixel(y2);
-            auto code = [](int x, int y) { return static_cast<uint8_t>((x * 3 + y * 5) % 13 + 1); };
-            for (int y = 0; y < Y2 + 40; ++y)
-                for (int x = 0; x < X2 + 10; ++x) {
-                    platform::GfxSetColor(code(x, y));
-                    platform::GfxSetPixel(x, y);
-                }
-            ScrollList(100, 100, 300, y2, step, 14);
-            for (int y = Y1; y <= Y2; ++y)
-                for (int x = X1; x <= X2; ++x) {
-                    int got = platform::GfxGetPixel(x, y);
-                    bool filled = step > 0 ? y < Y1 + s : y >= Y2 - s;
-                    int expected = filled ? 14 : code(x, step > 0 ? y - s : y + s);
-                    ASSERT_EQ(got, expected) << word << " " << steps << " steps, step " << step << " at " << x << "," << y;
-                }
-        }
+            for (int step : {18, -18}) {
+                SetUpScreen(word);
+                int s = ScrollStepPixels();
+                EXPECT_EQ(s, settings.screenWidth == 800    ? 22
+                             : settings.screenWidth == 1024 ? 29
+                                                            : 18);
+                int X1 = LayoutToPixel(100), X2 = LayoutToPixel(300);
+                int Y1 = LayoutToPixel(100), Y2 = Y1 + steps * s - 1;
+                int y2 = PixelToLayout(Y2) + 1;
+                while (LayoutToPixel(y2) > Y2) --y2;
+                Y2 = LayoutToPixel(y2);
+                auto code = [](int x, int y) {
+                    return static_cast<uint8_t>((x * 3 + y * 5) % 13 + 1);
+                };
+                for (int y = 0; y < Y2 + 40; ++y)
+                    for (int x = 0; x < X2 + 10; ++x) {
+                        platform::GfxSetColor(code(x, y));
+                        platform::GfxSetPixel(x, y);
+                    }
+                ScrollList(100, 100, 300, y2, step, 14);
+                for (int y = Y1; y <= Y2; ++y)
+                    for (int x = X1; x <= X2; ++x) {
+                        int got = platform::GfxGetPixel(x, y);
+                        bool filled = step > 0 ? y < Y1 + s : y >= Y2 - s;
+                        int expected = filled ? 14 : code(x, step > 0 ? y - s : y + s);
+                        ASSERT_EQ(got, expected) << word << " " << steps << " steps, step " << step
+                                                 << " at " << x << "," << y;
+                    }
+            }
     }
 }
 
@@ -346,7 +362,8 @@ TEST(Widgets, ScreenAreaAtTheEdgesComesBack) {
     struct Case {
         const char* word;
         LayoutRect area;
-    } cases[] = {{"/1024", {0, 0, 200, 60}}, {"/800", {440, 420, 640, 480}}, {"/640", {0, 300, 640, 480}}};
+    } cases[] = {
+        {"/1024", {0, 0, 200, 60}}, {"/800", {440, 420, 640, 480}}, {"/640", {0, 300, 640, 480}}};
     for (const auto& c : cases) {
         SetUpScreen(c.word);
         DrawMainScreen();
@@ -383,8 +400,11 @@ TEST(Widgets, UpdatePointerFollowsTheMouse) {
         const char* word;
         int mouseX, mouseY;
         int layoutX, layoutY;
-    } cases[] = {{"/1024", 1023, 767, 639, 479}, {"/1024", 0, 0, 0, 0}, {"/800", 412, 12, 329, 9},
-                 {"/640-16", 639, 479, 639, 479}, {"/640", 5000, -3, 639, 0}};
+    } cases[] = {{"/1024", 1023, 767, 639, 479},
+                 {"/1024", 0, 0, 0, 0},
+                 {"/800", 412, 12, 329, 9},
+                 {"/640-16", 639, 479, 639, 479},
+                 {"/640", 5000, -3, 639, 0}};
     for (const auto& c : cases) {
         SetUpScreen(c.word);
         DrawMainScreen();

@@ -8,12 +8,15 @@
 #include "ui/pointer.h"
 #include "ui/video_modes.h"
 
-int ButtonWidth(const char* label) { return TextWidth(label) + 10; }
+int ButtonWidth(const char* label) {
+    return TextWidth(label) + 10;
+}
 
 int ButtonAt(const ButtonGroup& group, int x, int y) {
     for (int i = 0; i < group.count && i < kMaxButtons; ++i) {
         int w = ButtonWidth(group.label[i]);
-        if (group.x[i] <= x && x <= group.x[i] + w && group.y[i] <= y && y <= group.y[i] + 18) return i;
+        if (group.x[i] <= x && x <= group.x[i] + w && group.y[i] <= y && y <= group.y[i] + 18)
+            return i;
     }
     return -1;
 }
@@ -46,7 +49,8 @@ void DrawButton(int x, int y, const char* label, int pressed) {
 }
 
 void DrawButtonGroup(ButtonGroup group) {
-    for (int i = 0; i < group.count && i < kMaxButtons; ++i) DrawButton(group.x[i], group.y[i], group.label[i], 0);
+    for (int i = 0; i < group.count && i < kMaxButtons; ++i)
+        DrawButton(group.x[i], group.y[i], group.label[i], 0);
 }
 
 int ClickButtonGroup(ButtonGroup group) {

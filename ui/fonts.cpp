@@ -12,9 +12,12 @@ namespace {
 
 const char* SizePart(int small) {
     switch (settings.screenWidth) {
-        case 1024: return small ? "h16w11b" : "h24w17b";
-        case 800: return small ? "h13w9b" : "h19w14b";
-        default: return small ? "h10w7b" : "h15w11b";
+        case 1024:
+            return small ? "h16w11b" : "h24w17b";
+        case 800:
+            return small ? "h13w9b" : "h19w14b";
+        default:
+            return small ? "h10w7b" : "h15w11b";
     }
 }
 
@@ -27,7 +30,9 @@ int RegisterFrom(const std::string& dir) {
 
 }  // namespace
 
-std::string FontOptions(int small) { return std::string("t'") + "modern" + "'" + SizePart(small); }
+std::string FontOptions(int small) {
+    return std::string("t'") + "modern" + "'" + SizePart(small);
+}
 
 void RegisterFonts() {
     int count = platform::GfxRegisterFonts("*.FON");
@@ -47,7 +52,9 @@ void RegisterFonts() {
     SelectFont(0);
 }
 
-void SelectFont(int small) { platform::GfxSetFont(FontOptions(small)); }
+void SelectFont(int small) {
+    platform::GfxSetFont(FontOptions(small));
+}
 
 void DrawText(int x, int y, const std::string& text) {
     int px = LayoutToPixel(x);
@@ -59,5 +66,6 @@ void DrawText(int x, int y, const std::string& text) {
 }
 
 int TextWidth(const std::string& text) {
-    return static_cast<int>(platform::GfxTextWidth(text) / static_cast<double>(settings.screenWidth) * 640.0);
+    return static_cast<int>(platform::GfxTextWidth(text) /
+                            static_cast<double>(settings.screenWidth) * 640.0);
 }

@@ -9,10 +9,10 @@
 #include "app/out_of_memory.h"
 #include "app/settings.h"
 #include "image/image_store.h"
+#include "image/panel_scale.h"
 #include "platform/dos_heap.h"
 #include "platform/graphics_library.h"
 #include "platform/video_adapter.h"
-#include "image/panel_scale.h"
 #include "ui/video_modes.h"
 
 namespace {
@@ -48,7 +48,8 @@ PanelShape Shape256(int W, int H, int screenWidth, int side, bool zoomed) {
 
 void BuildColumnTable(std::vector<int>& table, int columns, float scale) {
     table.resize(static_cast<size_t>(columns));
-    for (int i = 0; i < columns; ++i) table[static_cast<size_t>(i)] = static_cast<int>(scale * static_cast<float>(i));
+    for (int i = 0; i < columns; ++i)
+        table[static_cast<size_t>(i)] = static_cast<int>(scale * static_cast<float>(i));
 }
 
 void CopyRowToScreen(const uint8_t* row, int32_t address, int n) {
@@ -70,10 +71,12 @@ void DrawImage256(int W, int H, int screenWidth, int side, bool zoomed) {
         int imageRow = static_cast<int>(s.scaleY * static_cast<float>(r));
         if (imageRow != shownRow) {
             ReadIndexRow(display.data(), imageRow, side);
-            for (int i = 0; i < s.columns; ++i) buffer[i] = display[static_cast<size_t>(columns[static_cast<size_t>(i)])];
+            for (int i = 0; i < s.columns; ++i)
+                buffer[i] = display[static_cast<size_t>(columns[static_cast<size_t>(i)])];
             shownRow = imageRow;
         }
-        CopyRowToScreen(buffer, static_cast<int32_t>(s.originY + r) * screenWidth + s.originX, s.columns);
+        CopyRowToScreen(buffer, static_cast<int32_t>(s.originY + r) * screenWidth + s.originX,
+                        s.columns);
     }
     platform::FarFree(buffer);
 }
@@ -131,16 +134,24 @@ void DrawImage16(int W, int H, int side, bool zoomed) {
             int g = std::min<int>(current[static_cast<size_t>(i)], 255);
             int e = t.error[g];
             levels[static_cast<size_t>(i)] = t.level[g];
-            if (i + 1 < columns) current[static_cast<size_t>(i) + 1] = static_cast<int16_t>(current[static_cast<size_t>(i) + 1] + t.right[e]);
-            if (i > 0) next[static_cast<size_t>(i) - 1] = static_cast<int16_t>(next[static_cast<size_t>(i) - 1] + t.belowLeft[e]);
-            next[static_cast<size_t>(i)] = static_cast<int16_t>(next[static_cast<size_t>(i)] + t.below[e]);
-            if (i + 1 < columns) next[static_cast<size_t>(i) + 1] = static_cast<int16_t>(next[static_cast<size_t>(i) + 1] + t.belowRight[e]);
+            if (i + 1 < columns)
+                current[static_cast<size_t>(i) + 1] =
+                    static_cast<int16_t>(current[static_cast<size_t>(i) + 1] + t.right[e]);
+            if (i > 0)
+                next[static_cast<size_t>(i) - 1] =
+                    static_cast<int16_t>(next[static_cast<size_t>(i) - 1] + t.belowLeft[e]);
+            next[static_cast<size_t>(i)] =
+                static_cast<int16_t>(next[static_cast<size_t>(i)] + t.below[e]);
+            if (i + 1 < columns)
+                next[static_cast<size_t>(i) + 1] =
+                    static_cast<int16_t>(next[static_cast<size_t>(i) + 1] + t.belowRight[e]);
         }
         PutPlanarRow(levels.data(), r, side, zoomed ? 1 : 0);
         if (r + 1 < rows) {
             std::swap(current, next);
             if (r + 2 < rows)
-                FillGreyRow(next.data(), static_cast<int>(scaleY * static_cast<float>(r + 2)), rgbBase, table, rgb, W);
+                FillGreyRow(next.data(), static_cast<int>(scaleY * static_cast<float>(r + 2)),
+                            rgbBase, table, rgb, W);
         }
     }
 }
@@ -162,17 +173,23 @@ void BlackenEdges(int side, bool zoomed, bool planar) {
 
 void DrawImage(int W, int H, int colorCount, int screenWidth, int zoom, int side) {
     bool zoomed = zoom != Both;
-    if (colorCount == 256) DrawImage256(W, H, screenWidth, side, zoomed);
-    else DrawImage16(W, H, side, zoomed);
+    if (colorCount == 256)
+        DrawImage256(W, H, screenWidth, side, zoomed);
+    else
+        DrawImage16(W, H, side, zoomed);
     BlackenEdges(side, zoomed, colorCount != 256);
     SetPanelScaleForPanels();
 }
 
 }  // namespace
 
-int GreyLevel(int g) { return static_cast<int>(static_cast<long double>(g) * 0.03137254901960784L); }
+int GreyLevel(int g) {
+    return static_cast<int>(static_cast<long double>(g) * 0.03137254901960784L);
+}
 
-int GreyError(int g) { return g - 32 * GreyLevel(g); }
+int GreyError(int g) {
+    return g - 32 * GreyLevel(g);
+}
 
 void DrawLeftImage(int W, int H, int colorCount, int screenWidth, int zoom) {
     DrawImage(W, H, colorCount, screenWidth, zoom, 1);
@@ -197,7 +214,8 @@ void PutPlanarRow(const uint8_t* levels, int r, int side, int zoom) {
         for (int bit = 0; bit < 8; ++bit) {
             uint8_t level = levels[5 + b * 8 + bit];
             for (int p = 0; p < 4; ++p)
-                if (level & (1 << p)) planes[p][b] = static_cast<uint8_t>(planes[p][b] | (0x80 >> bit));
+                if (level & (1 << p))
+                    planes[p][b] = static_cast<uint8_t>(planes[p][b] | (0x80 >> bit));
         }
     uint32_t offset = static_cast<uint32_t>(lineY) * 80 + (right ? 42u : 2u);
     for (int p = 0; p < 4; ++p) {
@@ -225,8 +243,8 @@ void PutPlanarRow(const uint8_t* levels, int r, int side, int zoom) {
     platform::GfxSetColor(keepColour);
 }
 
-void RedrawRightRegion(int W, int H, int colorCount, int screenWidth, int zoom, int x1, int y1, int x2,
-                       int y2) {
+void RedrawRightRegion(int W, int H, int colorCount, int screenWidth, int zoom, int x1, int y1,
+                       int x2, int y2) {
     if (colorCount != 256) return;
     bool zoomed = zoom != Both;
     PanelShape s = Shape256(W, H, screenWidth, 2, zoomed);
@@ -252,8 +270,10 @@ void RedrawRightRegion(int W, int H, int colorCount, int screenWidth, int zoom, 
     std::vector<uint8_t> display(static_cast<size_t>(W));
     for (int r = Y1; r < Y2 && X2 > X1; ++r) {
         ReadIndexRow(display.data(), static_cast<int>(s.scaleY * static_cast<float>(r)), 2);
-        for (int i = X1; i < X2; ++i) buffer[i - X1] = display[static_cast<size_t>(columns[static_cast<size_t>(i)])];
-        CopyRowToScreen(buffer, static_cast<int32_t>(s.originY + r) * screenWidth + s.originX + X1, X2 - X1);
+        for (int i = X1; i < X2; ++i)
+            buffer[i - X1] = display[static_cast<size_t>(columns[static_cast<size_t>(i)])];
+        CopyRowToScreen(buffer, static_cast<int32_t>(s.originY + r) * screenWidth + s.originX + X1,
+                        X2 - X1);
     }
     platform::FarFree(buffer);
     SetPanelScaleForPanels();

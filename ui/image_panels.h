@@ -8,8 +8,8 @@ void DrawLeftImage(int W, int H, int colorCount, int screenWidth, int zoom);
 void DrawRightImage(int W, int H, int colorCount, int screenWidth, int zoom);
 // Image columns x1..x2 and rows y1..y2, converted to panel pixels with the far ends excluded;
 // only in the 256-colour modes.
-void RedrawRightRegion(int W, int H, int colorCount, int screenWidth, int zoom, int x1, int y1, int x2,
-                       int y2);
+void RedrawRightRegion(int W, int H, int colorCount, int screenWidth, int zoom, int x1, int y1,
+                       int x2, int y2);
 
 // 16-colour mode: grey level and error of a grey value (levels 0..7, errors 0..31).
 int GreyLevel(int g);

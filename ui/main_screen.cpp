@@ -44,8 +44,10 @@ void Fill(ButtonGroup& group, const ButtonPlace* places, int count) {
 }
 
 void ClearToFace(int x2, int y2) {
-    if (settings.mode256) platform::SvgaFillScreen(uiColors.face);
-    else FillArea(1, 1, x2, y2, uiColors.face);
+    if (settings.mode256)
+        platform::SvgaFillScreen(uiColors.face);
+    else
+        FillArea(1, 1, x2, y2, uiColors.face);
 }
 
 }  // namespace
@@ -53,11 +55,16 @@ void ClearToFace(int x2, int y2) {
 int FramePanelValue(int row) {
     const FrameParams& f = settings.frames;
     switch (row) {
-        case 0: return f.totalFrames;
-        case 1: return f.startFrame;
-        case 2: return f.endFrame;
-        case 3: return f.fadeMidpoint;
-        default: return f.warpMidpoint;
+        case 0:
+            return f.totalFrames;
+        case 1:
+            return f.startFrame;
+        case 2:
+            return f.endFrame;
+        case 3:
+            return f.fadeMidpoint;
+        default:
+            return f.warpMidpoint;
     }
 }
 
@@ -71,20 +78,25 @@ void ShowFramePanelValue(int row) {
 
 void FillButtonGroups() {
     const ButtonPlace main[] = {
-        {"Preview", 150, 375},   {"Load", 13, 350},        {"Save", 90, 350},
-        {"Kivo!", 13, 375},      {"Quit", 90, 375},        {"Zoom 1", 13, 400},
-        {"Zoom 2", 13, 425},     {"Copy 1->2", 108, 400},  {"Copy 2->1", 108, 425},
-        {"Swap 1&2", 108, 450},  {"Options", 450, 345},
-        {settings.warpMode == 0 ? "Warp" : "Morph", 450, 370},
-        {"New", 150, 350},       {"Show Spline", 450, 395}, {"Redraw", 550, 345},
-        {"Mesh Color", 450, 420}, {"Oops!", 13, 450},
+        {"Preview", 150, 375},   {"Load", 13, 350},
+        {"Save", 90, 350},       {"Kivo!", 13, 375},
+        {"Quit", 90, 375},       {"Zoom 1", 13, 400},
+        {"Zoom 2", 13, 425},     {"Copy 1->2", 108, 400},
+        {"Copy 2->1", 108, 425}, {"Swap 1&2", 108, 450},
+        {"Options", 450, 345},   {settings.warpMode == 0 ? "Warp" : "Morph", 450, 370},
+        {"New", 150, 350},       {"Show Spline", 450, 395},
+        {"Redraw", 550, 345},    {"Mesh Color", 450, 420},
+        {"Oops!", 13, 450},
     };
     Fill(mainButtons, main, 17);
-    const ButtonPlace left[] = {{"UnZoom", 13, 440}, {"Zoom Right", 115, 440}, {"Show Spline", 245, 440}};
+    const ButtonPlace left[] = {
+        {"UnZoom", 13, 440}, {"Zoom Right", 115, 440}, {"Show Spline", 245, 440}};
     Fill(zoomLeftButtons, left, 3);
-    const ButtonPlace right[] = {{"UnZoom", 13, 440}, {"Zoom Left", 115, 440}, {"Show Spline", 245, 440}};
+    const ButtonPlace right[] = {
+        {"UnZoom", 13, 440}, {"Zoom Left", 115, 440}, {"Show Spline", 245, 440}};
     Fill(zoomRightButtons, right, 3);
-    const ButtonPlace options[] = {{"Output directory...", 150, 320}, {"Okay", 360, 350}, {"Cancel", 432, 350}};
+    const ButtonPlace options[] = {
+        {"Output directory...", 150, 320}, {"Okay", 360, 350}, {"Cancel", 432, 350}};
     Fill(optionsButtons, options, 3);
 }
 

@@ -10,7 +10,7 @@ extern ButtonGroup optionsButtons;    // Output directory..., Okay, Cancel
 
 struct FramePanelRow {
     const char* caption;
-    int y;           // caption at (249, y), value box at (370, y)
+    int y;  // caption at (249, y), value box at (370, y)
     int valueX, valueY;
     int clickX1, clickY1, clickX2, clickY2;
     int refillX1, refillY1, refillX2, refillY2;

@@ -1,31 +1,39 @@
 #include "ui/mesh_overlay.h"
 
 #include "app/settings.h"
+#include "image/panel_scale.h"
 #include "mesh/mesh_model.h"
 #include "platform/graphics_library.h"
 #include "platform/svga_kit.h"
 #include "ui/palette.h"
-#include "image/panel_scale.h"
 #include "ui/video_modes.h"
 
 namespace {
 
-int ToPixel(double v) { return static_cast<int>(LayoutFactor() * static_cast<float>(v)); }
+int ToPixel(double v) {
+    return static_cast<int>(LayoutFactor() * static_cast<float>(v));
+}
 
 void DrawMesh(const Mesh& mesh, int originX, bool zoomed, int outlineX1) {
     float W = static_cast<float>(settings.workWidth), H = static_cast<float>(settings.workHeight);
     float sx = zoomed ? W * (1.0f / 620.0f) : W / 300.0f;
     float sy = zoomed ? H * (1.0f / 420.0f) : H / 300.0f;
-    auto lx = [&](const MeshPoint& p) { return originX + static_cast<int>(static_cast<float>(p.x) / sx); };
-    auto ly = [&](const MeshPoint& p) { return 10 + static_cast<int>(static_cast<float>(p.y) / sy); };
+    auto lx = [&](const MeshPoint& p) {
+        return originX + static_cast<int>(static_cast<float>(p.x) / sx);
+    };
+    auto ly = [&](const MeshPoint& p) {
+        return 10 + static_cast<int>(static_cast<float>(p.y) / sy);
+    };
     const int rows = mesh.rows, cols = mesh.cols;
     for (int i = 0; i < rows; ++i) {
         platform::GfxMoveTo(originX, ly(mesh.points[i * cols]));
-        for (int j = 0; j < cols; ++j) XorMeshSegment(lx(mesh.points[i * cols + j]), ly(mesh.points[i * cols + j]));
+        for (int j = 0; j < cols; ++j)
+            XorMeshSegment(lx(mesh.points[i * cols + j]), ly(mesh.points[i * cols + j]));
     }
     for (int j = 0; j < cols; ++j) {
         platform::GfxMoveTo(lx(mesh.points[j]), 10);
-        for (int i = 0; i < rows; ++i) XorMeshSegment(lx(mesh.points[i * cols + j]), ly(mesh.points[i * cols + j]));
+        for (int i = 0; i < rows; ++i)
+            XorMeshSegment(lx(mesh.points[i * cols + j]), ly(mesh.points[i * cols + j]));
     }
     platform::GfxSetWriteMode(platform::WriteMode::Plain);
     if (!zoomed) DrawPanelOutline(outlineX1 == 10 ? 1 : 2);
@@ -83,7 +91,8 @@ void XorMeshSegment(int x, int y) {
 
 void XorLine(int x1, int y1, int x2, int y2) {
     if (settings.mode256) {
-        platform::SvgaDrawLine(platform::KitDrawMode::Xor, 255, ToPixel(x1), ToPixel(y1), ToPixel(x2), ToPixel(y2));
+        platform::SvgaDrawLine(platform::KitDrawMode::Xor, 255, ToPixel(x1), ToPixel(y1),
+                               ToPixel(x2), ToPixel(y2));
         return;
     }
     platform::GfxSetWriteMode(platform::WriteMode::Xor);

@@ -54,8 +54,10 @@ void FillOptionBoxes() {
 // whole new main screen in the 16-colour mode.
 void CloseDialog() {
     HidePointer();
-    if (settings.mode256) RestoreScreenArea(140, 120, 525, 390);
-    else DrawMainScreen();
+    if (settings.mode256)
+        RestoreScreenArea(140, 120, 525, 390);
+    else
+        DrawMainScreen();
     ShowPointer();
 }
 
@@ -100,8 +102,8 @@ void RefreshWarpedView() {
     HidePointer();
     WarpDisplayImage();
     DrawRightMesh();
-    DrawRightImage(settings.workWidth, settings.workHeight, settings.colorCount, settings.screenWidth,
-                   settings.zoomState);
+    DrawRightImage(settings.workWidth, settings.workHeight, settings.colorCount,
+                   settings.screenWidth, settings.zoomState);
     DrawRightMesh();
     ShowPointer();
 }

@@ -42,7 +42,9 @@ void DrawPrefixField() {
     DrawText(223, 296, "Prefix for output TGA files");
 }
 
-int PointerInPrefixField() { return PointerIn(150, 295, 165 + TextWidth(kFieldLabel), 313); }
+int PointerInPrefixField() {
+    return PointerIn(150, 295, 165 + TextWidth(kFieldLabel), 313);
+}
 
 void EnterTgaPrefix() {
     HidePointer();

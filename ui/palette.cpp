@@ -1,9 +1,9 @@
 #include "ui/palette.h"
 
 #include "app/settings.h"
+#include "image/colour_reduction.h"
 #include "platform/graphics_library.h"
 #include "platform/video_adapter.h"
-#include "image/colour_reduction.h"
 
 UiColors uiColors;
 
@@ -26,14 +26,17 @@ void SetFromBgr(int i, const uint8_t bgr[3]) {
 
 }  // namespace
 
-const uint8_t* PaletteTable() { return table; }
+const uint8_t* PaletteTable() {
+    return table;
+}
 
 void LoadPalette() {
     int m = settings.meshColor >= 0 && settings.meshColor < 5 ? settings.meshColor : 0;
     const uint8_t* mesh = kMeshColours[m];
     if (settings.colorCount == 256) {
         if (settings.colorDisplay == 0) {
-            for (int i = 0; i < 64; ++i) Set(i, static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i));
+            for (int i = 0; i < 64; ++i)
+                Set(i, static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i));
             for (int i = 64; i < 256; ++i) Set(i, mesh[0], mesh[1], mesh[2]);
             uiColors = UiColors{63, 39, 30, 255};
         } else {

@@ -25,7 +25,8 @@ void StartMouse() {
     if (settings.mode256) {
         if (!platform::SvgaMouseDetect()) return;
         platform::SvgaMouseEnter();
-        platform::SvgaMouseRange(0, 0, platform::GfxScreenWidth() - 1, platform::GfxScreenHeight() - 1);
+        platform::SvgaMouseRange(0, 0, platform::GfxScreenWidth() - 1,
+                                 platform::GfxScreenHeight() - 1);
         return;
     }
     if (platform::MouseDriverPresent()) platform::MouseSetRange(639, 479);

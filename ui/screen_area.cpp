@@ -33,7 +33,8 @@ void SaveScreenArea(int x1, int y1, int x2, int y2) {
     for (int y = a.y1; y < a.y2; ++y) {
         int32_t row = static_cast<int32_t>(y - a.y1) * n;
         for (int done = 0; done < n; done += static_cast<int>(kWorkBytes)) {
-            int part = n - done < static_cast<int>(kWorkBytes) ? n - done : static_cast<int>(kWorkBytes);
+            int part =
+                n - done < static_cast<int>(kWorkBytes) ? n - done : static_cast<int>(kWorkBytes);
             ReadScreenRun(a.x1 + done, y, part, buffer);
             SaveScratch(buffer, row + done, part);
         }
@@ -49,7 +50,8 @@ void RestoreScreenArea(int x1, int y1, int x2, int y2) {
     for (int y = a.y1; y < a.y2; ++y) {
         int32_t row = static_cast<int32_t>(y - a.y1) * n;
         for (int done = 0; done < n; done += static_cast<int>(kWorkBytes)) {
-            int part = n - done < static_cast<int>(kWorkBytes) ? n - done : static_cast<int>(kWorkBytes);
+            int part =
+                n - done < static_cast<int>(kWorkBytes) ? n - done : static_cast<int>(kWorkBytes);
             LoadScratch(buffer, row + done, part);
             WriteScreenRun(buffer, a.x1 + done, y, part);
         }

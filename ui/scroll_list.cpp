@@ -10,9 +10,12 @@
 
 int ScrollStepPixels() {
     switch (settings.screenWidth) {
-        case 1024: return 29;
-        case 800: return 22;
-        default: return 18;
+        case 1024:
+            return 29;
+        case 800:
+            return 22;
+        default:
+            return 18;
     }
 }
 
@@ -26,7 +29,8 @@ void FillPixels(int x1, int y1, int x2, int y2, int fill) {
 }  // namespace
 
 void ScrollList(int x1, int y1, int x2, int y2, int step, int fill) {
-    int X1 = LayoutToPixel(x1), Y1 = LayoutToPixel(y1), X2 = LayoutToPixel(x2), Y2 = LayoutToPixel(y2);
+    int X1 = LayoutToPixel(x1), Y1 = LayoutToPixel(y1), X2 = LayoutToPixel(x2),
+        Y2 = LayoutToPixel(y2);
     int s = ScrollStepPixels();
     bool down = step > 0;
     int n = X2 - X1 + 1;
@@ -66,6 +70,8 @@ void ScrollList(int x1, int y1, int x2, int y2, int step, int fill) {
         }
         platform::FarFree(band);
     }
-    if (down) FillPixels(X1, Y1, X2, Y1 + s - 1, fill);
-    else FillPixels(X1, Y2 - s, X2, Y2 + 2, fill);
+    if (down)
+        FillPixels(X1, Y1, X2, Y1 + s - 1, fill);
+    else
+        FillPixels(X1, Y2 - s, X2, Y2 + 2, fill);
 }

@@ -1,8 +1,8 @@
 #include "ui/sequence_screens.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "app/settings.h"
@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr const char* kCoprocessorText = "A math coprocessor is not detected and RESAMPLE is turned ON";
+constexpr const char* kCoprocessorText =
+    "A math coprocessor is not detected and RESAMPLE is turned ON";
 
 // The face-filled, framed box most of these displays use.
 void Panel(int x1, int y1, int x2, int y2) {
@@ -27,7 +28,9 @@ void Panel(int x1, int y1, int x2, int y2) {
     DrawFrame(x1, y1, x2, y2);
 }
 
-void ClearBar() { FillArea(191, 223, 449, 238, 0); }
+void ClearBar() {
+    FillArea(191, 223, 449, 238, 0);
+}
 
 void CoprocessorSaveRect(int& x1, int& x2) {
     const int half = TextWidth(kCoprocessorText) / 2;
@@ -72,7 +75,9 @@ void ShowCaption(const char* caption) {
     DrawText(163, 166, "Warping images");
 }
 
-void AdvanceBar(int from, int to) { FillArea(192 + from, 224, 192 + to, 237, uiColors.pointer); }
+void AdvanceBar(int from, int to) {
+    FillArea(192 + from, 224, 192 + to, 237, uiColors.pointer);
+}
 
 void ShowWarpTime(double seconds) {
     char text[64];
@@ -112,11 +117,14 @@ void ShowMessage(const char* text) {
     std::string line = text;
     while (!line.empty() && line.back() == '\n') line.pop_back();
     const int half = TextWidth(line) / 2;
-    message.box = LayoutRect{std::min(100, 305 - half - 10), 150, std::max(514, 305 + half + 10), 173};
+    message.box =
+        LayoutRect{std::min(100, 305 - half - 10), 150, std::max(514, 305 + half + 10), 173};
     const LayoutRect& b = message.box;
     HidePointer();
-    if (settings.mode256 != 0) SaveScreenArea(b.x1, b.y1, b.x2, b.y2);
-    else message.block = SaveScreenBlock(b.x1, b.y1, b.x2, b.y2);
+    if (settings.mode256 != 0)
+        SaveScreenArea(b.x1, b.y1, b.x2, b.y2);
+    else
+        message.block = SaveScreenBlock(b.x1, b.y1, b.x2, b.y2);
     message.open = true;
     Panel(b.x1, b.y1, b.x2, b.y2);
     DrawText(305 - half, 154, line);
@@ -125,8 +133,10 @@ void ShowMessage(const char* text) {
 void CloseMessage() {
     if (!message.open) return;
     const LayoutRect& b = message.box;
-    if (settings.mode256 != 0) RestoreScreenArea(b.x1, b.y1, b.x2, b.y2);
-    else RestoreScreenBlock(b.x1, b.y1, message.block);
+    if (settings.mode256 != 0)
+        RestoreScreenArea(b.x1, b.y1, b.x2, b.y2);
+    else
+        RestoreScreenBlock(b.x1, b.y1, message.block);
     message.block = nullptr;
     message.open = false;
 }
@@ -137,9 +147,13 @@ void ShowFliBox() {
     DrawFrame(140, 140, 500, 194);
 }
 
-void ShowFliText(const char* text) { DrawText(158, 148, text); }
+void ShowFliText(const char* text) {
+    DrawText(158, 148, text);
+}
 
-void ClearFliBox(int x1, int y1, int x2, int y2) { FillArea(x1, y1, x2, y2, uiColors.face); }
+void ClearFliBox(int x1, int y1, int x2, int y2) {
+    FillArea(x1, y1, x2, y2, uiColors.face);
+}
 
 // As at start-up: the mode of the command line's word, its window granularity, the interface
 // font and the mouse.
@@ -150,7 +164,9 @@ void RestoreGraphicsMode() {
     StartMouse();
 }
 
-void RedrawMainScreen() { DrawMainScreen(); }
+void RedrawMainScreen() {
+    DrawMainScreen();
+}
 
 // The last value shown, whose width is cleared before the next.
 std::string previousPercent;

@@ -86,7 +86,9 @@ int ReadModeInfo() {
     return block[4] | block[5] << 8;
 }
 
-void SelectBank(int n) { platform::VesaSetWindow(0, n); }
+void SelectBank(int n) {
+    platform::VesaSetWindow(0, n);
+}
 
 int32_t BankBytes() {
     if (settings.bankGranularity > 0) return settings.bankGranularity;
@@ -101,7 +103,8 @@ namespace {
 bool ClipRun(int x, int y, int& n, int32_t& offset, int& skip) {
     // In text mode there is no frame buffer to copy from or to.
     if (platform::InTextMode()) return false;
-    const int32_t total = static_cast<int32_t>(settings.screenWidth) * (settings.screenWidth * 3 / 4);
+    const int32_t total =
+        static_cast<int32_t>(settings.screenWidth) * (settings.screenWidth * 3 / 4);
     offset = static_cast<int32_t>(settings.screenWidth) * y + x;
     skip = 0;
     if (offset < 0) {
@@ -125,7 +128,8 @@ void ReadScreenRun(int x, int y, int n, uint8_t* buffer) {
     int32_t gran = BankBytes();
     int32_t bank = offset / gran;
     SelectBank(bank);
-    std::memcpy(buffer + skip, platform::VideoWindow() + (offset - bank * gran), static_cast<size_t>(n));
+    std::memcpy(buffer + skip, platform::VideoWindow() + (offset - bank * gran),
+                static_cast<size_t>(n));
 }
 
 void WriteScreenRun(const uint8_t* buffer, int x, int y, int n) {
@@ -136,13 +140,22 @@ void WriteScreenRun(const uint8_t* buffer, int x, int y, int n) {
     int32_t gran = BankBytes();
     int32_t bank = offset / gran;
     SelectBank(bank);
-    std::memcpy(platform::VideoWindow() + (offset - bank * gran), buffer + skip, static_cast<size_t>(n));
+    std::memcpy(platform::VideoWindow() + (offset - bank * gran), buffer + skip,
+                static_cast<size_t>(n));
 }
 
-int LayoutToPixel(double v) { return static_cast<int>(v * settings.screenWidth * 0.0015625); }
+int LayoutToPixel(double v) {
+    return static_cast<int>(v * settings.screenWidth * 0.0015625);
+}
 
-int PixelToLayout(int pixel) { return static_cast<int>(pixel * (640.0 / settings.screenWidth)); }
+int PixelToLayout(int pixel) {
+    return static_cast<int>(pixel * (640.0 / settings.screenWidth));
+}
 
-float LayoutFactor() { return static_cast<float>(settings.screenWidth) / 640.0f; }
+float LayoutFactor() {
+    return static_cast<float>(settings.screenWidth) / 640.0f;
+}
 
-void SetLayoutWindow() { platform::GfxSetWindow(0.0, 0.0, 640.0, 480.0); }
+void SetLayoutWindow() {
+    platform::GfxSetWindow(0.0, 0.0, 640.0, 480.0);
+}
