@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,11 +150,10 @@ std::vector<uint32_t> Screenshot(int& w, int& h) {
         CurrentBackend().Idle();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::string file = MakeTempDir() + "/root.png";
+    const std::string file = ScratchPath("root.png");
     std::vector<uint32_t> pixels;
     if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0) return pixels;
     ReadPng(file, pixels, w, h);
-    std::filesystem::remove_all(std::filesystem::path(file).parent_path());
     return pixels;
 }
 
