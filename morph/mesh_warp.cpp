@@ -12,9 +12,7 @@ uint32_t warpedPixels = 0;
 
 namespace {
 
-// Mesh coordinates are 16-bit, so no span is longer than this.
-constexpr int kSpanPixels = 32768;
-uint8_t spanBuffer[3 * kSpanPixels + 1];  // + 1: pixels are stored as 32-bit words
+uint8_t spanBuffer[3 * kMaxSpanPixels + 1];  // + 1: pixels are stored as 32-bit words
 
 // Truncation toward zero into a 32-bit integer; a degenerate triangle's huge or undefined map
 // terms saturate instead of overflowing the conversion.

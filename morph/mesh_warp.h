@@ -49,7 +49,8 @@ void ReadSourcesFromPages(const StorePages* pages);
 // LeftIndex -> RightIndex, nearest sampling; does not count warpedPixels.
 void WriteIndexSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
 
-class StorePages;
+// Mesh coordinates are 16-bit, so no span is longer than this.
+constexpr int kMaxSpanPixels = 32768;
 
 // A frame worker's own warp: the source slots read straight from their pages, the warped image
 // written to a buffer of its own (3 W H bytes, top row first), the same pixels WriteRgbSpan
@@ -59,7 +60,7 @@ struct WarpTarget {
     int sourceSlot = 0;         // SlotLeft or SlotRight
     uint8_t* warped = nullptr;  // the image this pass writes
     uint32_t pixels = 0;        // span pixels handed in, counted as WriteRgbSpan counts them
-    std::vector<uint8_t> span = std::vector<uint8_t>(3 * 32768 + 1);
+    std::vector<uint8_t> span = std::vector<uint8_t>(3 * kMaxSpanPixels + 1);
 };
 void UseWarpTarget(WarpTarget* target);
 void WriteTargetSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
