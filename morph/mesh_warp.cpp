@@ -139,7 +139,6 @@ QuarterOffsets Quarters(int x, int size) {
 template <typename Source>
 bool FourSampleFromWindow(const Source& source, int xl, int n, int y, const AffineMap& map,
                           int slot, int w1, int h1, uint8_t* out) {
-    if (n <= 0) return true;
     const int w = w1 + 1;
     const float yf = static_cast<float>(y);
     const QuarterOffsets qy = Quarters(y, h1 + 1);
