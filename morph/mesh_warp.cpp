@@ -14,14 +14,6 @@ namespace {
 
 uint8_t spanBuffer[3 * kMaxSpanPixels + 1];  // + 1: pixels are stored as 32-bit words
 
-// Truncation toward zero into a 32-bit integer; a degenerate triangle's huge or undefined map
-// terms saturate instead of overflowing the conversion.
-int TruncToInt(float v) {
-    if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
-    if (v >= 2147483648.0f) return INT32_MAX;
-    return static_cast<int32_t>(v);
-}
-
 int Clamp(int64_t v, int high) {
     return v < 0 ? 0 : (v > high ? high : static_cast<int>(v));
 }

@@ -14,6 +14,14 @@ struct AffineMap {
     float vx = 0, vy = 0, vc = 0;
 };
 
+// Truncation toward zero into a 32-bit integer; a degenerate triangle's huge or undefined map
+// terms saturate instead of overflowing the conversion.
+inline int32_t TruncToInt(float v) {
+    if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
+    if (v >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
 struct WarpTriangle {
     float x[3] = {};
     float y[3] = {};
