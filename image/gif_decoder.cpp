@@ -38,12 +38,7 @@ bool SkipSubBlocks(InputFile& in) {
 
 PictureStatus GifDecoder::Open(const std::string& file) {
     path = file;
-    if (!in.Open(path)) {
-        return in.isDirectory
-                   ? PictureFailure(PictureProblem::IsDirectory,
-                                    "%s is a directory, not a picture!\n", path)
-                   : PictureFailure(PictureProblem::CannotOpen, "Cannot open file %s\n", path);
-    }
+    if (PictureStatus opened = OpenPictureFile(in, path); !opened.ok()) return opened;
     uint8_t signature[6];
     if (!in.Read(signature, 6) || std::memcmp(signature, "GIF", 3) != 0) {
         in.Close();

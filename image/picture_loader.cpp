@@ -55,13 +55,7 @@ void StoreTrueColourRow(void* context, const uint8_t* source, int32_t r) {
     RowOutput& out = *static_cast<RowOutput*>(context);
     const uint8_t* row = source;
     if (!out.sameWidth) {
-        uint8_t* to = out.row;
-        for (int32_t x = 0; x < out.width; ++x, to += 3) {
-            const uint8_t* from = source + 3 * out.column[x];
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
-        }
+        PickColumns(source, out.column, out.width, out.row);
         row = out.row;
     }
     StoreSourceRow(out.rule, row, r);

@@ -71,13 +71,7 @@ bool ReadPictureIfKnown(const std::string& path, int image) {
     for (int32_t r = 0; r < sourceHeight; ++r) {
         const uint8_t* source = picture.bgr.data() + stride * static_cast<size_t>(r);
         if (sourceWidth != width) {
-            uint8_t* to = resampled.data();
-            for (int32_t x = 0; x < width; ++x, to += 3) {
-                const uint8_t* from = source + 3 * static_cast<size_t>(column[x]);
-                to[0] = from[0];
-                to[1] = from[1];
-                to[2] = from[2];
-            }
+            PickColumns(source, column.data(), width, resampled.data());
             source = resampled.data();
         }
         StoreSourceRow(rule, source, r);

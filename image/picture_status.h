@@ -31,6 +31,10 @@ struct PictureStatus {
 PictureStatus PictureFailure(PictureProblem problem, const char* text,
                              const std::string& path = {});
 
+struct InputFile;
+// Opens the picture file `path` into `in`: success, or why it cannot be read.
+PictureStatus OpenPictureFile(InputFile& in, const std::string& path);
+
 // Source rows in file order, `row` counted from 0: blue, green, red triples (TGA) or palette
 // indexes (GIF), of the source width.
 using SourceRowFn = void (*)(void* context, const uint8_t* row, int32_t r);

@@ -1,5 +1,7 @@
 #include "image/resample.h"
 
+#include <cstddef>
+
 #include "app/settings.h"
 #include "image/image_store.h"
 
@@ -11,6 +13,15 @@ void FillColumnTable(int32_t* column, int32_t step, int32_t sourceWidth, int32_t
     for (int32_t x = 0; x < width; ++x) {
         int32_t source = step * x / 1000;
         column[x] = source < sourceWidth ? source : sourceWidth - 1;
+    }
+}
+
+void PickColumns(const uint8_t* source, const int32_t* column, int32_t width, uint8_t* out) {
+    for (int32_t x = 0; x < width; ++x, out += 3) {
+        const uint8_t* from = source + 3 * static_cast<size_t>(column[x]);
+        out[0] = from[0];
+        out[1] = from[1];
+        out[2] = from[2];
     }
 }
 

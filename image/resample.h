@@ -8,6 +8,8 @@
 int32_t HorizontalStep(int32_t sourceWidth, int32_t width);
 // Output pixel x comes from source column floor(step x x / 1000); column[x] for x = 0 .. W-1.
 void FillColumnTable(int32_t* column, int32_t step, int32_t sourceWidth, int32_t width);
+// The W pixels (blue, green, red) of `out` from the source row's pixels at column[x].
+void PickColumns(const uint8_t* source, const int32_t* column, int32_t width, uint8_t* out);
 
 // Shrinking: source row r goes to target row trunc(H / S_h x r).
 int32_t ShrinkTarget(int32_t height, int32_t sourceHeight, int32_t r);

@@ -83,12 +83,7 @@ bool DecodeRleRow(InputFile& in, uint8_t* row, int32_t width) {
 
 PictureStatus TgaDecoder::Open(const std::string& file) {
     path = file;
-    if (!in.Open(path)) {
-        return in.isDirectory
-                   ? PictureFailure(PictureProblem::IsDirectory,
-                                    "%s is a directory, not a picture!\n", path)
-                   : PictureFailure(PictureProblem::CannotOpen, "Cannot open file %s\n", path);
-    }
+    if (PictureStatus opened = OpenPictureFile(in, path); !opened.ok()) return opened;
     uint8_t raw[kHeaderBytes];
     if (!in.Read(raw, kHeaderBytes)) return Damaged(path);
     const TgaHeader header = ParseHeader(raw);

@@ -108,7 +108,7 @@ bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
 
     // The buffers come first: running out of memory must not leave a file begun.
     const size_t rowBytes = 3 * static_cast<size_t>(width > 0 ? width : 0);
-    const size_t rowLimit = rowBytes + rowBytes / 384 + 2;
+    const size_t rowLimit = TgaRowLimit(width);
     std::vector<uint8_t>& rowBuffer = RowBuffer();
     std::vector<uint8_t>& outputBuffer = OutputBuffer();
     rowBuffer.resize(rowBytes + 1);
@@ -171,4 +171,9 @@ bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
 
 size_t EncodeTgaRow(const uint8_t* row, int width, uint8_t* out) {
     return EncodeRow(row, width, out);
+}
+
+size_t TgaRowLimit(int width) {
+    const size_t rowBytes = 3 * static_cast<size_t>(width > 0 ? width : 0);
+    return rowBytes + rowBytes / 384 + 2;
 }

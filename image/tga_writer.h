@@ -27,3 +27,5 @@ bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
 // The run-length packets of one row of `width` pixels (3 bytes each, with a spare byte past
 // the row's end), packets never reaching into the next row; at most 3W + ceil(W / 128) bytes.
 size_t EncodeTgaRow(const uint8_t* row, int width, uint8_t* out);
+// Room enough for the packets of one row of `width` pixels.
+size_t TgaRowLimit(int width);

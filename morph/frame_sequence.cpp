@@ -160,13 +160,13 @@ bool AwaitWorkerFrame(int k, int last, int period) {
     }
     CopyMesh(meshSet.frameMesh, shown);
     const uint32_t cells = workers.CellsPerFrame();
+    const uint32_t passCells = cells / (settings.warpMode != 0 ? 1 : 2);
     const int columns = meshSet.mesh1.cols - 1;
     uint32_t c = 0;
     for (;;) {
         run.finished = workers.WaitFor(k, 2);
         for (const uint32_t done = workers.CellsDone(k); c < done; ++c) {
             if (platform::KeyWaiting() && platform::ReadKey() == platform::kKeyEsc) return false;
-            const uint32_t passCells = cells / (settings.warpMode != 0 ? 1 : 2);
             const uint32_t inPass = c % passCells;
             // The second pass counts on from the first, as warpedPixels does.
             warpedPixels = workers.PixelsAfterCell(k, c);

@@ -50,9 +50,8 @@ FrameWorkers::FrameWorkers(int threads) {
         w->frame.image.resize(ImageBytes() + 1);
         CopySlot(SlotWarpedLeft, w->frame.image);
         if (settings.rleCompress != 0) {
-            const size_t row = 3 * static_cast<size_t>(settings.workWidth);
             w->frame.packets.resize(static_cast<size_t>(settings.workHeight) *
-                                    (row + row / 384 + 2));
+                                    TgaRowLimit(settings.workWidth));
             w->frame.rowStart.resize(static_cast<size_t>(settings.workHeight) + 1);
         }
         if (settings.warpMode == 0) {

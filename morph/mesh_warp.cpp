@@ -12,17 +12,7 @@ uint32_t warpedPixels = 0;
 
 namespace {
 
-// Mesh coordinates are 16-bit, so no span is longer than this.
-constexpr int kSpanPixels = 32768;
-uint8_t spanBuffer[3 * kSpanPixels + 1];  // + 1: pixels are stored as 32-bit words
-
-// Truncation toward zero into a 32-bit integer; a degenerate triangle's huge or undefined map
-// terms saturate instead of overflowing the conversion.
-int TruncToInt(float v) {
-    if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
-    if (v >= 2147483648.0f) return INT32_MAX;
-    return static_cast<int32_t>(v);
-}
+uint8_t spanBuffer[3 * kMaxSpanPixels + 1];  // + 1: pixels are stored as 32-bit words
 
 int Clamp(int64_t v, int high) {
     return v < 0 ? 0 : (v > high ? high : static_cast<int>(v));
@@ -141,7 +131,6 @@ QuarterOffsets Quarters(int x, int size) {
 template <typename Source>
 bool FourSampleFromWindow(const Source& source, int xl, int n, int y, const AffineMap& map,
                           int slot, int w1, int h1, uint8_t* out) {
-    if (n <= 0) return true;
     const int w = w1 + 1;
     const float yf = static_cast<float>(y);
     const QuarterOffsets qy = Quarters(y, h1 + 1);

@@ -14,6 +14,14 @@ struct AffineMap {
     float vx = 0, vy = 0, vc = 0;
 };
 
+// Truncation toward zero into a 32-bit integer; a degenerate triangle's huge or undefined map
+// terms saturate instead of overflowing the conversion.
+inline int32_t TruncToInt(float v) {
+    if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
+    if (v >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
 struct WarpTriangle {
     float x[3] = {};
     float y[3] = {};
@@ -49,7 +57,8 @@ void ReadSourcesFromPages(const StorePages* pages);
 // LeftIndex -> RightIndex, nearest sampling; does not count warpedPixels.
 void WriteIndexSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
 
-class StorePages;
+// Mesh coordinates are 16-bit, so no span is longer than this.
+constexpr int kMaxSpanPixels = 32768;
 
 // A frame worker's own warp: the source slots read straight from their pages, the warped image
 // written to a buffer of its own (3 W H bytes, top row first), the same pixels WriteRgbSpan
@@ -59,7 +68,7 @@ struct WarpTarget {
     int sourceSlot = 0;         // SlotLeft or SlotRight
     uint8_t* warped = nullptr;  // the image this pass writes
     uint32_t pixels = 0;        // span pixels handed in, counted as WriteRgbSpan counts them
-    std::vector<uint8_t> span = std::vector<uint8_t>(3 * 32768 + 1);
+    std::vector<uint8_t> span = std::vector<uint8_t>(3 * kMaxSpanPixels + 1);
 };
 void UseWarpTarget(WarpTarget* target);
 void WriteTargetSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);

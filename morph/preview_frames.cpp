@@ -11,14 +11,6 @@ int16_t previewRowStart[kPreviewWidth] = {};
 
 namespace {
 
-// Truncation toward zero; a degenerate triangle's huge map terms saturate instead of
-// overflowing the conversion (their 16-bit parts are garbage either way, as they were).
-int32_t Trunc32(float v) {
-    if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
-    if (v >= 2147483648.0f) return INT32_MAX;
-    return static_cast<int32_t>(v);
-}
-
 int16_t Low16(int32_t v) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v)));
 }
@@ -92,10 +84,13 @@ void WritePreviewSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map) {
     const int32_t rowStart = RowStart(y);
     if (rowStart + xr > kPreviewBytes - 1) return;
     if (rowStart + xl < 0) return;  // no row above the image
-    const int16_t ru = Low16(Trunc32(100 * map.uy * static_cast<float>(y)) + Trunc32(100 * map.uc));
-    const int16_t rv = Low16(Trunc32(100 * map.vy * static_cast<float>(y)) + Trunc32(100 * map.vc));
-    const int16_t du = Low16(Trunc32(100 * map.ux));
-    const int16_t dv = Low16(Trunc32(100 * map.vx));
+    // A degenerate triangle's saturated terms give garbage 16-bit parts either way.
+    const int16_t ru =
+        Low16(TruncToInt(100 * map.uy * static_cast<float>(y)) + TruncToInt(100 * map.uc));
+    const int16_t rv =
+        Low16(TruncToInt(100 * map.vy * static_cast<float>(y)) + TruncToInt(100 * map.vc));
+    const int16_t du = Low16(TruncToInt(100 * map.ux));
+    const int16_t dv = Low16(TruncToInt(100 * map.vx));
     int16_t u = Low16(xl * du + ru);
     int16_t v = Low16(xl * dv + rv);
     for (int x = xl; x <= xr; ++x) {
