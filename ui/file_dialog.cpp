@@ -40,15 +40,6 @@ void DrawChosenFile(const FileDialog& d) {
     SelectFont(0);
 }
 
-void WaitUntilUp() {
-    int16_t buttons = pointer.buttons;
-    do {
-        buttons = ReadMouse(buttons);
-        UpdatePointer();
-    } while (buttons == 1 || buttons == 2);
-    pointer.buttons = buttons;
-}
-
 }  // namespace
 
 FileDialog DirectoryChooserDialog() {
@@ -120,7 +111,7 @@ int RunFileDialog(FileDialog& d) {
             int b = ClickButtonGroup(d.buttons);
             if (b >= 0) {
                 // A left click acts on its release; a right one at once, still held.
-                if (buttons == 2) WaitUntilUp();
+                if (buttons == 2) WaitForRelease();
                 return b == 0 ? 0 : -1;
             }
         }
