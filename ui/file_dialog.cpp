@@ -58,9 +58,7 @@ ListWidget FileList(const FileDialog& d) {
 
 void DrawFileDialog(const FileDialog& d) {
     int X = d.X, Y = d.Y;
-    DrawShadow(X, Y, X + d.width, Y + d.height);
-    FillArea(X, Y, X + d.width, Y + d.height, uiColors.face);
-    DrawFrame(X, Y, X + d.width, Y + d.height);
+    DrawShadowedBox(X, Y, X + d.width, Y + d.height);
     DrawText(X + 10, Y + 10, "Directory");
     if (d.withFiles) DrawText(X + 180, Y + 10, "Filename (*.MSH)");
     SelectFont(1);

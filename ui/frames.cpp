@@ -38,6 +38,12 @@ void DrawShadow(int x1, int y1, int x2, int y2) {
     platform::GfxSetFillMask(nullptr);
 }
 
+void DrawShadowedBox(int x1, int y1, int x2, int y2) {
+    DrawShadow(x1, y1, x2, y2);
+    FillArea(x1, y1, x2, y2, uiColors.face);
+    DrawFrame(x1, y1, x2, y2);
+}
+
 void FillArea(int x1, int y1, int x2, int y2, int colour) {
     platform::GfxSetColor(colour);
     platform::GfxRectangle(true, x1, y1, x2, y2);

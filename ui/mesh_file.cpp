@@ -28,9 +28,7 @@ namespace {
 void FailureBox(const char* text) {
     HidePointer();
     if (settings.mode256) SaveScreenArea(120, 150, 505, 183);
-    DrawShadow(120, 150, 495, 173);
-    FillArea(120, 150, 495, 173, uiColors.face);
-    DrawFrame(120, 150, 495, 173);
+    DrawShadowedBox(120, 150, 495, 173);
     DrawText(122, 154, text);
     platform::ReadKey();
     if (settings.mode256)

@@ -70,9 +70,7 @@ void WaitForLeftRelease() {
 }
 
 void DrawMessageBox(int y2, const char* text) {
-    DrawShadow(150, 140, 490, y2);
-    FillArea(150, 140, 490, y2, uiColors.face);
-    DrawFrame(150, 140, 490, y2);
+    DrawShadowedBox(150, 140, 490, y2);
     DrawText(160, 150, text);
 }
 
@@ -112,9 +110,7 @@ void RefreshWarpedView() {
 
 void DrawOptionsDialog() {
     HidePointer();
-    DrawShadow(140, 120, 515, 380);
-    FillArea(140, 120, 515, 380, uiColors.face);
-    DrawFrame(140, 120, 515, 380);
+    DrawShadowedBox(140, 120, 515, 380);
     DrawCheckboxGroup(optionsBoxes);
     DrawPrefixField();
     DrawButtonGroup(optionsButtons);

@@ -168,9 +168,7 @@ void RescaleForPreview() {
     const int w = settings.workWidth;
     const int h = settings.workHeight;
     HidePointer();
-    DrawShadow(150, 140, 489, 194);
-    FillArea(150, 140, 489, 194, uiColors.face);
-    DrawFrame(150, 140, 489, 194);
+    DrawShadowedBox(150, 140, 489, 194);
     DrawText(158, 148, "Rescaling images...");
     ScaleMeshForPreview(meshSet.mesh1, w, h);
     ScaleMeshForPreview(meshSet.mesh2, w, h);
