@@ -54,10 +54,7 @@ void FillOptionBoxes() {
 // whole new main screen in the 16-colour mode.
 void CloseDialog() {
     HidePointer();
-    if (settings.mode256)
-        RestoreScreenArea(140, 120, 525, 390);
-    else
-        DrawMainScreen();
+    PutBackUnderPopup(140, 120, 525, 390);
     ShowPointer();
 }
 
@@ -122,7 +119,7 @@ void OptionsDialog() {
     const int16_t oldColour = settings.colorDisplay;
     const int16_t oldEffects = settings.warpEffects;
     HidePointer();
-    if (settings.mode256) SaveScreenArea(140, 120, 525, 390);
+    KeepUnderPopup(140, 120, 525, 390);
     DrawOptionsDialog();
 
     int result = -1;
