@@ -7,7 +7,7 @@
 
 #include "app/settings.h"
 #include "image/frame_name.h"
-#include "image/input_file.h"
+#include "image/tga_decoder.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
@@ -43,58 +43,40 @@ void ReportFailure(const std::string& path, const std::string& reason) {
     sequenceDisplay.closeMessage();
 }
 
+struct FramePlacement {
+    uint8_t* bgr;
+    size_t rowBytes;
+    int height;
+    bool bottomUp;
+};
+
+void PlaceRow(void* context, const uint8_t* row, int32_t r) {
+    auto* f = static_cast<FramePlacement*>(context);
+    std::memcpy(f->bgr + f->rowBytes * (f->bottomUp ? f->height - 1 - r : r), row, f->rowBytes);
+}
+
 // One frame as the TGA writer left it, turned top row first: blue, green, red.
 bool ReadFrame(const std::string& name, int width, int height, std::vector<uint8_t>& bgr,
-               std::vector<uint8_t>& row, std::string& reason) {
-    InputFile in;
-    if (!in.Open(name)) {
+               std::string& reason) {
+    TgaDecoder decoder;
+    const PictureStatus opened = decoder.Open(name);
+    if (opened.problem == PictureProblem::CannotOpen ||
+        opened.problem == PictureProblem::IsDirectory) {
         reason = "cannot open " + name;
         return false;
     }
-    uint8_t header[18];
-    if (!in.Read(header, sizeof header) || !in.Skip(header[0])) {
+    if (opened.problem == PictureProblem::Damaged) {
         reason = name + " is incomplete";
         return false;
     }
-    const int type = header[2];
-    const int w = header[12] | header[13] << 8;
-    const int h = header[14] | header[15] << 8;
-    if ((type != 2 && type != 10) || header[16] != 24 || w != width || h != height) {
+    if (!opened.ok() || decoder.width != width || decoder.height != height) {
         reason = name + " is not a frame of this run";
         return false;
     }
-    const bool topDown = (header[17] & 0x20) != 0;
-    const size_t rowBytes = 3 * static_cast<size_t>(width);
-    for (int r = 0; r < height; ++r) {
-        uint8_t* to = bgr.data() + rowBytes * (topDown ? r : height - 1 - r);
-        bool ok = true;
-        if (type == 2) {
-            ok = in.Read(to, rowBytes);
-        } else {
-            int count = 0;
-            while (ok && count < width) {
-                uint8_t c = 0;
-                ok = in.ReadByte(c);
-                const int n = (c & 0x7F) + 1;
-                if (!ok) break;
-                if (c & 0x80) {
-                    uint8_t pixel[3];
-                    ok = in.Read(pixel, 3);
-                    for (int k = 0; ok && k < n && count < width; ++k, ++count)
-                        std::memcpy(to + 3 * count, pixel, 3);
-                } else {
-                    // Pixels of a packet that runs past the row end are dropped.
-                    for (int k = 0; ok && k < n; ++k, ++count) {
-                        ok = in.Read(row.data(), 3);
-                        if (ok && count < width) std::memcpy(to + 3 * count, row.data(), 3);
-                    }
-                }
-            }
-        }
-        if (!ok) {
-            reason = name + " is incomplete";
-            return false;
-        }
+    FramePlacement placement{bgr.data(), 3 * static_cast<size_t>(width), height, decoder.bottomUp};
+    if (!decoder.ReadRows(PlaceRow, &placement).ok()) {
+        reason = name + " is incomplete";
+        return false;
     }
     return true;
 }
@@ -128,13 +110,11 @@ bool ConvertToVideo(VideoFormat format, int first, int last, const std::string& 
     VideoEncoder* video = VideoOpen(format, partial, width, height, fps, reason);
     bool ok = video != nullptr;
     std::vector<uint8_t> bgr(3 * static_cast<size_t>(width) * height);
-    std::vector<uint8_t> row(3);
     for (int k = first; ok && k <= last; ++k) {
         char text[80];
         std::snprintf(text, sizeof text, "Encoding frame %d of %d", k - first + 1, n);
         Show(text);
-        ok = ReadFrame(FrameFileName(settings.outputDir, prefix, k), width, height, bgr, row,
-                       reason) &&
+        ok = ReadFrame(FrameFileName(settings.outputDir, prefix, k), width, height, bgr, reason) &&
              VideoAddFrame(video, bgr.data(), reason);
     }
     if (ok) {

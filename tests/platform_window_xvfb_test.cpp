@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/mouse_driver.h"
@@ -150,11 +150,10 @@ std::vector<uint32_t> Screenshot(int& w, int& h) {
         CurrentBackend().Idle();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::string file = MakeTempDir() + "/root.png";
+    const std::string file = ScratchPath("root.png");
     std::vector<uint32_t> pixels;
     if (std::system(("import -window root '" + file + "' 2>/dev/null").c_str()) != 0) return pixels;
     ReadPng(file, pixels, w, h);
-    std::filesystem::remove_all(std::filesystem::path(file).parent_path());
     return pixels;
 }
 
@@ -164,6 +163,26 @@ MouseStatus PointerAt(int x, int y) {
     int seen = SdlBackendState().mouseMotions;
     for (int i = 0; i < 200 && SdlBackendState().mouseMotions == seen; ++i) CurrentBackend().Idle();
     return MouseGetStatus();
+}
+
+// Where the picture sits in the window, as the backend last laid it out.
+WindowRect ViewOf(const SdlWindowState& s) {
+    return WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight};
+}
+
+struct PointerCase {
+    int x, y;    // window pixel
+    int px, py;  // driver position
+};
+
+// The pointer on each window pixel reads the driver position the case names.
+void ExpectPointerReads(const WindowRect& window, const std::vector<PointerCase>& cases,
+                        const char* xNote = "") {
+    for (const PointerCase& c : cases) {
+        MouseStatus m = PointerAt(window.x + c.x, window.y + c.y);
+        EXPECT_EQ(m.x, c.px) << "window (" << c.x << ", " << c.y << ")" << xNote;
+        EXPECT_EQ(m.y, c.py) << "window (" << c.x << ", " << c.y << ")";
+    }
 }
 
 // A palette where each colour names its index, and a screen whose pixels are their column
@@ -290,13 +309,11 @@ TEST(WindowOnX, FrameOfAWindowManagerStaysOnTheScreen) {
     EXPECT_LE(std::abs(w.w * 768 - w.h * 1024), 1024) << Show(w) << ": aspect kept";
     const WindowRect view = ScreenViewport(1024, 768, w.w, w.h);
     SdlWindowState s = SdlBackendState();
-    for (int i = 0; i < 100 && (WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}) != view;
-         ++i) {
+    for (int i = 0; i < 100 && ViewOf(s) != view; ++i) {
         CurrentBackend().Idle();
         s = SdlBackendState();
     }
-    EXPECT_EQ((WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}), view)
-        << "the picture follows the new size";
+    EXPECT_EQ(ViewOf(s), view) << "the picture follows the new size";
 }
 
 // A 1024x600 screen: 1024x768 is shrunk to 800x600, aspect kept.
@@ -324,37 +341,23 @@ TEST(WindowOnX, EnlargedScreenPointerAndModeChanges) {
     const WindowRect window{0, 32, 1280, 960};
     ASSERT_EQ(XGeometry(), window);
     ExpectViewShowsCoordinates("640x480 in 1280x960");
-    const struct {
-        int x, y;    // window pixel
-        int px, py;  // driver position
-    } at640[] = {
-        {0, 0, 0, 0}, {1, 1, 0, 0}, {2, 3, 1, 1}, {639, 481, 319, 240}, {1279, 959, 639, 479}};
-    for (const auto& c : at640) {
-        MouseStatus m = PointerAt(window.x + c.x, window.y + c.y);
-        EXPECT_EQ(m.x, c.px) << "window (" << c.x << ", " << c.y << ")";
-        EXPECT_EQ(m.y, c.py) << "window (" << c.x << ", " << c.y << ")";
-    }
+    ExpectPointerReads(
+        window,
+        {{0, 0, 0, 0}, {1, 1, 0, 0}, {2, 3, 1, 1}, {639, 481, 319, 240}, {1279, 959, 639, 479}});
 
     ASSERT_TRUE(BiosSetVideoMode(kModeVga256));
     EXPECT_EQ(XGeometry(), window) << "the preview's mode keeps the window";
     SdlWindowState s = SdlBackendState();
-    EXPECT_EQ((WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}),
-              (WindowRect{0, 80, 1280, 800}));
+    EXPECT_EQ(ViewOf(s), (WindowRect{0, 80, 1280, 800}));
     ExpectViewShowsCoordinates("320x200 in 1280x960");
     MouseSetRange(639, 199);
-    const struct {
-        int x, y, px, py;
-    } at320[] = {{0, 80, 0, 0},
-                 {5, 83, 2, 0},
-                 {1279, 879, 638, 199},
-                 {700, 0, 350, 0},
-                 {700, 959, 350, 199}};
-    for (const auto& c : at320) {
-        MouseStatus m = PointerAt(window.x + c.x, window.y + c.y);
-        EXPECT_EQ(m.x, c.px) << "window (" << c.x << ", " << c.y
-                             << "): x counts 0..639 in this mode";
-        EXPECT_EQ(m.y, c.py) << "window (" << c.x << ", " << c.y << ")";
-    }
+    ExpectPointerReads(window,
+                       {{0, 80, 0, 0},
+                        {5, 83, 2, 0},
+                        {1279, 879, 638, 199},
+                        {700, 0, 350, 0},
+                        {700, 959, 350, 199}},
+                       ": x counts 0..639 in this mode");
 
     ASSERT_TRUE(BiosSetVideoMode(kModeText));
     ASSERT_TRUE(BiosSetVideoMode(kModeVesa640));
@@ -377,15 +380,9 @@ TEST(WindowOnX, ShrunkScreenIsSmoothAndPointsExactly) {
     const WindowRect window{112, 0, 800, 600};
     ASSERT_EQ(XGeometry(), window);
     // 1024 / 800 = 1.28: window pixel x shows emulated pixel trunc((x + 0.5) * 1.28).
-    const struct {
-        int x, y, px, py;
-    } cases[] = {
-        {0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 3, 3}, {399, 300, 511, 384}, {799, 599, 1023, 767}};
-    for (const auto& c : cases) {
-        MouseStatus m = PointerAt(window.x + c.x, window.y + c.y);
-        EXPECT_EQ(m.x, c.px) << "window (" << c.x << ", " << c.y << ")";
-        EXPECT_EQ(m.y, c.py) << "window (" << c.x << ", " << c.y << ")";
-    }
+    ExpectPointerReads(
+        window,
+        {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 3, 3}, {399, 300, 511, 384}, {799, 599, 1023, 767}});
 
     // The user makes the window smaller.
     std::system("xdotool search --name 'TARVIK 2.0' windowsize 500 400");
@@ -395,7 +392,7 @@ TEST(WindowOnX, ShrunkScreenIsSmoothAndPointsExactly) {
     }
     SdlWindowState s = SdlBackendState();
     const WindowRect view{0, 12, 500, 375};
-    ASSERT_EQ((WindowRect{s.viewX, s.viewY, s.viewWidth, s.viewHeight}), view);
+    ASSERT_EQ(ViewOf(s), view);
     EXPECT_EQ(XGeometry(), (WindowRect{112, 0, 500, 400})) << "it stays where it was";
 
     const uint8_t blackWhite[6] = {0, 0, 0, 63, 63, 63};
@@ -422,18 +419,11 @@ TEST(WindowOnX, ShrunkScreenIsSmoothAndPointsExactly) {
     EXPECT_EQ(differ, 0) << "the window shows the area average";
 
     // 1024 / 500 = 2.048 across, 768 / 375 = 2.048 down, below a 12-pixel bar.
-    const struct {
-        int x, y, px, py;
-    } small[] = {{0, 12, 1, 1},
-                 {250, 200, 513, 386},
-                 {0, 0, 1, 0},
-                 {499, 386, 1022, 766},
-                 {499, 399, 1022, 767}};
-    for (const auto& c : small) {
-        MouseStatus m = PointerAt(window.x + c.x, window.y + c.y);
-        EXPECT_EQ(m.x, c.px) << "window (" << c.x << ", " << c.y << ")";
-        EXPECT_EQ(m.y, c.py) << "window (" << c.x << ", " << c.y << ")";
-    }
+    ExpectPointerReads(window, {{0, 12, 1, 1},
+                                {250, 200, 513, 386},
+                                {0, 0, 1, 0},
+                                {499, 386, 1022, 766},
+                                {499, 399, 1022, 767}});
 }
 #endif
 
