@@ -97,15 +97,6 @@ void Redraw() {
 
 }  // namespace
 
-void WaitForRelease() {
-    int16_t buttons = pointer.buttons;
-    do {
-        buttons = ReadMouse(buttons);
-        UpdatePointer();
-    } while (buttons == 1 || buttons == 2);
-    pointer.buttons = buttons;
-}
-
 void RedrawPanels() {
     int W = settings.workWidth, H = settings.workHeight;
     int colours = settings.colorCount, width = settings.screenWidth, zoom = settings.zoomState;

@@ -7,5 +7,3 @@ void HandleCommandClick();
 void QuitPrompt();
 // The image panels and their mesh overlays for the current zoom state.
 void RedrawPanels();
-// Reads the mouse until neither the left nor the right button alone is down.
-void WaitForRelease();

@@ -5,9 +5,9 @@
 
 #include "app/settings.h"
 #include "image/panel_scale.h"
+#include "mesh/kept_mesh.h"
 #include "mesh/mesh_model.h"
 #include "mesh/spline_mesh.h"
-#include "platform/dos_files.h"
 #include "platform/graphics_library.h"
 #include "platform/mouse_driver.h"
 #include "ui/mesh_overlay.h"
@@ -67,37 +67,8 @@ void DrawMeshCurves(const Mesh& mesh, int originX) {
     for (int r = 1; r <= rows - 2; ++r) DrawCurve(mesh, r * cols, 1, cols, originX);
 }
 
-// The editable meshes while their dense forms are shown: the 10004-byte blocks in temporary
-// files, with copies that stand in should a file not read back.
-struct SavedMesh {
-    Mesh* mesh = nullptr;
-    std::FILE* file = nullptr;
-    Mesh copy;
-};
-
-SavedMesh saved[2];
-
-bool SaveToTemporaryFile(SavedMesh& s) {
-    CopyMesh(s.copy, *s.mesh);
-    s.file = platform::OpenTempStream();
-    if (s.file == nullptr) return false;
-    if (std::fwrite(s.mesh, 1, kMeshBlockBytes, s.file) != static_cast<size_t>(kMeshBlockBytes) ||
-        std::fflush(s.file) != 0 || std::fseek(s.file, 0, SEEK_SET) != 0) {
-        platform::CloseStream(s.file);
-        s.file = nullptr;
-        return false;
-    }
-    return true;
-}
-
-void ReadBack(SavedMesh& s) {
-    static Mesh block;
-    const bool read = s.file != nullptr && std::fread(&block, 1, kMeshBlockBytes, s.file) ==
-                                               static_cast<size_t>(kMeshBlockBytes);
-    CopyMesh(*s.mesh, read ? block : s.copy);
-    if (s.file != nullptr) platform::CloseStream(s.file);
-    s.file = nullptr;
-}
+// The editable meshes while their dense forms are shown.
+KeptMesh saved[2];
 
 void DrawOverlay(const Mesh* mesh) {
     if (mesh == &meshSet.mesh1)
@@ -142,14 +113,9 @@ void ShowSpline() {
     } else {
         // Every block is written before any mesh is replaced, so a file that cannot be made
         // leaves both meshes untouched; the spline is then not shown.
-        for (int k = 0; k < count && shown; ++k) {
-            saved[k].mesh = meshes[k];
-            shown = SaveToTemporaryFile(saved[k]);
-        }
+        for (int k = 0; k < count && shown; ++k) shown = KeepMesh(saved[k], *meshes[k]);
         if (!shown) {
-            for (int k = 0; k < count; ++k)
-                if (saved[k].file != nullptr) platform::CloseStream(saved[k].file);
-            for (SavedMesh& s : saved) s = SavedMesh{};
+            for (int k = 0; k < count; ++k) DropKeptMesh(saved[k]);
         } else {
             for (int k = 0; k < count; ++k) {
                 DensifyMesh(*meshes[k]);
@@ -166,7 +132,7 @@ void ShowSpline() {
         } else {
             for (int k = 0; k < count; ++k) {
                 DrawOverlay(meshes[k]);
-                ReadBack(saved[k]);
+                TakeBackMesh(saved[k], *meshes[k]);
             }
         }
     }

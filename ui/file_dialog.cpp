@@ -40,15 +40,6 @@ void DrawChosenFile(const FileDialog& d) {
     SelectFont(0);
 }
 
-void WaitUntilUp() {
-    int16_t buttons = pointer.buttons;
-    do {
-        buttons = ReadMouse(buttons);
-        UpdatePointer();
-    } while (buttons == 1 || buttons == 2);
-    pointer.buttons = buttons;
-}
-
 }  // namespace
 
 FileDialog DirectoryChooserDialog() {
@@ -67,9 +58,7 @@ ListWidget FileList(const FileDialog& d) {
 
 void DrawFileDialog(const FileDialog& d) {
     int X = d.X, Y = d.Y;
-    DrawShadow(X, Y, X + d.width, Y + d.height);
-    FillArea(X, Y, X + d.width, Y + d.height, uiColors.face);
-    DrawFrame(X, Y, X + d.width, Y + d.height);
+    DrawShadowedBox(X, Y, X + d.width, Y + d.height);
     DrawText(X + 10, Y + 10, "Directory");
     if (d.withFiles) DrawText(X + 180, Y + 10, "Filename (*.MSH)");
     SelectFont(1);
@@ -120,7 +109,7 @@ int RunFileDialog(FileDialog& d) {
             int b = ClickButtonGroup(d.buttons);
             if (b >= 0) {
                 // A left click acts on its release; a right one at once, still held.
-                if (buttons == 2) WaitUntilUp();
+                if (buttons == 2) WaitForRelease();
                 return b == 0 ? 0 : -1;
             }
         }

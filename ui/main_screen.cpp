@@ -11,6 +11,7 @@
 #include "ui/mesh_overlay.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
+#include "ui/screen_area.h"
 #include "ui/video_modes.h"
 
 ButtonGroup mainButtons;
@@ -127,6 +128,17 @@ void DrawMainScreen() {
     DrawRightImage(W, H, settings.colorCount, settings.screenWidth, settings.zoomState);
     DrawLeftMesh();
     DrawRightMesh();
+}
+
+void KeepUnderPopup(int x1, int y1, int x2, int y2) {
+    if (settings.mode256) SaveScreenArea(x1, y1, x2, y2);
+}
+
+void PutBackUnderPopup(int x1, int y1, int x2, int y2) {
+    if (settings.mode256)
+        RestoreScreenArea(x1, y1, x2, y2);
+    else
+        DrawMainScreen();
 }
 
 void ZoomTo(int side) {

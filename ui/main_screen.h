@@ -27,5 +27,9 @@ void ShowFramePanelValue(int row);
 // Fills the four groups; main button 11 reads "Warp" or "Morph" after warpMode.
 void FillButtonGroups();
 void DrawMainScreen();
+// The screen under a popup that closes with a new main screen in the 16-colour mode: kept in
+// the 256-colour modes, then put back, or the main screen drawn afresh.
+void KeepUnderPopup(int x1, int y1, int x2, int y2);
+void PutBackUnderPopup(int x1, int y1, int x2, int y2);
 // side 1: the left image alone (LeftOnly), 2: the right one (RightOnly).
 void ZoomTo(int side);

@@ -49,7 +49,7 @@ const char* RejectedMeshName(const std::string& name) {
 void SaveMeshCommand() {
     std::string keptOutputDir = settings.outputDir;
     settings.outputDir = settings.meshDir;
-    if (settings.mode256) SaveScreenArea(120, 135, 499, 350);
+    KeepUnderPopup(120, 135, 499, 350);
     int chosen = ChooseDirectory();
     settings.meshDir = settings.outputDir;
     settings.outputDir = keptOutputDir;
@@ -73,10 +73,7 @@ void SaveMeshCommand() {
         PromptLine(rejected);
         platform::ReadKey();
     }
-    if (settings.mode256)
-        RestoreScreenArea(120, 135, 499, 350);
-    else
-        DrawMainScreen();
+    PutBackUnderPopup(120, 135, 499, 350);
     ShowPointer();
     if (rejected == nullptr) WriteMeshFile(JoinPath(settings.meshDir, std::string(name) + ".msh"));
 }
@@ -85,7 +82,7 @@ void LoadMeshDialog() {
     FileDialog d = LoadDialog();
     d.keptDir = platform::CurrentDirectory();
     ReadDirectory();
-    if (settings.mode256) SaveScreenArea(108, 135, 538, 350);
+    KeepUnderPopup(108, 135, 538, 350);
     HidePointer();
     DrawFileDialog(d);
     ShowPointer();
@@ -96,10 +93,7 @@ void LoadMeshDialog() {
         path = JoinPath(dirListing.listedDir, files.names[static_cast<size_t>(files.selected)]);
     platform::ChangeDirectory(d.keptDir);
     HidePointer();
-    if (settings.mode256)
-        RestoreScreenArea(108, 135, 538, 350);
-    else
-        DrawMainScreen();
+    PutBackUnderPopup(108, 135, 538, 350);
     ShowPointer();
     ReleaseListing();
     if (!path.empty()) ReadMeshFile(path);

@@ -27,16 +27,11 @@ namespace {
 // shadow behind at 800 and 1024 pixels.
 void FailureBox(const char* text) {
     HidePointer();
-    if (settings.mode256) SaveScreenArea(120, 150, 505, 183);
-    DrawShadow(120, 150, 495, 173);
-    FillArea(120, 150, 495, 173, uiColors.face);
-    DrawFrame(120, 150, 495, 173);
+    KeepUnderPopup(120, 150, 505, 183);
+    DrawShadowedBox(120, 150, 495, 173);
     DrawText(122, 154, text);
     platform::ReadKey();
-    if (settings.mode256)
-        RestoreScreenArea(120, 150, 505, 183);
-    else
-        DrawMainScreen();
+    PutBackUnderPopup(120, 150, 505, 183);
     ShowPointer();
 }
 
@@ -54,7 +49,7 @@ void CannotOpenForReading(const std::string& path) {
 // A file that opened but is no mesh file: a two-line box with the reason; nothing else changes.
 void NotAMeshFile(MeshFileStatus status) {
     HidePointer();
-    if (settings.mode256) SaveScreenArea(120, 150, 505, 198);
+    KeepUnderPopup(120, 150, 505, 198);
     DrawShadow(120, 150, 494, 188);
     FillArea(120, 150, 495, 188, uiColors.face);
     DrawFrame(120, 150, 495, 188);
@@ -63,10 +58,7 @@ void NotAMeshFile(MeshFileStatus status) {
     DrawText(125, 173, MeshFileReason(status));
     SelectFont(0);
     platform::ReadKey();
-    if (settings.mode256)
-        RestoreScreenArea(120, 150, 505, 198);
-    else
-        DrawMainScreen();
+    PutBackUnderPopup(120, 150, 505, 198);
     ShowPointer();
 }
 

@@ -54,10 +54,7 @@ void FillOptionBoxes() {
 // whole new main screen in the 16-colour mode.
 void CloseDialog() {
     HidePointer();
-    if (settings.mode256)
-        RestoreScreenArea(140, 120, 525, 390);
-    else
-        DrawMainScreen();
+    PutBackUnderPopup(140, 120, 525, 390);
     ShowPointer();
 }
 
@@ -70,9 +67,7 @@ void WaitForLeftRelease() {
 }
 
 void DrawMessageBox(int y2, const char* text) {
-    DrawShadow(150, 140, 490, y2);
-    FillArea(150, 140, 490, y2, uiColors.face);
-    DrawFrame(150, 140, 490, y2);
+    DrawShadowedBox(150, 140, 490, y2);
     DrawText(160, 150, text);
 }
 
@@ -112,9 +107,7 @@ void RefreshWarpedView() {
 
 void DrawOptionsDialog() {
     HidePointer();
-    DrawShadow(140, 120, 515, 380);
-    FillArea(140, 120, 515, 380, uiColors.face);
-    DrawFrame(140, 120, 515, 380);
+    DrawShadowedBox(140, 120, 515, 380);
     DrawCheckboxGroup(optionsBoxes);
     DrawPrefixField();
     DrawButtonGroup(optionsButtons);
@@ -126,7 +119,7 @@ void OptionsDialog() {
     const int16_t oldColour = settings.colorDisplay;
     const int16_t oldEffects = settings.warpEffects;
     HidePointer();
-    if (settings.mode256) SaveScreenArea(140, 120, 525, 390);
+    KeepUnderPopup(140, 120, 525, 390);
     DrawOptionsDialog();
 
     int result = -1;

@@ -89,6 +89,15 @@ int PointerIn(int x1, int y1, int x2, int y2) {
     return x1 <= pointer.x && pointer.x <= x2 && y1 <= pointer.y && pointer.y <= y2 ? 1 : 0;
 }
 
+void WaitForRelease() {
+    int16_t buttons = pointer.buttons;
+    do {
+        buttons = ReadMouse(buttons);
+        UpdatePointer();
+    } while (buttons == 1 || buttons == 2);
+    pointer.buttons = buttons;
+}
+
 void ForgetPointerImage() {
     UpdatePointer();
     pointer.x = 2000;

@@ -21,6 +21,8 @@ void ShowPointer();
 void HidePointer();
 // The driver's button state, or `previous` when no driver is installed.
 int16_t ReadMouse(int16_t previous);
+// Reads the mouse until neither the left nor the right button alone is down.
+void WaitForRelease();
 // 1 when the pointer is inside the rectangle, edges included.
 int PointerIn(int x1, int y1, int x2, int y2);
 // The pointer image at (x, y), complemented (drawing it twice restores the screen).

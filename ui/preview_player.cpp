@@ -8,11 +8,11 @@
 #include "app/settings.h"
 #include "image/ems.h"
 #include "image/image_store.h"
+#include "mesh/kept_mesh.h"
 #include "mesh/mesh_model.h"
 #include "morph/frame_schedule.h"
 #include "morph/frame_sequence.h"
 #include "morph/preview_frames.h"
-#include "platform/dos_files.h"
 #include "platform/dos_heap.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"
@@ -30,41 +30,17 @@
 
 namespace {
 
-// The editable meshes while the preview has scaled them. The temporary files are the record;
-// the copies in memory only stand in if a file cannot be written or read back.
-struct KeptMeshes {
-    std::FILE* files[2] = {nullptr, nullptr};
-    Mesh copies[2];
-};
-
-KeptMeshes kept;
+// The editable meshes while the preview has scaled them.
+KeptMesh kept[2];
 
 void KeepMeshes() {
-    Mesh* meshes[2] = {&meshSet.mesh1, &meshSet.mesh2};
-    for (int k = 0; k < 2; ++k) {
-        CopyMesh(kept.copies[k], *meshes[k]);
-        std::FILE* file = platform::OpenTempStream();
-        if (file != nullptr &&
-            (std::fwrite(meshes[k], 1, kMeshBlockBytes, file) != kMeshBlockBytes ||
-             std::fflush(file) != 0)) {
-            platform::CloseStream(file);
-            file = nullptr;
-        }
-        if (file != nullptr) std::rewind(file);
-        kept.files[k] = file;
-    }
+    KeepMesh(kept[0], meshSet.mesh1);
+    KeepMesh(kept[1], meshSet.mesh2);
 }
 
 void RestoreMeshes() {
-    Mesh* meshes[2] = {&meshSet.mesh1, &meshSet.mesh2};
-    for (int k = 0; k < 2; ++k) {
-        static Mesh block;
-        const bool read = kept.files[k] != nullptr &&
-                          std::fread(&block, 1, kMeshBlockBytes, kept.files[k]) == kMeshBlockBytes;
-        CopyMesh(*meshes[k], read ? block : kept.copies[k]);
-        if (kept.files[k] != nullptr) platform::CloseStream(kept.files[k]);
-        kept.files[k] = nullptr;
-    }
+    TakeBackMesh(kept[0], meshSet.mesh1);
+    TakeBackMesh(kept[1], meshSet.mesh2);
 }
 
 uint8_t* TakePreviewImage() {
@@ -192,9 +168,7 @@ void RescaleForPreview() {
     const int w = settings.workWidth;
     const int h = settings.workHeight;
     HidePointer();
-    DrawShadow(150, 140, 489, 194);
-    FillArea(150, 140, 489, 194, uiColors.face);
-    DrawFrame(150, 140, 489, 194);
+    DrawShadowedBox(150, 140, 489, 194);
     DrawText(158, 148, "Rescaling images...");
     ScaleMeshForPreview(meshSet.mesh1, w, h);
     ScaleMeshForPreview(meshSet.mesh2, w, h);

@@ -17,9 +17,7 @@ bool AskYesNo(const LayoutRect& save, const LayoutRect& box, const char* text, i
         SaveScreenArea(save.x1, save.y1, save.x2, save.y2);
     else
         block = SaveScreenBlock(save.x1, save.y1, save.x2, save.y2);
-    DrawShadow(box.x1, box.y1, box.x2, box.y2);
-    FillArea(box.x1, box.y1, box.x2, box.y2, uiColors.face);
-    DrawFrame(box.x1, box.y1, box.x2, box.y2);
+    DrawShadowedBox(box.x1, box.y1, box.x2, box.y2);
     DrawText(centre - TextWidth(text) / 2, box.y1 + 4, text);
     int key = platform::ReadKey();
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
