@@ -11,6 +11,7 @@
 #include "image/frame_name.h"
 #include "image/image_store.h"
 #include "image/tga_writer.h"
+#include "mesh/kept_mesh.h"
 #include "mesh/mesh_model.h"
 #include "mesh/spline_mesh.h"
 #include "morph/frame_compose.h"
@@ -37,8 +38,7 @@ constexpr int kMaxRowPixels = 32768;
 // The editable meshes while a spline run has replaced them by their dense forms. The temporary
 // files are the record; the copies in memory only stand in if a file cannot be read back.
 struct SavedMeshes {
-    std::FILE* files[2] = {nullptr, nullptr};
-    Mesh copies[2];
+    KeptMesh kept[2];
     bool active = false;
 };
 
@@ -72,34 +72,17 @@ void AdvanceBar() {
 
 void SaveMeshes() {
     SavedMeshes& s = run.saved;
-    Mesh* meshes[2] = {&meshSet.mesh1, &meshSet.mesh2};
-    for (int k = 0; k < 2; ++k) {
-        CopyMesh(s.copies[k], *meshes[k]);
-        std::FILE* file = platform::OpenTempStream();
-        if (file != nullptr &&
-            (std::fwrite(meshes[k], 1, kMeshBlockBytes, file) != kMeshBlockBytes ||
-             std::fflush(file) != 0)) {
-            platform::CloseStream(file);
-            file = nullptr;  // the copy in memory stands in
-        }
-        if (file != nullptr) std::rewind(file);
-        s.files[k] = file;
-    }
+    // Where a block cannot go to its file, the copy in memory stands in.
+    KeepMesh(s.kept[0], meshSet.mesh1);
+    KeepMesh(s.kept[1], meshSet.mesh2);
     s.active = true;
 }
 
 void RestoreMeshes() {
     SavedMeshes& s = run.saved;
     if (!s.active) return;
-    Mesh* meshes[2] = {&meshSet.mesh1, &meshSet.mesh2};
-    for (int k = 0; k < 2; ++k) {
-        static Mesh block;
-        bool read = s.files[k] != nullptr &&
-                    std::fread(&block, 1, kMeshBlockBytes, s.files[k]) == kMeshBlockBytes;
-        CopyMesh(*meshes[k], read ? block : s.copies[k]);
-        if (s.files[k] != nullptr) platform::CloseStream(s.files[k]);
-        s.files[k] = nullptr;
-    }
+    TakeBackMesh(s.kept[0], meshSet.mesh1);
+    TakeBackMesh(s.kept[1], meshSet.mesh2);
     s.active = false;
 }
 
