@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr size_t kHeaderBytes = 18;
-constexpr size_t kFooterBytes = 26;
+constexpr size_t kHeaderBytes = kTgaHeaderBytes;
+constexpr size_t kFooterBytes = kTgaFooterBytes;
 // Output is gathered into blocks of at least this size before it is written.
 constexpr size_t kOutputBytes = size_t{1} << 20;
 
@@ -101,7 +101,7 @@ size_t EncodeRow(const uint8_t* row, int width, uint8_t* out) {
 }  // namespace
 
 bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
-                   const TgaRowWritten& written, std::string& error, const TgaRowBytes& ready) {
+                   const TgaRowWritten& written, std::string& error) {
     const int width = settings.workWidth;
     const int height = settings.workHeight;
     const bool runLength = settings.rleCompress != 0;
@@ -138,12 +138,6 @@ bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
         return ok;
     };
     for (int o = 0; o < height; ++o) {
-        if (ready) {
-            used += ready(o, out + used);
-            if (used >= kOutputBytes && !flush()) return fail();
-            written(o);
-            continue;
-        }
         source(o, row);
         if (runLength) {
             used += EncodeRow(row, width, out + used);
@@ -167,6 +161,36 @@ bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
         return false;
     }
     return true;
+}
+
+void FillTgaHeader(uint8_t* header) {
+    FillHeader(header, settings.workWidth, settings.workHeight, settings.rleCompress != 0);
+}
+
+void FillTgaFooter(uint8_t* footer) {
+    FillFooter(footer);
+}
+
+bool StageFrameTga(const std::string& path, const uint8_t* bytes, size_t count, std::string& temp,
+                   std::string& error) {
+    errno = 0;
+    bool made = false;
+    if (platform::WriteReplacement(path, bytes, count, temp, made)) return true;
+    error = Cause(made ? "Error writing" : "Error opening", path);
+    temp.clear();
+    return false;
+}
+
+bool CommitFrameTga(const std::string& temp, const std::string& path, std::string& error) {
+    errno = 0;
+    if (platform::CommitReplacement(temp, path)) return true;
+    error = Cause("Error writing", path);
+    platform::DiscardReplacement(temp);
+    return false;
+}
+
+void DropFrameTga(const std::string& temp) {
+    platform::DiscardReplacement(temp);
 }
 
 size_t EncodeTgaRow(const uint8_t* row, int width, uint8_t* out) {

@@ -11,18 +11,27 @@ using TgaRowSource = std::function<void(int o, uint8_t* row)>;
 // Told after row o has been written.
 using TgaRowWritten = std::function<void(int o)>;
 
-// Row o's bytes as they go into the file (its run-length packets, or the raw row), made
-// elsewhere, such as on a frame worker; returns their count.
-using TgaRowBytes = std::function<size_t(int o, uint8_t* out)>;
-
 // Writes the whole file (W x H of the working size, image type from rleCompress), all or
 // nothing: under a temporary name beside `path`, renamed over it once every byte is written and
 // the file closed. On failure the temporary file is removed, an earlier file at `path` is kept,
 // `error` names the cause ("Error writing PATH: No space left on device") and the result is false.
-// With `ready` the rows come ready made and `source` is not asked.
 bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
-                   const TgaRowWritten& written, std::string& error,
-                   const TgaRowBytes& ready = nullptr);
+                   const TgaRowWritten& written, std::string& error);
+
+// A frame whose file is made whole in memory (a header, the rows in file order, a footer) is
+// written in two steps, so that frame workers can write theirs while the program's thread keeps
+// the files in frame order. StageFrameTga, on any thread, writes the bytes under a temporary
+// name beside `path`; CommitFrameTga puts that file in place; DropFrameTga removes it. Failures
+// leave nothing behind and are told as WriteFrameTga tells them.
+constexpr size_t kTgaHeaderBytes = 18;
+constexpr size_t kTgaFooterBytes = 26;
+// The header and the footer of a frame of the working size (rleCompress chooses the type).
+void FillTgaHeader(uint8_t* header);
+void FillTgaFooter(uint8_t* footer);
+bool StageFrameTga(const std::string& path, const uint8_t* bytes, size_t count, std::string& temp,
+                   std::string& error);
+bool CommitFrameTga(const std::string& temp, const std::string& path, std::string& error);
+void DropFrameTga(const std::string& temp);
 
 // The run-length packets of one row of `width` pixels (3 bytes each, with a spare byte past
 // the row's end), packets never reaching into the next row; at most 3W + ceil(W / 128) bytes.

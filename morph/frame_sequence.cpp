@@ -14,7 +14,7 @@
 #include "mesh/kept_mesh.h"
 #include "mesh/mesh_model.h"
 #include "mesh/spline_mesh.h"
-#include "morph/frame_compose.h"
+#include "morph/frame_render.h"
 #include "morph/frame_schedule.h"
 #include "morph/frame_workers.h"
 #include "morph/mesh_warp.h"
@@ -33,8 +33,6 @@ int16_t currentFrame = 0;
 
 namespace {
 
-constexpr int kMaxRowPixels = 32768;
-
 // The editable meshes while a spline run has replaced them by their dense forms. The temporary
 // files are the record; the copies in memory only stand in if a file cannot be read back.
 struct SavedMeshes {
@@ -46,15 +44,12 @@ struct Run {
     uint32_t progressTotal = 0;
     int barWidth = 0;
     bool text = false;
-    FadePercent weights;
-    uint8_t left[3 * kMaxRowPixels] = {};
-    uint8_t right[3 * kMaxRowPixels] = {};
     SavedMeshes saved;
     // Frames made on worker threads: the workers, the next frame to hand out (counted from the
-    // first frame of the run), and the finished frame being written.
+    // first frame of the run), and the frame on screen once its worker has written it.
     FrameWorkers* workers = nullptr;
     int nextFrame = 0;
-    const FinishedFrame* finished = nullptr;
+    StagedFrame* staged = nullptr;
 };
 
 Run run;
@@ -112,17 +107,27 @@ bool CoprocessorDeclined() {
     return key == 'n' || key == 'N';
 }
 
-// One pass over every cell; false when Esc was pressed between cells.
-bool WarpPass(const Mesh& source, int period) {
-    const int rows = meshSet.mesh1.rows;
-    const int cols = meshSet.mesh1.cols;
-    for (int i = 0; i < rows - 1; ++i) {
-        for (int j = 0; j < cols - 1; ++j) {
-            if (platform::KeyWaiting() && platform::ReadKey() == platform::kKeyEsc) return false;
-            WarpCell(meshSet.frameMesh, source, i, j, WriteRgbSpan);
-            if (j % period == 0 && !run.text) AdvanceBar();
-        }
-    }
+// After cell c of CellsPerFrame() of the frame on screen, as the two-pass warp did it: a look for
+// Esc, and the bar after each progress period of a row of cells. False on Esc.
+bool FollowCell(uint32_t c, uint32_t passCells, uint32_t pixels, int period) {
+    if (platform::KeyWaiting() && platform::ReadKey() == platform::kKeyEsc) return false;
+    // The second warp counts on from the first, as warpedPixels does.
+    warpedPixels = pixels;
+    const uint32_t columns = static_cast<uint32_t>(meshSet.mesh1.cols - 1);
+    if (static_cast<int>(c % passCells % columns) % period == 0 && !run.text) AdvanceBar();
+    return true;
+}
+
+// The frame of frameMesh on the program's own thread; false on Esc.
+bool RenderOwnFrame(FrameRenderer& renderer, FadePercent weights, int period) {
+    const uint32_t passCells = renderer.PassCells();
+    auto follow = [&](uint32_t c) {
+        return FollowCell(c, passCells, renderer.PixelsAfterCell(c), period);
+    };
+    if (!renderer.Render(meshSet.frameMesh, weights, follow)) return false;
+    // One pass warped both pictures: the second picture's cells are done too.
+    for (uint32_t c = passCells; c < renderer.CellsPerFrame(); ++c)
+        if (!follow(c)) return false;
     return true;
 }
 
@@ -138,55 +143,20 @@ bool AwaitWorkerFrame(int k, int last, int period) {
            workers.Free(run.nextFrame)) {
         const int16_t f = static_cast<int16_t>(frames.startFrame - 1 + run.nextFrame);
         BuildFrameMesh(WarpFraction(f, frames.totalFrames));
-        workers.Submit(run.nextFrame, meshSet.frameMesh, FadeWeights(f, frames.totalFrames));
+        workers.Submit(run.nextFrame, meshSet.frameMesh, FadeWeights(f, frames.totalFrames),
+                       FrameFileName(settings.outputDir, settings.tgaPrefix, f + 1));
         ++run.nextFrame;
     }
     CopyMesh(meshSet.frameMesh, shown);
     const uint32_t cells = workers.CellsPerFrame();
     const uint32_t passCells = cells / (settings.warpMode != 0 ? 1 : 2);
-    const int columns = meshSet.mesh1.cols - 1;
     uint32_t c = 0;
     for (;;) {
-        run.finished = workers.WaitFor(k, 2);
-        for (const uint32_t done = workers.CellsDone(k); c < done; ++c) {
-            if (platform::KeyWaiting() && platform::ReadKey() == platform::kKeyEsc) return false;
-            const uint32_t inPass = c % passCells;
-            // The second pass counts on from the first, as warpedPixels does.
-            warpedPixels = workers.PixelsAfterCell(k, c);
-            if (static_cast<int>(inPass % static_cast<uint32_t>(columns)) % period == 0 &&
-                !run.text)
-                AdvanceBar();
-        }
-        if (run.finished != nullptr && c == cells) return true;
+        run.staged = workers.WaitFor(k, 2);
+        for (const uint32_t done = workers.CellsDone(k); c < done; ++c)
+            if (!FollowCell(c, passCells, workers.PixelsAfterCell(k, c), period)) return false;
+        if (run.staged != nullptr && c == cells) return true;
     }
-}
-
-void ComposeOutputRow(int o, uint8_t* row) {
-    const int w = settings.workWidth;
-    const int h = settings.workHeight;
-    const int y = h - 1 - o;  // the picture's bottom row is written first
-    if (settings.warpMode != 0) {
-        ReadRgbRow(row, 0, SlotWarpedLeft * h + y, w);
-        return;
-    }
-    ReadRgbRow(run.left, 0, SlotWarpedLeft * h + y, w);
-    ReadRgbRowAlt(run.right, 0, SlotWarpedRight * h + y, w);
-    ComposeRow(row, run.left, run.right, 3 * w, run.weights.a, run.weights.b);
-}
-
-// A worker's frame row as it goes into the file: its packets, or the raw row.
-size_t FinishedRow(int o, uint8_t* out) {
-    const FinishedFrame& f = *run.finished;
-    if (!f.packets.empty()) {
-        const size_t n =
-            f.rowStart[static_cast<size_t>(o) + 1] - f.rowStart[static_cast<size_t>(o)];
-        std::memcpy(out, f.packets.data() + f.rowStart[static_cast<size_t>(o)], n);
-        return n;
-    }
-    const size_t bytes = 3 * static_cast<size_t>(settings.workWidth);
-    std::memcpy(out, f.image.data() + static_cast<size_t>(settings.workHeight - 1 - o) * bytes,
-                bytes);
-    return bytes;
 }
 
 void RowWritten(int o) {
@@ -335,15 +305,18 @@ bool RunSequence() {
     std::unique_ptr<FrameWorkers> workers;
     if (threads > 1) workers = std::make_unique<FrameWorkers>(threads);
     if (workers != nullptr && workers->Count() < 2) workers.reset();  // threads would not start
-    // Nobody writes the source slots during the run: one thread too reads them straight.
+    // Nobody writes the source slots during the run: they are read straight from the pages.
     const StorePages sourcePages;
-    struct PagesForTheRun {
-        explicit PagesForTheRun(const StorePages& p) { ReadSourcesFromPages(&p); }
-        ~PagesForTheRun() { ReadSourcesFromPages(nullptr); }
-    } pagesForTheRun(sourcePages);
+    std::unique_ptr<FrameRenderer> own;
+    if (workers == nullptr) own = std::make_unique<FrameRenderer>(sourcePages);
     run.workers = workers.get();
     run.nextFrame = 0;
-    run.finished = nullptr;
+    run.staged = nullptr;
+    auto endWorkers = [&] {
+        workers.reset();  // every worker stops after its current cell; unplaced files go
+        run.workers = nullptr;
+        run.staged = nullptr;
+    };
     for (int f = frames.startFrame - 1; f <= frames.endFrame - 1; ++f) {
         currentFrame = static_cast<int16_t>(f);
         BuildFrameMesh(WarpFraction(currentFrame, frames.totalFrames));
@@ -364,19 +337,13 @@ bool RunSequence() {
         warpedPixels = 0;
         run.barWidth = 0;
         uint32_t ticks = platform::TickCount();
-        bool going = true;
-        if (workers != nullptr) {
-            going = AwaitWorkerFrame(f - (frames.startFrame - 1), lastFrame, period);
-        } else {
-            going = WarpPass(meshSet.mesh1, period);
-            if (going && !warpOnly) {
-                warpSource = 1;
-                going = WarpPass(meshSet.mesh2, period);
-            }
-        }
+        const int k = f - (frames.startFrame - 1);
+        const bool going =
+            workers != nullptr
+                ? AwaitWorkerFrame(k, lastFrame, period)
+                : RenderOwnFrame(*own, FadeWeights(currentFrame, frames.totalFrames), period);
         if (!going) {
-            workers.reset();  // every worker stops after its current cell
-            run.workers = nullptr;
+            endWorkers();
             Abort();
             return false;
         }
@@ -389,16 +356,25 @@ bool RunSequence() {
         warpedPixels = 0;
         run.progressTotal = static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
         run.barWidth = 0;
-        run.weights = FadeWeights(currentFrame, frames.totalFrames);
         std::string error;
-        const bool written =
-            WriteFrameTga(name, ComposeOutputRow, RowWritten, error,
-                          workers != nullptr ? TgaRowBytes(FinishedRow) : TgaRowBytes());
-        if (workers != nullptr) workers->Release(f - (frames.startFrame - 1));
-        run.finished = nullptr;
+        bool written = false;
+        if (workers != nullptr) {
+            // The worker has packed and written the file; it goes in place in frame order.
+            for (int o = 0; o < h; ++o) RowWritten(o);
+            StagedFrame& staged = *run.staged;
+            written = staged.written && CommitFrameTga(staged.temp, name, error);
+            if (!staged.written) error = staged.error;
+            staged.written = false;  // in place, or removed by the failed rename
+            workers->Release(k);
+            run.staged = nullptr;
+        } else {
+            own->Pack(RowWritten);
+            std::string temp;
+            written = StageFrameTga(name, own->File(), own->FileBytes(), temp, error) &&
+                      CommitFrameTga(temp, name, error);
+        }
         if (!written) {
-            workers.reset();
-            run.workers = nullptr;
+            endWorkers();
             StopOnFailure(error);
             return false;
         }
@@ -412,8 +388,7 @@ bool RunSequence() {
         }
     }
 
-    workers.reset();
-    run.workers = nullptr;
+    endWorkers();
 
     const bool made = MakeAnimations(fliName);
 

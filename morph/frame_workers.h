@@ -1,10 +1,11 @@
-// Frames of a sequence made on worker threads and handed back in frame order.
+// Frames of a sequence made on worker threads, each written to a file of its own that the
+// program's thread puts in place in frame order.
 //
 // Frame k of the run (counted from the first frame made) goes to worker k mod N. Each worker has
-// its own warp buffers and reads the two source slots straight from their pages, which nobody
-// writes while frames are made; everything else of the run (meshes, screen, keyboard, files)
-// stays on the program's thread. A worker's frame is the same bytes the program's own thread
-// makes through the store.
+// its own renderer and reads the two source slots straight from their pages, which nobody
+// writes while frames are made; the meshes, the screen, the keyboard and the order of the files
+// stay with the program's thread. A worker's frame is the same bytes the program's own thread
+// makes.
 #pragma once
 
 #include <atomic>
@@ -12,29 +13,30 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"
+#include "morph/frame_render.h"
 #include "morph/frame_schedule.h"
-#include "morph/mesh_warp.h"
 
-// A frame made by a worker: the composed image (3 W H bytes, top row first) and, for run-length
-// frames, the packets of each file row (file row o, the picture's row H - 1 - o, is bytes
-// rowStart[o] .. rowStart[o + 1] of packets).
-struct FinishedFrame {
-    std::vector<uint8_t> image;
-    std::vector<uint8_t> packets;
-    std::vector<size_t> rowStart;
+// A frame a worker has made and written under a temporary name beside its file (`written`), or
+// the reason it could not be written.
+struct StagedFrame {
+    bool written = false;
+    std::string temp;
+    std::string error;
 };
 
 class FrameWorkers {
   public:
-    // `threads` workers for frames of the working size (warp mode and resampling from the
-    // settings, the source meshes mesh1 and mesh2 as they are now).
+    // `threads` workers for frames of the working size (warp mode, resampling and the file type
+    // from the settings, the source meshes mesh1 and mesh2 as they are now).
     explicit FrameWorkers(int threads);
-    // Stops every worker after its current mesh cell and waits for them.
+    // Stops every worker after its current mesh cell, waits for them and removes every frame
+    // they wrote that was not put in place.
     ~FrameWorkers();
     FrameWorkers(const FrameWorkers&) = delete;
     FrameWorkers& operator=(const FrameWorkers&) = delete;
@@ -43,44 +45,42 @@ class FrameWorkers {
     int Count() const { return static_cast<int>(workers_.size()); }
     // Whether frame k's worker is free for it (its earlier frame was released).
     bool Free(int k) const;
-    // Gives frame k (its in-between mesh and fade weights) to its worker, which must be free.
-    void Submit(int k, const Mesh& frameMesh, FadePercent weights);
-    // Mesh cells frame k's worker has warped so far (both passes counted), of CellsPerFrame().
+    // Gives frame k (its in-between mesh, fade weights and file) to its worker, which must be
+    // free.
+    void Submit(int k, const Mesh& frameMesh, FadePercent weights, const std::string& path);
+    // Mesh cells of frame k done so far, of CellsPerFrame(), counted as the two-pass warp
+    // counts them (the second warp's cells once the frame is whole).
     uint32_t CellsDone(int k) const;
-    // The span pixels of frame k up to and including cell c (c below CellsDone(k)), counted
-    // from the start of each pass as the one-thread run counts them.
     uint32_t PixelsAfterCell(int k, uint32_t c) const;
     uint32_t CellsPerFrame() const { return cellsPerFrame_; }
-    // Waits up to `ms` milliseconds for frame k; the frame when ready, null before.
-    const FinishedFrame* WaitFor(int k, int ms);
-    // The worker of frame k may take its next frame.
+    // Waits up to `ms` milliseconds for frame k; the frame when it is made, null before.
+    StagedFrame* WaitFor(int k, int ms);
+    // The worker of frame k may take its next frame; a frame file not put in place goes.
     void Release(int k);
-    // Every worker stops after its current mesh cell; their frames are not finished.
-    void Cancel();
 
   private:
     enum class State { Free, Queued, Done };
     struct Worker {
+        explicit Worker(const StorePages& pages) : renderer(pages) {}
         std::thread thread;
+        std::condition_variable wake;
         State state = State::Free;
         Mesh mesh;
         FadePercent weights;
+        std::string path;
         std::atomic<uint32_t> cells{0};
-        std::vector<uint32_t> cellPixels;
-        WarpTarget target;
-        FinishedFrame frame;  // its image is the first warped image until the dissolve
-        std::vector<uint8_t> right;
+        FrameRenderer renderer;
+        StagedFrame staged;
     };
 
     Worker& Of(int k) const { return *workers_[static_cast<size_t>(k) % workers_.size()]; }
     void Loop(Worker& w);
-    bool Render(Worker& w);
 
     StorePages pages_;
     uint32_t cellsPerFrame_ = 0;
     std::vector<std::unique_ptr<Worker>> workers_;
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable done_;
     std::atomic<bool> cancel_{false};
     bool stopping_ = false;
 };

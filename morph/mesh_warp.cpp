@@ -238,15 +238,43 @@ void SampleRgbSpan(const Source& source, int xl, int n, int y, const AffineMap& 
         NearestRgbPiece(source, FixedRow(xl, y, map), 0, n, slot, w1, h1, span);
 }
 
-// The part of a span that lies inside the image: false when nothing of it does.
-bool InsideSpan(int& xl, int& xr, int y) {
+}  // namespace
+
+bool ClipSpan(int& xl, int& xr, int y) {
     if (y < 0 || y >= settings.workHeight) return false;
     if (xl < 0) xl = 0;
     if (xr > settings.workWidth) xr = settings.workWidth;
     return xl < xr;
 }
 
-}  // namespace
+bool NearestSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
+                          int slot, NearestSpan& span) {
+    if (n <= 0) return false;
+    const FixedRow f(xl, y, map);
+    const int64_t u1 = (f.u + (n - 1) * f.du) >> kFixedShift;
+    const int64_t v1 = (f.v + (n - 1) * f.dv) >> kFixedShift;
+    // The bounds NearestRgbPiece takes for a whole span, so the same spans go this way.
+    span.window = pages.Window(slot, std::min(f.U(), u1), std::max(f.U(), u1), std::min(f.V(), v1),
+                               std::max(f.V(), v1), 1);
+    span.u = f.u;
+    span.v = f.v;
+    span.du = f.du;
+    span.dv = f.dv;
+    return static_cast<bool>(span.window);
+}
+
+void NearestSums(const AffineMap& map, int xl, int y, NearestSpan& span) {
+    const FixedRow f(xl, y, map);
+    span.u = f.u;
+    span.v = f.v;
+    span.du = f.du;
+    span.dv = f.dv;
+}
+
+void SampleSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
+                         int slot, uint8_t* out) {
+    SampleRgbSpan(PageSource{pages}, xl, n, y, map, slot, out);
+}
 
 AffineMap SolveAffine(float x0, float y0, float x1, float y1, float x2, float y2, float p0,
                       float q0, float p1, float q1, float p2, float q2) {
@@ -262,7 +290,7 @@ AffineMap SolveAffine(float x0, float y0, float x1, float y1, float x2, float y2
     return m;
 }
 
-void RasterizeTriangle(const WarpTriangle& triangle, const AffineMap& map, SpanWriter writer) {
+void ScanTriangle(const WarpTriangle& triangle, SpanSink sink, void* context) {
     float x0 = triangle.x[0], y0 = triangle.y[0];
     float x1 = triangle.x[1], y1 = triangle.y[1];
     float x2 = triangle.x[2], y2 = triangle.y[2];
@@ -277,7 +305,7 @@ void RasterizeTriangle(const WarpTriangle& triangle, const AffineMap& map, SpanW
     auto span = [&](int y, int ea, int eb) {
         const int xl = ea < eb ? ea : eb;
         const int xr = ea < eb ? eb : ea;
-        writer(static_cast<int16_t>(xl), static_cast<int16_t>(xr), static_cast<int16_t>(y), map);
+        sink(context, static_cast<int16_t>(xl), static_cast<int16_t>(xr), static_cast<int16_t>(y));
     };
     const int top = TruncToInt(y0);
     const int bottom = TruncToInt(y2);
@@ -313,76 +341,75 @@ void RasterizeTriangle(const WarpTriangle& triangle, const AffineMap& map, SpanW
     }
 }
 
-void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWriter writer) {
-    const int cols = meshSet.mesh1.cols;
-    const int k00 = i * cols + j;
-    const int k10 = (i + 1) * cols + j;
-    const int k11 = (i + 1) * cols + j + 1;
-    const int k01 = i * cols + j + 1;
-    const MeshPoint* d = destination.points;
-    const MeshPoint* s = source.points;
-    const int corners[2][3] = {{k00, k10, k11}, {k00, k01, k11}};
-    for (const auto& c : corners) {
-        WarpTriangle t;
-        for (int v = 0; v < 3; ++v) {
-            t.x[v] = d[c[v]].x;
-            t.y[v] = d[c[v]].y;
-        }
-        const AffineMap map = SolveAffine(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], s[c[0]].x,
-                                          s[c[0]].y, s[c[1]].x, s[c[1]].y, s[c[2]].x, s[c[2]].y);
-        RasterizeTriangle(t, map, writer);
-    }
+void RasterizeTriangle(const WarpTriangle& triangle, const AffineMap& map, SpanWriter writer) {
+    struct Context {
+        const AffineMap& map;
+        SpanWriter writer;
+    } context{map, writer};
+    ScanTriangle(
+        triangle,
+        [](void* c, int16_t xl, int16_t xr, int16_t y) {
+            const Context& k = *static_cast<const Context*>(c);
+            k.writer(xl, xr, y, k.map);
+        },
+        &context);
 }
 
 namespace {
-const StorePages* spanPages = nullptr;
+
+// The corners of triangle `half` of cell (i, j), each triangle's diagonal from the top left.
+void Corners(int i, int j, int half, int corners[3]) {
+    const int cols = meshSet.mesh1.cols;
+    corners[0] = i * cols + j;
+    corners[1] = half == 0 ? (i + 1) * cols + j : i * cols + j + 1;
+    corners[2] = (i + 1) * cols + j + 1;
+}
+
 }  // namespace
 
-void ReadSourcesFromPages(const StorePages* pages) {
-    spanPages = pages;
+WarpTriangle CellTriangle(const Mesh& destination, int i, int j, int half) {
+    int c[3];
+    Corners(i, j, half, c);
+    WarpTriangle t;
+    for (int v = 0; v < 3; ++v) {
+        t.x[v] = destination.points[c[v]].x;
+        t.y[v] = destination.points[c[v]].y;
+    }
+    return t;
+}
+
+AffineMap CellMap(const WarpTriangle& t, const Mesh& source, int i, int j, int half) {
+    int c[3];
+    Corners(i, j, half, c);
+    const MeshPoint* s = source.points;
+    return SolveAffine(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], s[c[0]].x, s[c[0]].y,
+                       s[c[1]].x, s[c[1]].y, s[c[2]].x, s[c[2]].y);
+}
+
+void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWriter writer) {
+    for (int half = 0; half < 2; ++half) {
+        const WarpTriangle t = CellTriangle(destination, i, j, half);
+        RasterizeTriangle(t, CellMap(t, source, i, j, half), writer);
+    }
 }
 
 void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     warpedPixels += static_cast<uint32_t>(xr16 - xl16);
     int xl = xl16;
     int xr = xr16;
-    if (!InsideSpan(xl, xr, y)) return;
+    if (!ClipSpan(xl, xr, y)) return;
     const int h = settings.workHeight;
     const int n = xr - xl;
     const int slot = warpSource == 0 ? SlotLeft : SlotRight;
-    if (spanPages != nullptr)
-        SampleRgbSpan(PageSource{*spanPages}, xl, n, y, map, slot, spanBuffer);
-    else
-        SampleRgbSpan(WindowSource{}, xl, n, y, map, slot, spanBuffer);
+    SampleRgbSpan(WindowSource{}, xl, n, y, map, slot, spanBuffer);
     const int target = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;
     WriteRgbRow(spanBuffer, xl, target * h + y, n);
-}
-
-namespace {
-thread_local WarpTarget* warpTarget = nullptr;
-}  // namespace
-
-void UseWarpTarget(WarpTarget* target) {
-    warpTarget = target;
-}
-
-void WriteTargetSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
-    WarpTarget& t = *warpTarget;
-    t.pixels += static_cast<uint32_t>(xr16 - xl16);
-    int xl = xl16;
-    int xr = xr16;
-    if (!InsideSpan(xl, xr, y)) return;
-    const int n = xr - xl;
-    SampleRgbSpan(PageSource{*t.pages}, xl, n, y, map, t.sourceSlot, t.span.data());
-    const size_t at = 3 * (static_cast<size_t>(y) * static_cast<size_t>(settings.workWidth) +
-                           static_cast<size_t>(xl));
-    std::memcpy(t.warped + at, t.span.data(), 3 * static_cast<size_t>(n));
 }
 
 void WriteIndexSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     int xl = xl16;
     int xr = xr16;
-    if (!InsideSpan(xl, xr, y)) return;
+    if (!ClipSpan(xl, xr, y)) return;
     const int w1 = settings.workWidth - 1;
     const int h1 = settings.workHeight - 1;
     const int n = xr - xl;

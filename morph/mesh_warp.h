@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/image_store.h"
 #include "mesh/mesh_model.h"
 
 // A destination point (x, y) maps to the source point (ux x + uy y + uc, vx x + vy y + vc).
@@ -41,34 +42,45 @@ AffineMap SolveAffine(float x0, float y0, float x1, float y1, float x2, float y2
 
 // Calls `writer` once for every pixel row from trunc(min y) to trunc(max y).
 void RasterizeTriangle(const WarpTriangle& triangle, const AffineMap& map, SpanWriter writer);
+// The same rows without a map: sink(context, xl, xr, y) for each.
+using SpanSink = void (*)(void* context, int16_t xl, int16_t xr, int16_t y);
+void ScanTriangle(const WarpTriangle& triangle, SpanSink sink, void* context);
 
-// Cell (i, j): the lower-left triangle first, then the upper-right. Both meshes are indexed with
-// the cols of mesh1.
+// Triangle `half` of cell (i, j) of `destination`: 0 the lower-left, 1 the upper-right. Meshes
+// are indexed with the cols of mesh1.
+WarpTriangle CellTriangle(const Mesh& destination, int i, int j, int half);
+// The map of that triangle onto the same corners of `source`.
+AffineMap CellMap(const WarpTriangle& triangle, const Mesh& source, int i, int j, int half);
+
+// Cell (i, j): the lower-left triangle first, then the upper-right.
 void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWriter writer);
 
 // SlotLeft -> SlotWarpedLeft (warpSource 0) or SlotRight -> SlotWarpedRight (1); nearest
 // fixed-point sampling, or four samples when resample is set. Rows outside the image are not
 // written; source positions are clamped into the image.
 void WriteRgbSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
-class StorePages;
-// While set, WriteRgbSpan reads its source slot straight from these pages instead of through
-// the read window (the same bytes, without remapping); null goes back to the window.
-void ReadSourcesFromPages(const StorePages* pages);
 // LeftIndex -> RightIndex, nearest sampling; does not count warpedPixels.
 void WriteIndexSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
 
 // Mesh coordinates are 16-bit, so no span is longer than this.
 constexpr int kMaxSpanPixels = 32768;
 
-// A frame worker's own warp: the source slots read straight from their pages, the warped image
-// written to a buffer of its own (3 W H bytes, top row first), the same pixels WriteRgbSpan
-// gives. Each thread sets its own target.
-struct WarpTarget {
-    const StorePages* pages = nullptr;
-    int sourceSlot = 0;         // SlotLeft or SlotRight
-    uint8_t* warped = nullptr;  // the image this pass writes
-    uint32_t pixels = 0;        // span pixels handed in, counted as WriteRgbSpan counts them
-    std::vector<uint8_t> span = std::vector<uint8_t>(3 * kMaxSpanPixels + 1);
+// The part of a span inside the image; false when nothing of it is.
+bool ClipSpan(int& xl, int& xr, int y);
+// Pixels xl .. xl + n - 1 of row y of an inside span, sampled from source slot `slot` read
+// straight from `pages` (no window is mapped, so any thread may do it while nobody writes the
+// store): the bytes WriteRgbSpan writes, into `out`, which has 3n bytes and one spare.
+void SampleSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
+                         int slot, uint8_t* out);
+
+// A nearest-sampled span whose source positions one window shows: pixel i of the span reads
+// At((u + i du) >> 16, (v + i dv) >> 16), with a spare byte after each pixel. False when the span
+// needs the general path (positions outside the image, or pages apart).
+struct NearestSpan {
+    AreaWindow window;
+    int64_t u = 0, v = 0, du = 0, dv = 0;
 };
-void UseWarpTarget(WarpTarget* target);
-void WriteTargetSpan(int16_t xl, int16_t xr, int16_t y, const AffineMap& map);
+bool NearestSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
+                          int slot, NearestSpan& span);
+// Only the sums of such a span from column xl of row y, its window left empty.
+void NearestSums(const AffineMap& map, int xl, int y, NearestSpan& span);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,56 @@ bool Known(int handle) {
     return std::find(h.begin(), h.end(), handle) != h.end();
 }
 
+// Frame workers begin files of their own, so the record of begun files is shared.
+std::mutex replacementsMutex;
+
 std::vector<std::string>& Replacements() {
     return emulatedPc.files.replacements;
 }
 
+void Record(const std::string& tempPath) {
+    std::lock_guard<std::mutex> lock(replacementsMutex);
+    Replacements().push_back(tempPath);
+}
+
 void Forget(const std::string& tempPath) {
+    std::lock_guard<std::mutex> lock(replacementsMutex);
     auto& p = Replacements();
     p.erase(std::remove(p.begin(), p.end(), tempPath), p.end());
+}
+
+// The process's file-creation mask. Reading it means setting it, which would race with files
+// created on other threads, so it is read once.
+mode_t CreationMask() {
+    static std::once_flag once;
+    static mode_t mask = 022;
+    std::call_once(once, [] {
+        mask = ::umask(0);
+        ::umask(mask);
+    });
+    return mask;
+}
+
+// A new empty file under a fresh hidden name beside `finalPath`, with the permissions the
+// finished file is to have; its descriptor, or -1 (errno tells why).
+int MakeReplacement(const std::string& finalPath, std::string& tempPath) {
+    const size_t slash = finalPath.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
+    std::string pattern = dir + "." + name + ".XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // mkstemp makes the file private; the finished file keeps the permissions of the file it
+    // replaces, or gets those a plain create would have given it.
+    struct stat old {};
+    if (::stat(finalPath.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    else
+        ::fchmod(fd, 0666 & ~CreationMask());
+    tempPath = pattern;
+    Record(tempPath);
+    return fd;
 }
 
 int RememberHandle(int fd) {
@@ -73,7 +117,11 @@ void CloseAllFiles() {
     auto handles = Handles();
     for (int h : handles) CloseHandle(h);
     // A run that ends in the middle of a write leaves no half file behind.
-    auto pending = Replacements();
+    std::vector<std::string> pending;
+    {
+        std::lock_guard<std::mutex> lock(replacementsMutex);
+        pending = Replacements();
+    }
     for (const std::string& path : pending) DiscardReplacement(path);
 }
 
@@ -128,26 +176,40 @@ int CloseHandle(int handle) {
 }
 
 bool BeginReplacement(const std::string& finalPath, std::string& tempPath) {
-    const size_t slash = finalPath.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
-    std::string pattern = dir + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
+    const int fd = MakeReplacement(finalPath, tempPath);
     if (fd < 0) return false;
-    // mkstemp makes the file private; the finished file keeps the permissions of the file it
-    // replaces, or gets those a plain create would have given it.
-    struct stat old {};
-    if (::stat(finalPath.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
     ::close(fd);
-    tempPath = pattern;
-    Replacements().push_back(tempPath);
+    return true;
+}
+
+bool WriteReplacement(const std::string& finalPath, const void* bytes, size_t count,
+                      std::string& tempPath, bool& made) {
+    made = false;
+    const int fd = MakeReplacement(finalPath, tempPath);
+    if (fd < 0) return false;
+    made = true;
+    const char* at = static_cast<const char*>(bytes);
+    size_t left = count;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            const int saved = errno;
+            ::close(fd);
+            DiscardReplacement(tempPath);
+            errno = saved;
+            return false;
+        }
+        at += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        const int saved = errno;
+        DiscardReplacement(tempPath);
+        errno = saved;
+        return false;
+    }
     return true;
 }
 

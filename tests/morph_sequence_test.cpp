@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "image/frame_name.h"
+#include "image/tga_writer.h"
 #include "mesh/spline_mesh.h"
 #include "morph/frame_compose.h"
 #include "morph/frame_schedule.h"
@@ -136,7 +137,7 @@ TEST(FrameSequence, WarpModeWritesTheWarpedFirstPictureOnly) {
     meshSet.mesh2.points[4].x = static_cast<int16_t>(meshSet.mesh2.points[4].x + 8);
     settings.frames.startFrame = 3;
     settings.frames.endFrame = 3;
-    FillSlot(SlotWarpedRight, [](int, int) { return Bgr{9, 8, 7}; });
+    FillSlot(SlotRight, [](int, int) { return Bgr{9, 8, 7}; });
     RunCaptured();
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"KIVO0003.tga"})
         << "one file, numbered by the start frame";
@@ -145,10 +146,12 @@ TEST(FrameSequence, WarpModeWritesTheWarpedFirstPictureOnly) {
     EXPECT_EQ(img.type, 2);
     EXPECT_EQ(std::filesystem::file_size(FrameFileName(dir.path(), "KIVO", 3)),
               18u + 3u * w * h + 26u);
+    // The first picture warped through the store onto the frame's mesh, cell by cell.
+    warpSource = 0;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) WarpCell(meshSet.frameMesh, meshSet.mesh1, i, j, WriteRgbSpan);
     EXPECT_EQ(img.pixels, ReadSlot(SlotWarpedLeft))
-        << "the output is the warped first picture unchanged";
-    for (const Bgr& p : ReadSlot(SlotWarpedRight))
-        ASSERT_EQ(p, (Bgr{9, 8, 7})) << "the second is never warped";
+        << "the output is the warped first picture unchanged, nothing of the second";
     // d = 2/4: the centre point of the frame mesh lies half way.
     EXPECT_EQ(meshSet.frameMesh.points[4].x, meshSet.mesh1.points[4].x + 4);
     const std::vector<Bgr> left = ReadSlot(SlotLeft);
@@ -296,7 +299,69 @@ std::vector<std::vector<uint8_t>> FrameBytes(const ScratchDir& dir, int total) {
     return frames;
 }
 
+// The frame of a run as the two-pass warp through the store makes it: each picture warped into
+// its slot cell by cell, then the slots dissolved row by row into the file.
+std::vector<uint8_t> TwoPassFrame(const ScratchDir& dir, int f, int total) {
+    BuildFrameMesh(WarpFraction(static_cast<int16_t>(f - 1), static_cast<int16_t>(total)));
+    const int rows = meshSet.mesh1.rows, cols = meshSet.mesh1.cols;
+    for (int pass = 0; pass < (settings.warpMode != 0 ? 1 : 2); ++pass) {
+        warpSource = static_cast<int16_t>(pass);
+        for (int i = 0; i < rows - 1; ++i)
+            for (int j = 0; j < cols - 1; ++j)
+                WarpCell(meshSet.frameMesh, pass == 0 ? meshSet.mesh1 : meshSet.mesh2, i, j,
+                         WriteRgbSpan);
+    }
+    const FadePercent fade = FadeWeights(static_cast<int16_t>(f - 1), static_cast<int16_t>(total));
+    const int w = settings.workWidth, h = settings.workHeight;
+    const std::string path = dir.file("two-pass.tga");
+    std::string error;
+    std::vector<uint8_t> left(3 * w + 1), right(3 * w + 1);
+    WriteFrameTga(
+        path,
+        [&](int o, uint8_t* row) {
+            ReadRgbRow(left.data(), 0, SlotWarpedLeft * h + h - 1 - o, w);
+            if (settings.warpMode != 0) {
+                std::memcpy(row, left.data(), 3 * static_cast<size_t>(w));
+                return;
+            }
+            ReadRgbRow(right.data(), 0, SlotWarpedRight * h + h - 1 - o, w);
+            ComposeRow(row, left.data(), right.data(), 3 * w, fade.a, fade.b);
+        },
+        [](int) {}, error);
+    return ReadFile(path);
+}
+
 }  // namespace
+
+// The one pass that warps both pictures span by span gives every frame the bytes of the two
+// passes through the store, on the program's thread and on workers.
+TEST(FrameSequence, FramesEqualTheTwoPassWarpThroughTheStore) {
+    const struct {
+        const char* name;
+        int resample, warpMode, rle;
+    } cases[] = {
+        {"nearest morph", 0, 0, 1},
+        {"four-sample morph", 1, 0, 0},
+        {"warp mode", 0, 1, 1},
+        {"four-sample warp", 1, 1, 0},
+    };
+    const int total = 5;
+    for (const auto& c : cases)
+        for (const char* threads : {"1", "3"}) {
+            ScratchDir dir;
+            PrepareBentRun(dir, total);
+            settings.resample = static_cast<int16_t>(c.resample);
+            settings.warpMode = static_cast<int16_t>(c.warpMode);
+            settings.rleCompress = static_cast<int16_t>(c.rle);
+            setenv("TARVIK_THREADS", threads, 1);
+            RunCaptured();
+            unsetenv("TARVIK_THREADS");
+            for (int f = 1; f <= total; ++f)
+                EXPECT_TRUE(ReadFile(FrameFileName(dir.path(), "KIVO", f)) ==
+                            TwoPassFrame(dir, f, total))
+                    << c.name << ", " << threads << " threads: frame " << f;
+        }
+}
 
 // Frames made on several workers are the bytes of a run on the program's own thread, in every
 // mode that changes what a worker computes.
@@ -364,5 +429,7 @@ TEST(FrameSequence, EscWithWorkersKeepsTheEarlierFramesWhole) {
         else
             EXPECT_FALSE(std::filesystem::exists(name)) << "frame " << f;
     }
+    for (const std::string& file : FilesIn(dir))
+        EXPECT_NE(file[0], '.') << file << ": a later frame's file was left behind";
     EXPECT_EQ(calls.redraw, 1);
 }

@@ -477,17 +477,26 @@ TEST(MeshWarp, BentMeshInBothSamplingModesMatchesPlainPerPixelSampling) {
         }
         warpSource = 1;
         // Through the read window, and straight from the pages as a frame run reads them.
+        FillSlot(SlotWarpedRight, [](int, int) { return Bgr{}; });
+        WarpAll(meshSet.frameMesh, meshSet.mesh2, WriteRgbSpan);
+        const std::vector<Bgr> viaWindow = ReadSlot(SlotWarpedRight);
+        std::vector<Bgr> viaPages(w * h);
         const StorePages pages;
-        for (const StorePages* straight : {static_cast<const StorePages*>(nullptr), &pages}) {
-            FillSlot(SlotWarpedRight, [](int, int) { return Bgr{}; });
-            ReadSourcesFromPages(straight);
-            WarpAll(meshSet.frameMesh, meshSet.mesh2, WriteRgbSpan);
-            ReadSourcesFromPages(nullptr);
-            const std::vector<Bgr> got = ReadSlot(SlotWarpedRight);
+        std::vector<uint8_t> span(3 * kMaxSpanPixels + 1);
+        for (const MapSpan& m : mapSpans) {
+            int xl = m.xl, xr = m.xr;
+            if (!ClipSpan(xl, xr, m.y)) continue;
+            SampleSpanFromPages(pages, xl, xr - xl, m.y, m.map, SlotRight, span.data());
+            for (int x = xl; x < xr; ++x)
+                viaPages[m.y * w + x] = {span[3 * (x - xl)], span[3 * (x - xl) + 1],
+                                         span[3 * (x - xl) + 2]};
+        }
+        for (const std::vector<Bgr>* got :
+             {&viaWindow, static_cast<const std::vector<Bgr>*>(&viaPages)}) {
             for (int p = 0; p < w * h; ++p)
-                ASSERT_EQ(got[p], expected[p])
-                    << (resample ? "four-sample" : "nearest") << (straight ? " from pages" : "")
-                    << " pixel (" << p % w << ", " << p / w << ")";
+                ASSERT_EQ((*got)[p], expected[p]) << (resample ? "four-sample" : "nearest")
+                                                  << (got == &viaPages ? " from pages" : "")
+                                                  << " pixel (" << p % w << ", " << p / w << ")";
         }
     }
 }

@@ -1,0 +1,208 @@
+#include "morph/frame_render.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "image/image_store.h"
+#include "image/tga_writer.h"
+#include "morph/frame_compose.h"
+
+FrameRenderer::FrameRenderer(const StorePages& pages)
+    : pages_(pages),
+      width_(settings.workWidth),
+      height_(settings.workHeight),
+      rowBytes_(3 * static_cast<size_t>(settings.workWidth)),
+      warpOnly_(settings.warpMode != 0),
+      runLength_(settings.rleCompress != 0),
+      resample_(settings.resample != 0) {
+    passCells_ = static_cast<uint32_t>((meshSet.mesh1.rows - 1) * (meshSet.mesh1.cols - 1));
+    const size_t pictureBytes = rowBytes_ * static_cast<size_t>(height_);
+    image_.resize(kTgaHeaderBytes + pictureBytes + kTgaFooterBytes + 1);
+    if (runLength_)
+        packets_.resize(kTgaHeaderBytes + static_cast<size_t>(height_) * TgaRowLimit(width_) +
+                        kTgaFooterBytes);
+    left_.resize(3 * kMaxSpanPixels + 1);
+    if (!warpOnly_) right_.resize(3 * kMaxSpanPixels + 1);
+    cellPixels_.resize(passCells_);
+    maps_.resize(2 * static_cast<size_t>(meshSet.mesh1.cols - 1));
+    // Null where a slot does not lie in one block.
+    for (int k = 0; k < 2; ++k)
+        slots_[k] = pages_.Window(k == 0 ? SlotLeft : SlotRight, 0, width_ - 1, 0, height_ - 1);
+}
+
+namespace {
+
+// Nearest pixels of both pictures dissolved straight into the frame, without span buffers:
+// byte for byte what sampling both spans and ComposeRow give.
+void DissolveNearest(const NearestSpan& l, const NearestSpan& r, int n, const uint8_t* fadeA,
+                     const uint8_t* fadeB, uint8_t* out) {
+    const uint8_t* lBase = l.window.At(0, 0);
+    const uint8_t* rBase = r.window.At(0, 0);
+    const int64_t lRow = l.window.rowBytes, rRow = r.window.rowBytes;
+    int64_t lu = l.u, lv = l.v, ru = r.u, rv = r.v;
+    for (int i = 0; i < n; ++i, out += 3) {
+        const uint8_t* a = lBase + (lv >> 16) * lRow + 3 * (lu >> 16);
+        const uint8_t* b = rBase + (rv >> 16) * rRow + 3 * (ru >> 16);
+        out[0] = static_cast<uint8_t>(fadeA[a[0]] + fadeB[b[0]]);
+        out[1] = static_cast<uint8_t>(fadeA[a[1]] + fadeB[b[1]]);
+        out[2] = static_cast<uint8_t>(fadeA[a[2]] + fadeB[b[2]]);
+        lu += l.du, lv += l.dv, ru += r.du, rv += r.dv;
+    }
+}
+
+void CopyNearest(const NearestSpan& l, int n, uint8_t* out) {
+    const uint8_t* base = l.window.At(0, 0);
+    const int64_t row = l.window.rowBytes;
+    int64_t u = l.u, v = l.v;
+    for (int i = 0; i < n; ++i, out += 3, u += l.du, v += l.dv) {
+        const uint8_t* a = base + (v >> 16) * row + 3 * (u >> 16);
+        out[0] = a[0];
+        out[1] = a[1];
+        out[2] = a[2];
+    }
+}
+
+}  // namespace
+
+void FrameRenderer::Record(void* context, int16_t xl16, int16_t xr16, int16_t y) {
+    FrameRenderer& r = *static_cast<FrameRenderer*>(context);
+    r.pixels_ += static_cast<uint32_t>(xr16 - xl16);
+    int xl = xl16, xr = xr16;
+    if (!ClipSpan(xl, xr, y)) return;
+    r.spans_.push_back({static_cast<int16_t>(xl), static_cast<int16_t>(xr), y, r.triangle_});
+}
+
+// Where the store holds each source slot in one block, a span whose positions all lie inside
+// the picture reads it straight, without asking the store for a window.
+bool FrameRenderer::WholeSlots(int xl, int n, int y, const TriangleMaps& m, NearestSpan& left,
+                               NearestSpan& right) const {
+    if (!slots_[0]) return false;
+    auto inside = [&](const AffineMap& map, NearestSpan& span) {
+        NearestSums(map, xl, y, span);
+        const int64_t u0 = span.u >> 16, v0 = span.v >> 16;
+        const int64_t u1 = (span.u + (n - 1) * span.du) >> 16;
+        const int64_t v1 = (span.v + (n - 1) * span.dv) >> 16;
+        // Positions move one way along the span, so its ends bound them all.
+        return u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < width_ && u1 < width_ &&
+               v0 < height_ && v1 < height_;
+    };
+    if (!inside(m.left, left)) return false;
+    left.window = slots_[0];
+    if (warpOnly_) return true;
+    if (!inside(m.right, right)) return false;
+    right.window = slots_[1];
+    return true;
+}
+
+void FrameRenderer::Fill(const BandSpan& s) {
+    const int xl = s.xl, n = s.xr - s.xl, y = s.y;
+    const TriangleMaps& m = maps_[s.triangle];
+    uint8_t* out = Row(y) + 3 * static_cast<size_t>(xl);
+    if (!resample_) {
+        NearestSpan left, right;
+        if (WholeSlots(xl, n, y, m, left, right)) {
+            if (warpOnly_)
+                CopyNearest(left, n, out);
+            else
+                DissolveNearest(left, right, n, fadeA_, fadeB_, out);
+            return;
+        }
+        if (NearestSpanFromPages(pages_, xl, n, y, m.left, SlotLeft, left)) {
+            if (warpOnly_) {
+                CopyNearest(left, n, out);
+                return;
+            }
+            if (NearestSpanFromPages(pages_, xl, n, y, m.right, SlotRight, right)) {
+                DissolveNearest(left, right, n, fadeA_, fadeB_, out);
+                return;
+            }
+        }
+    }
+    SampleSpanFromPages(pages_, xl, n, y, m.left, SlotLeft, left_.data());
+    if (warpOnly_) {
+        std::memcpy(out, left_.data(), 3 * static_cast<size_t>(n));
+        return;
+    }
+    SampleSpanFromPages(pages_, xl, n, y, m.right, SlotRight, right_.data());
+    ComposeRow(out, left_.data(), right_.data(), 3 * n, weights_.a, weights_.b);
+}
+
+bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const CellDone& done) {
+    const int rows = meshSet.mesh1.rows, cols = meshSet.mesh1.cols;
+    weights_ = weights;
+    // ComposeRow's 16-bit products and quotients, one table per weight.
+    for (int v = 0; v < 256; ++v) {
+        fadeA_[v] = static_cast<uint8_t>(static_cast<uint16_t>(v * weights.a) / 100);
+        fadeB_[v] = static_cast<uint8_t>(static_cast<uint16_t>(v * weights.b) / 100);
+    }
+    pixels_ = 0;
+    uint32_t cell = 0;
+    // A row of cells at a time: its spans are gathered in cell order and then filled row by row
+    // of the picture, so that both sources are read along their rows. Spans of different rows
+    // never share a pixel, and each row keeps the cell order, so every pixel ends as it would
+    // cell by cell.
+    for (int i = 0; i < rows - 1; ++i) {
+        spans_.clear();
+        triangle_ = 0;
+        for (int j = 0; j < cols - 1; ++j) {
+            for (int half = 0; half < 2; ++half, ++triangle_) {
+                const WarpTriangle t = CellTriangle(frameMesh, i, j, half);
+                TriangleMaps& m = maps_[triangle_];
+                m.left = CellMap(t, meshSet.mesh1, i, j, half);
+                if (!warpOnly_) m.right = CellMap(t, meshSet.mesh2, i, j, half);
+                ScanTriangle(t, Record, this);
+            }
+            cellPixels_[cell + static_cast<uint32_t>(j)] = pixels_;
+        }
+        FillBand();
+        for (int j = 0; j < cols - 1; ++j, ++cell)
+            if (done && !done(cell)) return false;
+    }
+    return true;
+}
+
+void FrameRenderer::FillBand() {
+    if (spans_.empty()) return;
+    int top = spans_[0].y, bottom = top;
+    for (const BandSpan& s : spans_) {
+        top = s.y < top ? s.y : top;
+        bottom = s.y > bottom ? s.y : bottom;
+    }
+    // A counting sort by row, stable, so each row keeps the cell order.
+    rowStart_.assign(static_cast<size_t>(bottom - top) + 2, 0);
+    for (const BandSpan& s : spans_) ++rowStart_[static_cast<size_t>(s.y - top) + 1];
+    for (size_t k = 1; k < rowStart_.size(); ++k) rowStart_[k] += rowStart_[k - 1];
+    sorted_.resize(spans_.size());
+    for (const BandSpan& s : spans_) sorted_[rowStart_[static_cast<size_t>(s.y - top)]++] = s;
+    for (const BandSpan& s : sorted_) Fill(s);
+}
+
+uint32_t FrameRenderer::PixelsAfterCell(uint32_t c) const {
+    if (c < passCells_) return cellPixels_[c];
+    return cellPixels_[passCells_ - 1] + cellPixels_[c - passCells_];
+}
+
+void FrameRenderer::Pack(const std::function<void(int o)>& rowDone) {
+    const size_t pictureBytes = rowBytes_ * static_cast<size_t>(height_);
+    if (!runLength_) {
+        // The picture already lies in file order between the header and the footer.
+        FillTgaHeader(image_.data());
+        FillTgaFooter(image_.data() + kTgaHeaderBytes + pictureBytes);
+        if (rowDone)
+            for (int o = 0; o < height_; ++o) rowDone(o);
+        file_ = image_.data();
+        fileBytes_ = kTgaHeaderBytes + pictureBytes + kTgaFooterBytes;
+        return;
+    }
+    uint8_t* out = packets_.data();
+    FillTgaHeader(out);
+    size_t used = kTgaHeaderBytes;
+    const uint8_t* row = image_.data() + kTgaHeaderBytes;
+    for (int o = 0; o < height_; ++o, row += rowBytes_) {
+        used += EncodeTgaRow(row, width_, out + used);
+        if (rowDone) rowDone(o);
+    }
+    FillTgaFooter(out + used);
+    file_ = out;
+    fileBytes_ = used + kTgaFooterBytes;
+}

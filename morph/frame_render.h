@@ -1,0 +1,90 @@
+// One frame of a sequence made whole in memory. Both pictures are warped onto the in-between
+// mesh in a single pass over its cells: each span of a destination triangle is sampled from both
+// sources and dissolved at once. Both warps scan the same destination triangles in the same
+// order, so every pixel ends as the two-pass warp through the store leaves it. The frame's TGA
+// file is then packed beside it. A frame worker has one renderer; a run on one thread uses one
+// itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "image/tga_writer.h"
+#include "mesh/mesh_model.h"
+#include "morph/frame_schedule.h"
+#include "morph/mesh_warp.h"
+
+class StorePages;
+
+class FrameRenderer {
+  public:
+    // Frames of the working size with the settings and source meshes as they are now, the
+    // source slots read from `pages`, which must outlive the renderer.
+    explicit FrameRenderer(const StorePages& pages);
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    // Cells of the pass: every cell of the mesh once.
+    uint32_t PassCells() const { return passCells_; }
+    // Cells as the two-pass warp counts them: once per warped picture.
+    uint32_t CellsPerFrame() const { return warpOnly_ ? passCells_ : 2 * passCells_; }
+
+    // Told after cell `cell` of the pass (from 0); false stops the frame there.
+    using CellDone = std::function<bool(uint32_t cell)>;
+    // The frame of `frameMesh` from mesh1 and mesh2 with fade `weights`; false when stopped.
+    // A pixel no triangle reaches keeps this renderer's earlier frame (black at first).
+    bool Render(const Mesh& frameMesh, FadePercent weights, const CellDone& done);
+    // The span pixels up to and including cell c of CellsPerFrame(), counted as the two-pass
+    // warp counts them: the second warp counts on from the first.
+    uint32_t PixelsAfterCell(uint32_t c) const;
+
+    // Makes the bytes of the frame's file; `rowDone(o)` after file row o, when given.
+    void Pack(const std::function<void(int o)>& rowDone);
+    const uint8_t* File() const { return file_; }
+    size_t FileBytes() const { return fileBytes_; }
+
+  private:
+    // A span of a row of cells, inside the picture, and the triangle it belongs to (counted
+    // along the row of cells).
+    struct BandSpan {
+        int16_t xl, xr, y;
+        int triangle;
+    };
+    struct TriangleMaps {
+        AffineMap left, right;
+    };
+    static void Record(void* context, int16_t xl, int16_t xr, int16_t y);
+    void FillBand();
+    void Fill(const BandSpan& span);
+    bool WholeSlots(int xl, int n, int y, const TriangleMaps& m, NearestSpan& left,
+                    NearestSpan& right) const;
+    uint8_t* Row(int y) {
+        return image_.data() + kTgaHeaderBytes + rowBytes_ * static_cast<size_t>(height_ - 1 - y);
+    }
+
+    const StorePages& pages_;
+    int width_ = 0, height_ = 0;
+    size_t rowBytes_ = 0;
+    bool warpOnly_ = false;
+    bool runLength_ = false;
+    bool resample_ = false;
+    uint8_t fadeA_[256] = {}, fadeB_[256] = {};
+    uint32_t passCells_ = 0;
+    // The picture as the file holds it: header room, rows bottom first, footer room, a spare
+    // byte (pixels are read as 32-bit words).
+    std::vector<uint8_t> image_;
+    std::vector<uint8_t> packets_;  // header, run-length rows, footer
+    std::vector<uint8_t> left_, right_;
+    std::vector<uint32_t> cellPixels_;
+    FadePercent weights_;
+    uint32_t pixels_ = 0;  // span pixels of the frame so far, as the two-pass warp counts them
+    int triangle_ = 0;
+    std::vector<TriangleMaps> maps_;
+    AreaWindow slots_[2];  // each source slot whole, where the store holds it in one block
+    std::vector<BandSpan> spans_, sorted_;
+    std::vector<uint32_t> rowStart_;
+    const uint8_t* file_ = nullptr;
+    size_t fileBytes_ = 0;
+};
