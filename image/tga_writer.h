@@ -35,6 +35,9 @@ void DropFrameTga(const std::string& temp);
 
 // The run-length packets of one row of `width` pixels (3 bytes each, with a spare byte past
 // the row's end), packets never reaching into the next row; at most 3W + ceil(W / 128) bytes.
+// `out` must have TgaRowLimit(width) bytes of room: the bytes past the packets, up to there,
+// may be overwritten.
 size_t EncodeTgaRow(const uint8_t* row, int width, uint8_t* out);
-// Room enough for the packets of one row of `width` pixels.
+// Room enough for the packets of one row of `width` pixels, and for what the encoder writes past
+// them.
 size_t TgaRowLimit(int width);

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <random>
 
 #include "image/picture_loader.h"
 #include "image/tga_writer.h"
@@ -129,6 +131,104 @@ TEST(ImageTgaWriter, RunLengthPacketsOfOneRow) {
         EXPECT_EQ(std::vector<uint8_t>(file.end() - 26, file.end()), kFooter) << k.name;
         EXPECT_EQ(file[2], 10) << k.name;
     }
+}
+
+namespace {
+
+// The packets of one row, the plain way: a run where a pixel equals the next, else a literal
+// packet up to the first pixel that equals its successor; 128 pixels at most.
+std::vector<uint8_t> ReferencePackets(const std::vector<Pixel>& row) {
+    std::vector<uint8_t> out;
+    const int n = static_cast<int>(row.size());
+    for (int i = 0; i < n;) {
+        int j = 1;
+        if (i + 1 < n && row[i] == row[i + 1]) {
+            while (j < 128 && i + j < n && row[i + j] == row[i]) ++j;
+            out.push_back(static_cast<uint8_t>(0x80 + j - 1));
+            out.insert(out.end(), row[i].begin(), row[i].end());
+        } else {
+            while (j < 128 && i + j < n && !(i + j + 1 < n && row[i + j] == row[i + j + 1])) ++j;
+            out.push_back(static_cast<uint8_t>(j - 1));
+            for (int k = i; k < i + j; ++k) out.insert(out.end(), row[k].begin(), row[k].end());
+        }
+        i += j;
+    }
+    return out;
+}
+
+// The pixels the packets stand for; empty if a packet overruns the bytes.
+std::vector<Pixel> DecodePackets(const std::vector<uint8_t>& packets) {
+    std::vector<Pixel> row;
+    for (size_t at = 0; at < packets.size();) {
+        const int count = (packets[at] & 0x7F) + 1;
+        const bool run = packets[at++] >= 0x80;
+        const size_t bytes = run ? 3 : 3 * static_cast<size_t>(count);
+        if (at + bytes > packets.size()) return {};
+        for (int k = 0; k < count; ++k) {
+            const uint8_t* p = &packets[at + (run ? 0 : 3 * k)];
+            row.push_back({p[0], p[1], p[2]});
+        }
+        at += bytes;
+    }
+    return row;
+}
+
+}  // namespace
+
+// The row encoder gives the plain packetiser's bytes for rows of every shape, wider ones too
+// (which it encodes in parts), reading no further than the row's spare byte and writing no
+// further than the room TgaRowLimit gives; the packets decode to the row.
+TEST(ImageTgaWriter, RowEncoderMatchesThePlainPacketiser) {
+    std::mt19937 random(15);
+    auto distinct = [](int k) {
+        return Pixel{static_cast<uint8_t>(k), static_cast<uint8_t>(k >> 8), 0x5A};
+    };
+    const Pixel a{9, 9, 9}, b{9, 9, 8};  // differ in one byte only
+    Pixel last{};
+    struct Shape {
+        const char* name;
+        std::function<Pixel(int k, int w)> pixel;
+    } shapes[] = {
+        {"all equal", [&](int, int) { return a; }},
+        {"all different", [&](int k, int) { return distinct(k); }},
+        {"pairs", [&](int k, int) { return distinct(k / 2); }},
+        {"equal at start and end",
+         [&](int k, int w) { return k < 2 || k >= w - 2 ? a : distinct(k); }},
+        {"last two differ in one byte",
+         [&](int k, int w) { return k == w - 1   ? b
+                                    : k == w - 2 ? a
+                                                 : distinct(k); }},
+        {"runs of 127 to 130 between literals",
+         [&](int k, int) {
+             const int lengths[] = {127, 5, 128, 3, 129, 1, 130, 2};
+             int at = k % 525;
+             for (int part = 0; part < 8; ++part) {
+                 if (at < lengths[part]) return part % 2 == 0 ? distinct(1000 + part) : distinct(k);
+                 at -= lengths[part];
+             }
+             return distinct(k);
+         }},
+        {"random short runs",
+         [&](int, int) {
+             if (random() % 3 != 0) last = Pixel{static_cast<uint8_t>(random() % 3), 7, 7};
+             return last;
+         }},
+    };
+    for (const Shape& shape : shapes)
+        for (int w : {1, 2, 3, 5, 16, 17, 127, 128, 129, 641, 2049, 4100}) {
+            std::vector<Pixel> pixels;
+            for (int k = 0; k < w; ++k) pixels.push_back(shape.pixel(k, w));
+            std::vector<uint8_t> row(3 * static_cast<size_t>(w) + 1);
+            for (int k = 0; k < w; ++k) std::copy(pixels[k].begin(), pixels[k].end(), &row[3 * k]);
+            row[3 * w] = row[3 * w - 3];  // the spare byte must not count as a pixel's
+            std::vector<uint8_t> out(TgaRowLimit(w));
+            const size_t used = EncodeTgaRow(row.data(), w, out.data());
+            const std::string what = std::string(shape.name) + ", width " + std::to_string(w);
+            ASSERT_LE(used, 3u * w + (w + 127) / 128) << what;
+            const std::vector<uint8_t> packets(out.begin(), out.begin() + used);
+            EXPECT_EQ(packets, ReferencePackets(pixels)) << what;
+            EXPECT_EQ(DecodePackets(packets), pixels) << what;
+        }
 }
 
 // The plain file: the header as fixed, the rows in the order the source gives them, the
