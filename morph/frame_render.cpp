@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/settings.h"
 #include "image/image_store.h"
 #include "image/tga_writer.h"
@@ -32,21 +36,72 @@ FrameRenderer::FrameRenderer(const StorePages& pages)
 
 namespace {
 
+inline uint32_t Load4(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void Store4(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
 // Nearest pixels of both pictures dissolved straight into the frame, without span buffers:
-// byte for byte what sampling both spans and ComposeRow give.
-void DissolveNearest(const NearestSpan& l, const NearestSpan& r, int n, const uint8_t* fadeA,
-                     const uint8_t* fadeB, uint8_t* out) {
+// byte for byte what sampling both spans and ComposeRow give. Every source pixel has a readable
+// byte after it. Pixels are stored as 32-bit words in ascending order, each spare byte landing on
+// the next pixel of the span before that is written, so the last pixel goes byte by byte.
+void DissolveNearest(const NearestSpan& l, const NearestSpan& r, int n, FadePercent w,
+                     const uint8_t* fadeA, const uint8_t* fadeB, uint8_t* out) {
     const uint8_t* lBase = l.window.At(0, 0);
     const uint8_t* rBase = r.window.At(0, 0);
     const int64_t lRow = l.window.rowBytes, rRow = r.window.rowBytes;
     int64_t lu = l.u, lv = l.v, ru = r.u, rv = r.v;
-    for (int i = 0; i < n; ++i, out += 3) {
-        const uint8_t* a = lBase + (lv >> 16) * lRow + 3 * (lu >> 16);
-        const uint8_t* b = rBase + (rv >> 16) * rRow + 3 * (ru >> 16);
+    auto left = [&] {
+        const uint8_t* p = lBase + (lv >> 16) * lRow + 3 * (lu >> 16);
+        lu += l.du, lv += l.dv;
+        return p;
+    };
+    auto right = [&] {
+        const uint8_t* p = rBase + (rv >> 16) * rRow + 3 * (ru >> 16);
+        ru += r.du, rv += r.dv;
+        return p;
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at once in 16-bit lanes: (x a) div 100 is (x a 5243) >> 19 for x a <= 25500.
+    if (w.a >= 0 && w.a <= 100 && w.b >= 0 && w.b <= 100) {
+        const __m128i wa = _mm_set1_epi16(w.a), wb = _mm_set1_epi16(w.b);
+        const __m128i magic = _mm_set1_epi16(5243), zero = _mm_setzero_si128();
+        auto scaled = [&](__m128i bytes, __m128i weight) {
+            return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(bytes, weight), magic), 3);
+        };
+        for (; i + 4 < n; i += 4, out += 12) {
+            const uint32_t a0 = Load4(left()), a1 = Load4(left()), a2 = Load4(left()),
+                           a3 = Load4(left());
+            const uint32_t b0 = Load4(right()), b1 = Load4(right()), b2 = Load4(right()),
+                           b3 = Load4(right());
+            const __m128i va = _mm_setr_epi32(static_cast<int>(a0), static_cast<int>(a1),
+                                              static_cast<int>(a2), static_cast<int>(a3));
+            const __m128i vb = _mm_setr_epi32(static_cast<int>(b0), static_cast<int>(b1),
+                                              static_cast<int>(b2), static_cast<int>(b3));
+            const __m128i lo = _mm_add_epi16(scaled(_mm_unpacklo_epi8(va, zero), wa),
+                                             scaled(_mm_unpacklo_epi8(vb, zero), wb));
+            const __m128i hi = _mm_add_epi16(scaled(_mm_unpackhi_epi8(va, zero), wa),
+                                             scaled(_mm_unpackhi_epi8(vb, zero), wb));
+            const __m128i packed = _mm_packus_epi16(lo, hi);
+            Store4(out, static_cast<uint32_t>(_mm_cvtsi128_si32(packed)));
+            Store4(out + 3, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4))));
+            Store4(out + 6, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8))));
+            Store4(out + 9, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 12))));
+        }
+    }
+#endif
+    for (; i < n; ++i, out += 3) {
+        const uint8_t* a = left();
+        const uint8_t* b = right();
         out[0] = static_cast<uint8_t>(fadeA[a[0]] + fadeB[b[0]]);
         out[1] = static_cast<uint8_t>(fadeA[a[1]] + fadeB[b[1]]);
         out[2] = static_cast<uint8_t>(fadeA[a[2]] + fadeB[b[2]]);
-        lu += l.du, lv += l.dv, ru += r.du, rv += r.dv;
     }
 }
 
@@ -56,6 +111,10 @@ void CopyNearest(const NearestSpan& l, int n, uint8_t* out) {
     int64_t u = l.u, v = l.v;
     for (int i = 0; i < n; ++i, out += 3, u += l.du, v += l.dv) {
         const uint8_t* a = base + (v >> 16) * row + 3 * (u >> 16);
+        if (i + 1 < n) {
+            Store4(out, Load4(a));
+            continue;
+        }
         out[0] = a[0];
         out[1] = a[1];
         out[2] = a[2];
@@ -77,8 +136,8 @@ void FrameRenderer::Record(void* context, int16_t xl16, int16_t xr16, int16_t y)
 bool FrameRenderer::WholeSlots(int xl, int n, int y, const TriangleMaps& m, NearestSpan& left,
                                NearestSpan& right) const {
     if (!slots_[0]) return false;
-    auto inside = [&](const AffineMap& map, NearestSpan& span) {
-        NearestSums(map, xl, y, span);
+    auto inside = [&](const AffineMap& map, const NearestSteps& steps, NearestSpan& span) {
+        NearestSums(map, steps, xl, y, span);
         const int64_t u0 = span.u >> 16, v0 = span.v >> 16;
         const int64_t u1 = (span.u + (n - 1) * span.du) >> 16;
         const int64_t v1 = (span.v + (n - 1) * span.dv) >> 16;
@@ -86,10 +145,10 @@ bool FrameRenderer::WholeSlots(int xl, int n, int y, const TriangleMaps& m, Near
         return u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < width_ && u1 < width_ &&
                v0 < height_ && v1 < height_;
     };
-    if (!inside(m.left, left)) return false;
+    if (!inside(m.left, m.leftSteps, left)) return false;
     left.window = slots_[0];
     if (warpOnly_) return true;
-    if (!inside(m.right, right)) return false;
+    if (!inside(m.right, m.rightSteps, right)) return false;
     right.window = slots_[1];
     return true;
 }
@@ -104,7 +163,7 @@ void FrameRenderer::Fill(const BandSpan& s) {
             if (warpOnly_)
                 CopyNearest(left, n, out);
             else
-                DissolveNearest(left, right, n, fadeA_, fadeB_, out);
+                DissolveNearest(left, right, n, weights_, fadeA_, fadeB_, out);
             return;
         }
         if (NearestSpanFromPages(pages_, xl, n, y, m.left, SlotLeft, left)) {
@@ -113,7 +172,7 @@ void FrameRenderer::Fill(const BandSpan& s) {
                 return;
             }
             if (NearestSpanFromPages(pages_, xl, n, y, m.right, SlotRight, right)) {
-                DissolveNearest(left, right, n, fadeA_, fadeB_, out);
+                DissolveNearest(left, right, n, weights_, fadeA_, fadeB_, out);
                 return;
             }
         }
@@ -149,7 +208,11 @@ bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const Cel
                 const WarpTriangle t = CellTriangle(frameMesh, i, j, half);
                 TriangleMaps& m = maps_[triangle_];
                 m.left = CellMap(t, meshSet.mesh1, i, j, half);
-                if (!warpOnly_) m.right = CellMap(t, meshSet.mesh2, i, j, half);
+                m.leftSteps = StepsOf(m.left);
+                if (!warpOnly_) {
+                    m.right = CellMap(t, meshSet.mesh2, i, j, half);
+                    m.rightSteps = StepsOf(m.right);
+                }
                 ScanTriangle(t, Record, this);
             }
             cellPixels_[cell + static_cast<uint32_t>(j)] = pixels_;

@@ -54,6 +54,7 @@ class FrameRenderer {
     };
     struct TriangleMaps {
         AffineMap left, right;
+        NearestSteps leftSteps, rightSteps;
     };
     static void Record(void* context, int16_t xl, int16_t xr, int16_t y);
     void FillBand();

@@ -263,12 +263,17 @@ bool NearestSpanFromPages(const StorePages& pages, int xl, int n, int y, const A
     return static_cast<bool>(span.window);
 }
 
-void NearestSums(const AffineMap& map, int xl, int y, NearestSpan& span) {
-    const FixedRow f(xl, y, map);
-    span.u = f.u;
-    span.v = f.v;
-    span.du = f.du;
-    span.dv = f.dv;
+NearestSteps StepsOf(const AffineMap& map) {
+    return {ToFixed(map.ux), ToFixed(map.vx)};
+}
+
+void NearestSums(const AffineMap& m, const NearestSteps& steps, int xl, int y, NearestSpan& span) {
+    // FixedRow's sums, with the steps taken once.
+    const double yd = static_cast<double>(y);
+    span.du = steps.du;
+    span.dv = steps.dv;
+    span.u = xl * steps.du + ToFixed(static_cast<double>(m.uy) * yd + static_cast<double>(m.uc));
+    span.v = xl * steps.dv + ToFixed(static_cast<double>(m.vy) * yd + static_cast<double>(m.vc));
 }
 
 void SampleSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,

@@ -82,5 +82,10 @@ struct NearestSpan {
 };
 bool NearestSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
                           int slot, NearestSpan& span);
+// A map's 16.16 steps along a row, the same for every span of its triangle.
+struct NearestSteps {
+    int64_t du = 0, dv = 0;
+};
+NearestSteps StepsOf(const AffineMap& map);
 // Only the sums of such a span from column xl of row y, its window left empty.
-void NearestSums(const AffineMap& map, int xl, int y, NearestSpan& span);
+void NearestSums(const AffineMap& map, const NearestSteps& steps, int xl, int y, NearestSpan& span);
