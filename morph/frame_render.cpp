@@ -46,6 +46,27 @@ inline void Store4(uint8_t* p, uint32_t v) {
     std::memcpy(p, &v, 4);
 }
 
+// A span's source positions as one 64-bit word, v in the high half and u in the low, both in
+// 16.16 and inside the picture (so below 2^31) at every pixel of the span: one add steps both.
+// A negative u step borrows from the high half through the carry of every add, which its step
+// makes up for. Fewer registers than four sums keep the loop out of the stack.
+struct Walk {
+    uint64_t at, step;
+    explicit Walk(const NearestSpan& s)
+        : at((static_cast<uint64_t>(static_cast<uint32_t>(s.v)) << 32) |
+             static_cast<uint32_t>(s.u)),
+          step((static_cast<uint64_t>(s.dv - (s.du < 0 ? 1 : 0)) << 32) +
+               static_cast<uint32_t>(s.du)) {}
+
+    // Pixel (u, v) as an offset in a picture with rows of `row` bytes; then the next pixel.
+    int64_t Next(int64_t row) {
+        const int64_t offset = static_cast<int64_t>(at >> 48) * row +
+                               3 * static_cast<int64_t>(static_cast<uint32_t>(at) >> 16);
+        at += step;
+        return offset;
+    }
+};
+
 // Nearest pixels of both pictures dissolved straight into the frame, without span buffers:
 // byte for byte what sampling both spans and ComposeRow give. Every source pixel has a readable
 // byte after it. Pixels are stored as 32-bit words in ascending order, each spare byte landing on
@@ -55,17 +76,9 @@ void DissolveNearest(const NearestSpan& l, const NearestSpan& r, int n, FadePerc
     const uint8_t* lBase = l.window.At(0, 0);
     const uint8_t* rBase = r.window.At(0, 0);
     const int64_t lRow = l.window.rowBytes, rRow = r.window.rowBytes;
-    int64_t lu = l.u, lv = l.v, ru = r.u, rv = r.v;
-    auto left = [&] {
-        const uint8_t* p = lBase + (lv >> 16) * lRow + 3 * (lu >> 16);
-        lu += l.du, lv += l.dv;
-        return p;
-    };
-    auto right = [&] {
-        const uint8_t* p = rBase + (rv >> 16) * rRow + 3 * (ru >> 16);
-        ru += r.du, rv += r.dv;
-        return p;
-    };
+    Walk lw(l), rw(r);
+    auto left = [&] { return lBase + lw.Next(lRow); };
+    auto right = [&] { return rBase + rw.Next(rRow); };
     int i = 0;
 #if defined(__SSE2__)
     // Four pixels at once in 16-bit lanes: (x a) div 100 is (x a 5243) >> 19 for x a <= 25500.
@@ -108,9 +121,9 @@ void DissolveNearest(const NearestSpan& l, const NearestSpan& r, int n, FadePerc
 void CopyNearest(const NearestSpan& l, int n, uint8_t* out) {
     const uint8_t* base = l.window.At(0, 0);
     const int64_t row = l.window.rowBytes;
-    int64_t u = l.u, v = l.v;
-    for (int i = 0; i < n; ++i, out += 3, u += l.du, v += l.dv) {
-        const uint8_t* a = base + (v >> 16) * row + 3 * (u >> 16);
+    Walk walk(l);
+    for (int i = 0; i < n; ++i, out += 3) {
+        const uint8_t* a = base + walk.Next(row);
         if (i + 1 < n) {
             Store4(out, Load4(a));
             continue;
