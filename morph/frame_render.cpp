@@ -21,12 +21,13 @@ FrameRenderer::FrameRenderer(const StorePages& pages)
       resample_(settings.resample != 0) {
     passCells_ = static_cast<uint32_t>((meshSet.mesh1.rows - 1) * (meshSet.mesh1.cols - 1));
     const size_t pictureBytes = rowBytes_ * static_cast<size_t>(height_);
-    image_.resize(kTgaHeaderBytes + pictureBytes + kTgaFooterBytes + 1);
+    imageBytes_ = kTgaHeaderBytes + pictureBytes + kTgaFooterBytes + 1;
+    image_.Reserve(imageBytes_);
     if (runLength_)
-        packets_.resize(kTgaHeaderBytes + static_cast<size_t>(height_) * TgaRowLimit(width_) +
-                        kTgaFooterBytes);
-    left_.resize(3 * kMaxSpanPixels + 1);
-    if (!warpOnly_) right_.resize(3 * kMaxSpanPixels + 1);
+        packets_.Reserve(kTgaHeaderBytes + static_cast<size_t>(height_) * TgaRowLimit(width_) +
+                         kTgaFooterBytes);
+    left_.Reserve(3 * kMaxSpanPixels + 1);
+    if (!warpOnly_) right_.Reserve(3 * kMaxSpanPixels + 1);
     cellPixels_.resize(passCells_);
     maps_.resize(2 * static_cast<size_t>(meshSet.mesh1.cols - 1));
     // Null where a slot does not lie in one block.
@@ -201,6 +202,10 @@ void FrameRenderer::Fill(const BandSpan& s) {
 
 bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const CellDone& done) {
     const int rows = meshSet.mesh1.rows, cols = meshSet.mesh1.cols;
+    if (!cleared_) {
+        std::memset(image_.data(), 0, imageBytes_);
+        cleared_ = true;
+    }
     weights_ = weights;
     // ComposeRow's 16-bit products and quotients, one table per weight.
     for (int v = 0; v < 256; ++v) {

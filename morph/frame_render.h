@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "image/tga_writer.h"
@@ -75,9 +76,18 @@ class FrameRenderer {
     uint32_t passCells_ = 0;
     // The picture as the file holds it: header room, rows bottom first, footer room, a spare
     // byte (pixels are read as 32-bit words).
-    std::vector<uint8_t> image_;
-    std::vector<uint8_t> packets_;  // header, run-length rows, footer
-    std::vector<uint8_t> left_, right_;
+    // Buffers are only reserved here; the thread that renders touches them first, so that the
+    // workers of a run take their memory from the system side by side.
+    struct Bytes {
+        std::unique_ptr<uint8_t[]> bytes;
+        void Reserve(size_t n) { bytes.reset(new uint8_t[n]); }
+        uint8_t* data() const { return bytes.get(); }
+    };
+    Bytes image_;
+    size_t imageBytes_ = 0;
+    bool cleared_ = false;  // the picture starts black
+    Bytes packets_;         // header, run-length rows, footer
+    Bytes left_, right_;
     std::vector<uint32_t> cellPixels_;
     FadePercent weights_;
     uint32_t pixels_ = 0;  // span pixels of the frame so far, as the two-pass warp counts them
