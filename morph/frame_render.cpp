@@ -140,8 +140,11 @@ void CopyNearest(const NearestSpan& l, int n, uint8_t* out) {
 void FrameRenderer::Record(void* context, int16_t xl16, int16_t xr16, int16_t y) {
     FrameRenderer& r = *static_cast<FrameRenderer*>(context);
     r.pixels_ += static_cast<uint32_t>(xr16 - xl16);
-    int xl = xl16, xr = xr16;
-    if (!ClipSpan(xl, xr, y)) return;
+    // ClipSpan's clip, with the size at hand.
+    if (y < 0 || y >= r.height_) return;
+    const int xl = xl16 < 0 ? 0 : xl16;
+    const int xr = xr16 > r.width_ ? r.width_ : xr16;
+    if (xl >= xr) return;
     r.spans_.push_back({static_cast<int16_t>(xl), static_cast<int16_t>(xr), y, r.triangle_});
 }
 
