@@ -380,7 +380,7 @@ bool RunSequence() {
         } else {
             own->Pack(RowWritten);
             std::string temp;
-            written = StageFrameTga(name, own->File(), own->FileBytes(), temp, error) &&
+            written = StageFrameTga(name, own->Pieces(), own->PieceCount(), temp, error) &&
                       CommitFrameTga(temp, name, error);
         }
         if (!written) {

@@ -117,7 +117,7 @@ void FrameWorkers::Loop(Worker& w) {
         }
         w.renderer.Pack(nullptr);
         StagedFrame staged;
-        staged.written = StageFrameTga(w.path, w.renderer.File(), w.renderer.FileBytes(),
+        staged.written = StageFrameTga(w.path, w.renderer.Pieces(), w.renderer.PieceCount(),
                                        staged.temp, staged.error);
         {
             std::lock_guard<std::mutex> lock(mutex_);
