@@ -35,8 +35,10 @@ printf "%-10s %10s %10s %8s | %14s %14s %14s\n" size "1 thread" "$cores thr" rat
 for s in "${sizes[@]}"; do
     w=${s%x*}
     h=${s#*x}
+    # As many frames as 200 at 640x480, and at least four per core, so that every core runs
+    # steadily and a run's start (buffers, threads, cold caches) is not most of what is timed.
     frames=$((200 * 307200 / (w * h)))
-    ((frames < 12)) && frames=12
+    ((frames < 4 * cores)) && frames=$((4 * cores))
     one=$(ours "$s" 1 "$frames")
     all=$(ours "$s" "$cores" "$frames")
     p=$("$peers/build/probe" "$w" "$h" "$peers/inputs" "$out-probe" 2 2>/dev/null || true)

@@ -279,11 +279,11 @@ void FillTgaFooter(uint8_t* footer) {
     FillFooter(footer);
 }
 
-bool StageFrameTga(const std::string& path, const uint8_t* bytes, size_t count, std::string& temp,
-                   std::string& error) {
+bool StageFrameTga(const std::string& path, const platform::FilePiece* pieces, size_t count,
+                   std::string& temp, std::string& error) {
     errno = 0;
     bool made = false;
-    if (platform::WriteReplacement(path, bytes, count, temp, made)) return true;
+    if (platform::WriteReplacement(path, pieces, count, temp, made)) return true;
     error = Cause(made ? "Error writing" : "Error opening", path);
     temp.clear();
     return false;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/dos_files.h"
+
 // Gives output row o (file order: the picture's bottom row first) as W pixels of blue, green,
 // red into `row` (3W bytes).
 using TgaRowSource = std::function<void(int o, uint8_t* row)>;
@@ -28,8 +30,8 @@ constexpr size_t kTgaFooterBytes = 26;
 // The header and the footer of a frame of the working size (rleCompress chooses the type).
 void FillTgaHeader(uint8_t* header);
 void FillTgaFooter(uint8_t* footer);
-bool StageFrameTga(const std::string& path, const uint8_t* bytes, size_t count, std::string& temp,
-                   std::string& error);
+bool StageFrameTga(const std::string& path, const platform::FilePiece* pieces, size_t count,
+                   std::string& temp, std::string& error);
 bool CommitFrameTga(const std::string& temp, const std::string& path, std::string& error);
 void DropFrameTga(const std::string& temp);
 

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/settings.h"
 #include "image/image_store.h"
 #include "image/tga_writer.h"
@@ -17,12 +21,15 @@ FrameRenderer::FrameRenderer(const StorePages& pages)
       resample_(settings.resample != 0) {
     passCells_ = static_cast<uint32_t>((meshSet.mesh1.rows - 1) * (meshSet.mesh1.cols - 1));
     const size_t pictureBytes = rowBytes_ * static_cast<size_t>(height_);
-    image_.resize(kTgaHeaderBytes + pictureBytes + kTgaFooterBytes + 1);
-    if (runLength_)
-        packets_.resize(kTgaHeaderBytes + static_cast<size_t>(height_) * TgaRowLimit(width_) +
-                        kTgaFooterBytes);
-    left_.resize(3 * kMaxSpanPixels + 1);
-    if (!warpOnly_) right_.resize(3 * kMaxSpanPixels + 1);
+    imageBytes_ = kTgaHeaderBytes + pictureBytes + kTgaFooterBytes + 1;
+    image_.Reserve(imageBytes_);
+    if (runLength_) {
+        packets_.Reserve(static_cast<size_t>(height_) * TgaRowLimit(width_));
+        rowPackets_.resize(static_cast<size_t>(height_));
+    }
+    pieces_.reserve(static_cast<size_t>(height_) + 2);
+    left_.Reserve(3 * kMaxSpanPixels + 1);
+    if (!warpOnly_) right_.Reserve(3 * kMaxSpanPixels + 1);
     cellPixels_.resize(passCells_);
     maps_.resize(2 * static_cast<size_t>(meshSet.mesh1.cols - 1));
     // Null where a slot does not lie in one block.
@@ -32,30 +39,98 @@ FrameRenderer::FrameRenderer(const StorePages& pages)
 
 namespace {
 
+inline uint32_t Load4(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void Store4(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+// A span's source positions as one 64-bit word, v in the high half and u in the low, both in
+// 16.16 and inside the picture (so below 2^31) at every pixel of the span: one add steps both.
+// A negative u step borrows from the high half through the carry of every add, which its step
+// makes up for. Fewer registers than four sums keep the loop out of the stack.
+struct Walk {
+    uint64_t at, step;
+    explicit Walk(const NearestSpan& s)
+        : at((static_cast<uint64_t>(static_cast<uint32_t>(s.v)) << 32) |
+             static_cast<uint32_t>(s.u)),
+          step((static_cast<uint64_t>(s.dv - (s.du < 0 ? 1 : 0)) << 32) +
+               static_cast<uint32_t>(s.du)) {}
+
+    // Pixel (u, v) as an offset in a picture with rows of `row` bytes; then the next pixel.
+    int64_t Next(int64_t row) {
+        const int64_t offset = static_cast<int64_t>(at >> 48) * row +
+                               3 * static_cast<int64_t>(static_cast<uint32_t>(at) >> 16);
+        at += step;
+        return offset;
+    }
+};
+
 // Nearest pixels of both pictures dissolved straight into the frame, without span buffers:
-// byte for byte what sampling both spans and ComposeRow give.
-void DissolveNearest(const NearestSpan& l, const NearestSpan& r, int n, const uint8_t* fadeA,
-                     const uint8_t* fadeB, uint8_t* out) {
+// byte for byte what sampling both spans and ComposeRow give. Every source pixel has a readable
+// byte after it. Pixels are stored as 32-bit words in ascending order, each spare byte landing on
+// the next pixel of the span before that is written, so the last pixel goes byte by byte.
+void DissolveNearest(const NearestSpan& l, const NearestSpan& r, int n, FadePercent w,
+                     const uint8_t* fadeA, const uint8_t* fadeB, uint8_t* out) {
     const uint8_t* lBase = l.window.At(0, 0);
     const uint8_t* rBase = r.window.At(0, 0);
     const int64_t lRow = l.window.rowBytes, rRow = r.window.rowBytes;
-    int64_t lu = l.u, lv = l.v, ru = r.u, rv = r.v;
-    for (int i = 0; i < n; ++i, out += 3) {
-        const uint8_t* a = lBase + (lv >> 16) * lRow + 3 * (lu >> 16);
-        const uint8_t* b = rBase + (rv >> 16) * rRow + 3 * (ru >> 16);
+    Walk lw(l), rw(r);
+    auto left = [&] { return lBase + lw.Next(lRow); };
+    auto right = [&] { return rBase + rw.Next(rRow); };
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at once in 16-bit lanes: (x a) div 100 is (x a 5243) >> 19 for x a <= 25500.
+    if (w.a >= 0 && w.a <= 100 && w.b >= 0 && w.b <= 100) {
+        const __m128i wa = _mm_set1_epi16(w.a), wb = _mm_set1_epi16(w.b);
+        const __m128i magic = _mm_set1_epi16(5243), zero = _mm_setzero_si128();
+        auto scaled = [&](__m128i bytes, __m128i weight) {
+            return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(bytes, weight), magic), 3);
+        };
+        for (; i + 4 < n; i += 4, out += 12) {
+            const uint32_t a0 = Load4(left()), a1 = Load4(left()), a2 = Load4(left()),
+                           a3 = Load4(left());
+            const uint32_t b0 = Load4(right()), b1 = Load4(right()), b2 = Load4(right()),
+                           b3 = Load4(right());
+            const __m128i va = _mm_setr_epi32(static_cast<int>(a0), static_cast<int>(a1),
+                                              static_cast<int>(a2), static_cast<int>(a3));
+            const __m128i vb = _mm_setr_epi32(static_cast<int>(b0), static_cast<int>(b1),
+                                              static_cast<int>(b2), static_cast<int>(b3));
+            const __m128i lo = _mm_add_epi16(scaled(_mm_unpacklo_epi8(va, zero), wa),
+                                             scaled(_mm_unpacklo_epi8(vb, zero), wb));
+            const __m128i hi = _mm_add_epi16(scaled(_mm_unpackhi_epi8(va, zero), wa),
+                                             scaled(_mm_unpackhi_epi8(vb, zero), wb));
+            const __m128i packed = _mm_packus_epi16(lo, hi);
+            Store4(out, static_cast<uint32_t>(_mm_cvtsi128_si32(packed)));
+            Store4(out + 3, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4))));
+            Store4(out + 6, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8))));
+            Store4(out + 9, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 12))));
+        }
+    }
+#endif
+    for (; i < n; ++i, out += 3) {
+        const uint8_t* a = left();
+        const uint8_t* b = right();
         out[0] = static_cast<uint8_t>(fadeA[a[0]] + fadeB[b[0]]);
         out[1] = static_cast<uint8_t>(fadeA[a[1]] + fadeB[b[1]]);
         out[2] = static_cast<uint8_t>(fadeA[a[2]] + fadeB[b[2]]);
-        lu += l.du, lv += l.dv, ru += r.du, rv += r.dv;
     }
 }
 
 void CopyNearest(const NearestSpan& l, int n, uint8_t* out) {
     const uint8_t* base = l.window.At(0, 0);
     const int64_t row = l.window.rowBytes;
-    int64_t u = l.u, v = l.v;
-    for (int i = 0; i < n; ++i, out += 3, u += l.du, v += l.dv) {
-        const uint8_t* a = base + (v >> 16) * row + 3 * (u >> 16);
+    Walk walk(l);
+    for (int i = 0; i < n; ++i, out += 3) {
+        const uint8_t* a = base + walk.Next(row);
+        if (i + 1 < n) {
+            Store4(out, Load4(a));
+            continue;
+        }
         out[0] = a[0];
         out[1] = a[1];
         out[2] = a[2];
@@ -67,8 +142,11 @@ void CopyNearest(const NearestSpan& l, int n, uint8_t* out) {
 void FrameRenderer::Record(void* context, int16_t xl16, int16_t xr16, int16_t y) {
     FrameRenderer& r = *static_cast<FrameRenderer*>(context);
     r.pixels_ += static_cast<uint32_t>(xr16 - xl16);
-    int xl = xl16, xr = xr16;
-    if (!ClipSpan(xl, xr, y)) return;
+    // ClipSpan's clip, with the size at hand.
+    if (y < 0 || y >= r.height_) return;
+    const int xl = xl16 < 0 ? 0 : xl16;
+    const int xr = xr16 > r.width_ ? r.width_ : xr16;
+    if (xl >= xr) return;
     r.spans_.push_back({static_cast<int16_t>(xl), static_cast<int16_t>(xr), y, r.triangle_});
 }
 
@@ -77,8 +155,8 @@ void FrameRenderer::Record(void* context, int16_t xl16, int16_t xr16, int16_t y)
 bool FrameRenderer::WholeSlots(int xl, int n, int y, const TriangleMaps& m, NearestSpan& left,
                                NearestSpan& right) const {
     if (!slots_[0]) return false;
-    auto inside = [&](const AffineMap& map, NearestSpan& span) {
-        NearestSums(map, xl, y, span);
+    auto inside = [&](const AffineMap& map, const NearestSteps& steps, NearestSpan& span) {
+        NearestSums(map, steps, xl, y, span);
         const int64_t u0 = span.u >> 16, v0 = span.v >> 16;
         const int64_t u1 = (span.u + (n - 1) * span.du) >> 16;
         const int64_t v1 = (span.v + (n - 1) * span.dv) >> 16;
@@ -86,10 +164,10 @@ bool FrameRenderer::WholeSlots(int xl, int n, int y, const TriangleMaps& m, Near
         return u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < width_ && u1 < width_ &&
                v0 < height_ && v1 < height_;
     };
-    if (!inside(m.left, left)) return false;
+    if (!inside(m.left, m.leftSteps, left)) return false;
     left.window = slots_[0];
     if (warpOnly_) return true;
-    if (!inside(m.right, right)) return false;
+    if (!inside(m.right, m.rightSteps, right)) return false;
     right.window = slots_[1];
     return true;
 }
@@ -104,7 +182,7 @@ void FrameRenderer::Fill(const BandSpan& s) {
             if (warpOnly_)
                 CopyNearest(left, n, out);
             else
-                DissolveNearest(left, right, n, fadeA_, fadeB_, out);
+                DissolveNearest(left, right, n, weights_, fadeA_, fadeB_, out);
             return;
         }
         if (NearestSpanFromPages(pages_, xl, n, y, m.left, SlotLeft, left)) {
@@ -113,7 +191,7 @@ void FrameRenderer::Fill(const BandSpan& s) {
                 return;
             }
             if (NearestSpanFromPages(pages_, xl, n, y, m.right, SlotRight, right)) {
-                DissolveNearest(left, right, n, fadeA_, fadeB_, out);
+                DissolveNearest(left, right, n, weights_, fadeA_, fadeB_, out);
                 return;
             }
         }
@@ -129,6 +207,10 @@ void FrameRenderer::Fill(const BandSpan& s) {
 
 bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const CellDone& done) {
     const int rows = meshSet.mesh1.rows, cols = meshSet.mesh1.cols;
+    if (!cleared_) {
+        std::memset(image_.data(), 0, imageBytes_);
+        cleared_ = true;
+    }
     weights_ = weights;
     // ComposeRow's 16-bit products and quotients, one table per weight.
     for (int v = 0; v < 256; ++v) {
@@ -136,6 +218,19 @@ bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const Cel
         fadeB_[v] = static_cast<uint8_t>(static_cast<uint16_t>(v * weights.b) / 100);
     }
     pixels_ = 0;
+    packed_ = 0;
+    if (runLength_) {
+        // Rows above every later row of cells are final once a row of cells is filled: they
+        // are packed then, while they are still in the cache. Triangles begin at their top
+        // vertex's row, so a row of cells reaches no higher than its highest point.
+        laterTop_.assign(static_cast<size_t>(rows), height_);
+        for (int i = rows - 2; i >= 0; --i) {
+            int top = laterTop_[static_cast<size_t>(i) + 1];
+            for (int k = i * cols; k < (i + 2) * cols; ++k)
+                top = frameMesh.points[k].y < top ? frameMesh.points[k].y : top;
+            laterTop_[static_cast<size_t>(i)] = top;
+        }
+    }
     uint32_t cell = 0;
     // A row of cells at a time: its spans are gathered in cell order and then filled row by row
     // of the picture, so that both sources are read along their rows. Spans of different rows
@@ -149,16 +244,30 @@ bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const Cel
                 const WarpTriangle t = CellTriangle(frameMesh, i, j, half);
                 TriangleMaps& m = maps_[triangle_];
                 m.left = CellMap(t, meshSet.mesh1, i, j, half);
-                if (!warpOnly_) m.right = CellMap(t, meshSet.mesh2, i, j, half);
+                m.leftSteps = StepsOf(m.left);
+                if (!warpOnly_) {
+                    m.right = CellMap(t, meshSet.mesh2, i, j, half);
+                    m.rightSteps = StepsOf(m.right);
+                }
                 ScanTriangle(t, Record, this);
             }
             cellPixels_[cell + static_cast<uint32_t>(j)] = pixels_;
         }
         FillBand();
+        if (runLength_) PackRows(laterTop_[static_cast<size_t>(i) + 1]);
         for (int j = 0; j < cols - 1; ++j, ++cell)
             if (done && !done(cell)) return false;
     }
+    if (runLength_) PackRows(height_);
     return true;
+}
+
+void FrameRenderer::PackRows(int below) {
+    const size_t limit = TgaRowLimit(width_);
+    for (; packed_ < below; ++packed_) {
+        const size_t y = static_cast<size_t>(packed_);
+        rowPackets_[y] = EncodeTgaRow(Row(packed_), width_, packets_.data() + y * limit);
+    }
 }
 
 void FrameRenderer::FillBand() {
@@ -184,25 +293,24 @@ uint32_t FrameRenderer::PixelsAfterCell(uint32_t c) const {
 
 void FrameRenderer::Pack(const std::function<void(int o)>& rowDone) {
     const size_t pictureBytes = rowBytes_ * static_cast<size_t>(height_);
+    pieces_.clear();
     if (!runLength_) {
         // The picture already lies in file order between the header and the footer.
         FillTgaHeader(image_.data());
         FillTgaFooter(image_.data() + kTgaHeaderBytes + pictureBytes);
-        if (rowDone)
-            for (int o = 0; o < height_; ++o) rowDone(o);
-        file_ = image_.data();
-        fileBytes_ = kTgaHeaderBytes + pictureBytes + kTgaFooterBytes;
-        return;
+        pieces_.push_back({image_.data(), kTgaHeaderBytes + pictureBytes + kTgaFooterBytes});
+    } else {
+        // The rows were packed as they were finished; the file takes them bottom row first.
+        FillTgaHeader(header_);
+        FillTgaFooter(footer_);
+        pieces_.push_back({header_, kTgaHeaderBytes});
+        const size_t limit = TgaRowLimit(width_);
+        for (int y = height_ - 1; y >= 0; --y) {
+            const size_t row = static_cast<size_t>(y);
+            pieces_.push_back({packets_.data() + row * limit, rowPackets_[row]});
+        }
+        pieces_.push_back({footer_, kTgaFooterBytes});
     }
-    uint8_t* out = packets_.data();
-    FillTgaHeader(out);
-    size_t used = kTgaHeaderBytes;
-    const uint8_t* row = image_.data() + kTgaHeaderBytes;
-    for (int o = 0; o < height_; ++o, row += rowBytes_) {
-        used += EncodeTgaRow(row, width_, out + used);
-        if (rowDone) rowDone(o);
-    }
-    FillTgaFooter(out + used);
-    file_ = out;
-    fileBytes_ = used + kTgaFooterBytes;
+    if (rowDone)
+        for (int o = 0; o < height_; ++o) rowDone(o);
 }

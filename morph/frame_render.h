@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "image/tga_writer.h"
@@ -40,10 +41,11 @@ class FrameRenderer {
     // warp counts them: the second warp counts on from the first.
     uint32_t PixelsAfterCell(uint32_t c) const;
 
-    // Makes the bytes of the frame's file; `rowDone(o)` after file row o, when given.
+    // Makes the frame's file: its pieces, one after another; `rowDone(o)` after file row o,
+    // when given.
     void Pack(const std::function<void(int o)>& rowDone);
-    const uint8_t* File() const { return file_; }
-    size_t FileBytes() const { return fileBytes_; }
+    const platform::FilePiece* Pieces() const { return pieces_.data(); }
+    size_t PieceCount() const { return pieces_.size(); }
 
   private:
     // A span of a row of cells, inside the picture, and the triangle it belongs to (counted
@@ -54,9 +56,12 @@ class FrameRenderer {
     };
     struct TriangleMaps {
         AffineMap left, right;
+        NearestSteps leftSteps, rightSteps;
     };
     static void Record(void* context, int16_t xl, int16_t xr, int16_t y);
     void FillBand();
+    // Packs the picture's rows from the last one packed down to `below` (not included).
+    void PackRows(int below);
     void Fill(const BandSpan& span);
     bool WholeSlots(int xl, int n, int y, const TriangleMaps& m, NearestSpan& left,
                     NearestSpan& right) const;
@@ -74,9 +79,23 @@ class FrameRenderer {
     uint32_t passCells_ = 0;
     // The picture as the file holds it: header room, rows bottom first, footer room, a spare
     // byte (pixels are read as 32-bit words).
-    std::vector<uint8_t> image_;
-    std::vector<uint8_t> packets_;  // header, run-length rows, footer
-    std::vector<uint8_t> left_, right_;
+    // Buffers are only reserved here; the thread that renders touches them first, so that the
+    // workers of a run take their memory from the system side by side.
+    struct Bytes {
+        std::unique_ptr<uint8_t[]> bytes;
+        void Reserve(size_t n) { bytes.reset(new uint8_t[n]); }
+        uint8_t* data() const { return bytes.get(); }
+    };
+    Bytes image_;
+    size_t imageBytes_ = 0;
+    bool cleared_ = false;  // the picture starts black
+    Bytes packets_;         // each row's run-length packets, TgaRowLimit bytes apart, top row first
+    std::vector<size_t> rowPackets_;  // their sizes
+    int packed_ = 0;                  // rows above this one are packed
+    std::vector<int> laterTop_;       // the highest row each row of cells and those below reach
+    uint8_t header_[kTgaHeaderBytes] = {}, footer_[kTgaFooterBytes] = {};
+    std::vector<platform::FilePiece> pieces_;
+    Bytes left_, right_;
     std::vector<uint32_t> cellPixels_;
     FadePercent weights_;
     uint32_t pixels_ = 0;  // span pixels of the frame so far, as the two-pass warp counts them
@@ -85,6 +104,4 @@ class FrameRenderer {
     AreaWindow slots_[2];  // each source slot whole, where the store holds it in one block
     std::vector<BandSpan> spans_, sorted_;
     std::vector<uint32_t> rowStart_;
-    const uint8_t* file_ = nullptr;
-    size_t fileBytes_ = 0;
 };

@@ -23,6 +23,7 @@
 #include "platform/dos_files.h"
 #include "platform/equipment.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
 #include "platform/timer.h"
@@ -310,6 +311,15 @@ bool RunSequence() {
     std::unique_ptr<FrameRenderer> own;
     if (workers == nullptr) own = std::make_unique<FrameRenderer>(sourcePages);
     run.workers = workers.get();
+    // A program that ends during the run (its script ran out, memory) stops the workers before
+    // the files and the store they use are torn down.
+    static const bool stopsAtEnd = [] {
+        platform::AtProgramEnd([] {
+            if (run.workers != nullptr) run.workers->Stop();
+        });
+        return true;
+    }();
+    (void)stopsAtEnd;
     run.nextFrame = 0;
     run.staged = nullptr;
     auto endWorkers = [&] {
@@ -370,7 +380,7 @@ bool RunSequence() {
         } else {
             own->Pack(RowWritten);
             std::string temp;
-            written = StageFrameTga(name, own->File(), own->FileBytes(), temp, error) &&
+            written = StageFrameTga(name, own->Pieces(), own->PieceCount(), temp, error) &&
                       CommitFrameTga(temp, name, error);
         }
         if (!written) {

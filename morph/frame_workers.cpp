@@ -39,15 +39,21 @@ FrameWorkers::FrameWorkers(int threads) {
 }
 
 FrameWorkers::~FrameWorkers() {
+    Stop();
+    for (auto& w : workers_)
+        if (w->staged.written) DropFrameTga(w->staged.temp);
+}
+
+void FrameWorkers::Stop() {
     cancel_.store(true);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
     for (auto& w : workers_) w->wake.notify_one();
-    for (auto& w : workers_) w->thread.join();
     for (auto& w : workers_)
-        if (w->staged.written) DropFrameTga(w->staged.temp);
+        if (w->thread.joinable() && w->thread.get_id() != std::this_thread::get_id())
+            w->thread.join();
 }
 
 bool FrameWorkers::Free(int k) const {
@@ -111,7 +117,7 @@ void FrameWorkers::Loop(Worker& w) {
         }
         w.renderer.Pack(nullptr);
         StagedFrame staged;
-        staged.written = StageFrameTga(w.path, w.renderer.File(), w.renderer.FileBytes(),
+        staged.written = StageFrameTga(w.path, w.renderer.Pieces(), w.renderer.PieceCount(),
                                        staged.temp, staged.error);
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -41,6 +41,10 @@ class FrameWorkers {
     FrameWorkers(const FrameWorkers&) = delete;
     FrameWorkers& operator=(const FrameWorkers&) = delete;
 
+    // Stops every worker after its current mesh cell and waits for them (but for the calling
+    // thread, when that is a worker); the program's end does this before anything is torn down.
+    void Stop();
+
     // The workers that started (fewer than asked when the system would not start more).
     int Count() const { return static_cast<int>(workers_.size()); }
     // Whether frame k's worker is free for it (its earlier frame was released).

@@ -18,30 +18,16 @@ int Clamp(int64_t v, int high) {
     return v < 0 ? 0 : (v > high ? high : static_cast<int>(v));
 }
 
-// Nearest sampling in 16.16 fixed point: u = (x DU + RU) >> 16, with DU = ux 2^16 and
-// RU = (uy y + uc) 2^16 rounded once per row in double precision. Rounding and the 2^-16 step
-// keep every position within a quarter pixel of the exact map across any 16-bit span, and an
-// exact map (the identity) stays exact. The terms are held to +-2^46 so that no sum of a
-// degenerate triangle's absurd map can overflow; such positions are clamped anyway.
-constexpr int kFixedShift = 16;
-constexpr double kFixedOne = 65536.0;
-constexpr double kFixedLimit = 70368744177664.0;  // 2^46
-
-int64_t ToFixed(double v) {
-    const double scaled = v * kFixedOne;
-    if (!(scaled > -kFixedLimit)) return scaled != scaled ? 0 : -static_cast<int64_t>(kFixedLimit);
-    if (scaled >= kFixedLimit) return static_cast<int64_t>(kFixedLimit);
-    return static_cast<int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));  // inline, unlike llround
-}
+constexpr int kFixedShift = kNearestShift;
 
 struct FixedRow {
     int64_t u = 0, v = 0, du = 0, dv = 0;
     FixedRow(int x, int y, const AffineMap& m) {
         const double yd = static_cast<double>(y);
-        du = ToFixed(m.ux);
-        dv = ToFixed(m.vx);
-        u = x * du + ToFixed(static_cast<double>(m.uy) * yd + static_cast<double>(m.uc));
-        v = x * dv + ToFixed(static_cast<double>(m.vy) * yd + static_cast<double>(m.vc));
+        du = NearestFixed(m.ux);
+        dv = NearestFixed(m.vx);
+        u = x * du + NearestFixed(static_cast<double>(m.uy) * yd + static_cast<double>(m.uc));
+        v = x * dv + NearestFixed(static_cast<double>(m.vy) * yd + static_cast<double>(m.vc));
     }
     int64_t U() const { return u >> kFixedShift; }
     int64_t V() const { return v >> kFixedShift; }
@@ -261,14 +247,6 @@ bool NearestSpanFromPages(const StorePages& pages, int xl, int n, int y, const A
     span.du = f.du;
     span.dv = f.dv;
     return static_cast<bool>(span.window);
-}
-
-void NearestSums(const AffineMap& map, int xl, int y, NearestSpan& span) {
-    const FixedRow f(xl, y, map);
-    span.u = f.u;
-    span.v = f.v;
-    span.du = f.du;
-    span.dv = f.dv;
 }
 
 void SampleSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,

@@ -73,6 +73,21 @@ bool ClipSpan(int& xl, int& xr, int y);
 void SampleSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
                          int slot, uint8_t* out);
 
+// Nearest sampling works in 16.16 fixed point: u = (x DU + RU) >> 16, with DU = ux 2^16 and
+// RU = (uy y + uc) 2^16 rounded once per row in double precision. Rounding and the 2^-16 step
+// keep every position within a quarter pixel of the exact map across any 16-bit span, and an
+// exact map (the identity) stays exact. The terms are held to +-2^46 so that no sum of a
+// degenerate triangle's absurd map can overflow; such positions are clamped anyway.
+constexpr int kNearestShift = 16;
+inline int64_t NearestFixed(double v) {
+    constexpr double kOne = 65536.0;
+    constexpr double kLimit = 70368744177664.0;  // 2^46
+    const double scaled = v * kOne;
+    if (!(scaled > -kLimit)) return scaled != scaled ? 0 : -static_cast<int64_t>(kLimit);
+    if (scaled >= kLimit) return static_cast<int64_t>(kLimit);
+    return static_cast<int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));  // inline, unlike llround
+}
+
 // A nearest-sampled span whose source positions one window shows: pixel i of the span reads
 // At((u + i du) >> 16, (v + i dv) >> 16), with a spare byte after each pixel. False when the span
 // needs the general path (positions outside the image, or pages apart).
@@ -82,5 +97,21 @@ struct NearestSpan {
 };
 bool NearestSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
                           int slot, NearestSpan& span);
+// A map's 16.16 steps along a row, the same for every span of its triangle.
+struct NearestSteps {
+    int64_t du = 0, dv = 0;
+};
+inline NearestSteps StepsOf(const AffineMap& map) {
+    return {NearestFixed(map.ux), NearestFixed(map.vx)};
+}
 // Only the sums of such a span from column xl of row y, its window left empty.
-void NearestSums(const AffineMap& map, int xl, int y, NearestSpan& span);
+inline void NearestSums(const AffineMap& m, const NearestSteps& steps, int xl, int y,
+                        NearestSpan& span) {
+    const double yd = static_cast<double>(y);
+    span.du = steps.du;
+    span.dv = steps.dv;
+    span.u =
+        xl * steps.du + NearestFixed(static_cast<double>(m.uy) * yd + static_cast<double>(m.uc));
+    span.v =
+        xl * steps.dv + NearestFixed(static_cast<double>(m.vy) * yd + static_cast<double>(m.vc));
+}

@@ -1,7 +1,9 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -182,27 +184,45 @@ bool BeginReplacement(const std::string& finalPath, std::string& tempPath) {
     return true;
 }
 
-bool WriteReplacement(const std::string& finalPath, const void* bytes, size_t count,
+bool WriteReplacement(const std::string& finalPath, const FilePiece* pieces, size_t count,
                       std::string& tempPath, bool& made) {
     made = false;
     const int fd = MakeReplacement(finalPath, tempPath);
     if (fd < 0) return false;
     made = true;
-    const char* at = static_cast<const char*>(bytes);
-    size_t left = count;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            const int saved = errno;
-            ::close(fd);
-            DiscardReplacement(tempPath);
-            errno = saved;
-            return false;
+    auto fail = [&] {
+        const int saved = errno;
+        ::close(fd);
+        DiscardReplacement(tempPath);
+        errno = saved;
+        return false;
+    };
+    // Gathered writes of at most IOV_MAX pieces; a short write goes on where it stopped.
+    std::vector<iovec> pending(count);
+    for (size_t i = 0; i < count; ++i)
+        pending[i] = {const_cast<void*>(pieces[i].bytes), pieces[i].count};
+    size_t first = 0;
+    while (first < count) {
+        if (pending[first].iov_len == 0) {
+            ++first;
+            continue;
         }
-        at += n;
-        left -= static_cast<size_t>(n);
+        const size_t n = count - first < IOV_MAX ? count - first : IOV_MAX;
+        const ssize_t written = ::writev(fd, pending.data() + first, static_cast<int>(n));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = ENOSPC;
+            return fail();
+        }
+        size_t left = static_cast<size_t>(written);
+        while (left > 0) {
+            iovec& v = pending[first];
+            const size_t take = left < v.iov_len ? left : v.iov_len;
+            v.iov_base = static_cast<char*>(v.iov_base) + take;
+            v.iov_len -= take;
+            left -= take;
+            if (v.iov_len == 0) ++first;
+        }
     }
     if (::close(fd) != 0) {
         const int saved = errno;

@@ -45,10 +45,16 @@ int CloseHandle(int handle);
 // either renamed over `finalPath` or removed. An earlier file of the final name stays untouched
 // until the rename. False when the temporary file cannot be made (errno tells why).
 bool BeginReplacement(const std::string& finalPath, std::string& tempPath);
-// The whole file at once from memory, on any thread: begun as BeginReplacement begins one,
-// written and closed, ready for CommitReplacement under `tempPath`. On failure nothing is left
-// behind, errno tells why and `made` whether the temporary file had been made.
-bool WriteReplacement(const std::string& finalPath, const void* bytes, size_t count,
+// A piece of a file's bytes in memory.
+struct FilePiece {
+    const void* bytes;
+    size_t count;
+};
+// The whole file at once from memory, its pieces one after another, on any thread: begun as
+// BeginReplacement begins one, written and closed, ready for CommitReplacement under
+// `tempPath`. On failure nothing is left behind, errno tells why and `made` whether the
+// temporary file had been made.
+bool WriteReplacement(const std::string& finalPath, const FilePiece* pieces, size_t count,
                       std::string& tempPath, bool& made);
 // Renames the finished file over its final name; false when that fails (errno tells why).
 bool CommitReplacement(const std::string& tempPath, const std::string& finalPath);

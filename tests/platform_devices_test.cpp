@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/backend.h"
 #include "platform/dos_directory.h"
@@ -143,4 +146,52 @@ TEST(DosFiles, FullDiskShowsAsAShortWrite) {
     ASSERT_GE(h, 0);
     EXPECT_EQ(platform::WriteHandle(h, "abc", 3), -1);
     platform::CloseHandle(h);
+}
+
+// A file written whole from more pieces than one gathered write takes, empty ones among them,
+// lands byte for byte under its temporary name, which CommitReplacement then puts in place;
+// permissions follow the file it replaces.
+TEST(DosFiles, AFileOfManyPiecesIsWrittenWholeBesideItsTarget) {
+    auto ReadFileText = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string dir = MakeTempDir();
+    const std::string target = dir + "/frame.tga";
+    {
+        std::FILE* old = std::fopen(target.c_str(), "wb");
+        ASSERT_NE(old, nullptr);
+        std::fputs("old", old);
+        std::fclose(old);
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    }
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2500; ++i) texts.push_back(i % 7 == 0 ? "" : std::to_string(i) + ",");
+    std::vector<platform::FilePiece> pieces;
+    std::string whole;
+    for (const std::string& t : texts) {
+        pieces.push_back({t.data(), t.size()});
+        whole += t;
+    }
+    std::string temp;
+    bool made = false;
+    ASSERT_TRUE(platform::WriteReplacement(target, pieces.data(), pieces.size(), temp, made));
+    EXPECT_TRUE(made);
+    EXPECT_EQ(temp.rfind(dir + "/.frame.tga.", 0), 0u) << temp;
+    EXPECT_EQ(ReadFileText(target), "old") << "the target is untouched until the rename";
+    EXPECT_EQ(ReadFileText(temp), whole);
+    ASSERT_TRUE(platform::CommitReplacement(temp, target));
+    EXPECT_EQ(ReadFileText(target), whole);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A directory that is gone: nothing is made, and errno says why.
+    errno = 0;
+    EXPECT_FALSE(platform::WriteReplacement(dir + "/gone/frame.tga", pieces.data(), pieces.size(),
+                                            temp, made));
+    EXPECT_FALSE(made);
+    EXPECT_EQ(errno, ENOENT);
 }
