@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "image/colour_reduction.h"
 #include "image/ems.h"
+#include "image/frame_name.h"
 #include "image/image_store.h"
 #include "image/panel_scale.h"
 #include "mesh/mesh_model.h"
@@ -167,7 +168,8 @@ inline void SetUpScreen(const char* word, int colorDisplay = 0) {
     SetPanelScaleForPanels();
     LoadSamples();
     MakeMeshes();
-    ASSERT_GT(platform::GfxRegisterFonts(std::string(TARVIK_SOURCE_DIR) + "/fonts/*.FON"), 0);
+    const std::string fonts = JoinPath(TARVIK_SOURCE_DIR, "fonts/*.FON");
+    ASSERT_GT(platform::GfxRegisterFonts(fonts), 0);
     SelectFont(0);
     FillButtonGroups();
     StartMouse();
