@@ -139,17 +139,6 @@ void CopyNearest(const NearestSpan& l, int n, uint8_t* out) {
 
 }  // namespace
 
-void FrameRenderer::Record(void* context, int16_t xl16, int16_t xr16, int16_t y) {
-    FrameRenderer& r = *static_cast<FrameRenderer*>(context);
-    r.pixels_ += static_cast<uint32_t>(xr16 - xl16);
-    // ClipSpan's clip, with the size at hand.
-    if (y < 0 || y >= r.height_) return;
-    const int xl = xl16 < 0 ? 0 : xl16;
-    const int xr = xr16 > r.width_ ? r.width_ : xr16;
-    if (xl >= xr) return;
-    r.spans_.push_back({static_cast<int16_t>(xl), static_cast<int16_t>(xr), y, r.triangle_});
-}
-
 // Where the store holds each source slot in one block, a span whose positions all lie inside
 // the picture reads it straight, without asking the store for a window.
 bool FrameRenderer::WholeSlots(int xl, int n, int y, const TriangleMaps& m, NearestSpan& left,
@@ -172,9 +161,8 @@ bool FrameRenderer::WholeSlots(int xl, int n, int y, const TriangleMaps& m, Near
     return true;
 }
 
-void FrameRenderer::Fill(const BandSpan& s) {
-    const int xl = s.xl, n = s.xr - s.xl, y = s.y;
-    const TriangleMaps& m = maps_[s.triangle];
+void FrameRenderer::Fill(int xl, int xr, int y, const TriangleMaps& m) {
+    const int n = xr - xl;
     uint8_t* out = Row(y) + 3 * static_cast<size_t>(xl);
     if (!resample_) {
         NearestSpan left, right;
@@ -232,28 +220,49 @@ bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const Cel
         }
     }
     uint32_t cell = 0;
-    // A row of cells at a time: its spans are gathered in cell order and then filled row by row
-    // of the picture, so that both sources are read along their rows. Spans of different rows
-    // never share a pixel, and each row keeps the cell order, so every pixel ends as it would
-    // cell by cell.
+    const int triangles = 2 * (cols - 1);
+    // A row of cells at a time, filled row by row of the picture, so that both sources are read
+    // along their rows: each row takes the spans of the triangles in cell order. Spans of
+    // different rows never share a pixel, so every pixel ends as it would cell by cell.
     for (int i = 0; i < rows - 1; ++i) {
-        spans_.clear();
-        triangle_ = 0;
-        for (int j = 0; j < cols - 1; ++j) {
-            for (int half = 0; half < 2; ++half, ++triangle_) {
-                const WarpTriangle t = CellTriangle(frameMesh, i, j, half);
-                TriangleMaps& m = maps_[triangle_];
-                m.left = CellMap(t, meshSet.mesh1, i, j, half);
-                m.leftSteps = StepsOf(m.left);
-                if (!warpOnly_) {
-                    m.right = CellMap(t, meshSet.mesh2, i, j, half);
-                    m.rightSteps = StepsOf(m.right);
-                }
-                ScanTriangle(t, Record, this);
+        int top = 0, bottom = -1;
+        for (int k = 0; k < triangles; ++k) {
+            const int j = k / 2, half = k % 2;
+            const WarpTriangle t = CellTriangle(frameMesh, i, j, half);
+            TriangleMaps& m = maps_[static_cast<size_t>(k)];
+            m.rows = TriangleRows(t);
+            m.pixels = 0;
+            m.left = CellMap(t, meshSet.mesh1, i, j, half);
+            m.leftSteps = StepsOf(m.left);
+            if (!warpOnly_) {
+                m.right = CellMap(t, meshSet.mesh2, i, j, half);
+                m.rightSteps = StepsOf(m.right);
             }
+            if (m.rows.top > m.rows.bottom) continue;
+            if (bottom < top) top = m.rows.top, bottom = m.rows.bottom;
+            top = m.rows.top < top ? m.rows.top : top;
+            bottom = m.rows.bottom > bottom ? m.rows.bottom : bottom;
+        }
+        for (int y = top; y <= bottom; ++y) {
+            const bool inside = y >= 0 && y < height_;
+            for (int k = 0; k < triangles; ++k) {
+                TriangleMaps& m = maps_[static_cast<size_t>(k)];
+                if (y < m.rows.top || y > m.rows.bottom) continue;
+                int16_t xl16, xr16;
+                m.rows.Row(y, xl16, xr16);
+                // Every span counts as the two-pass warp counts it, inside the picture or not.
+                m.pixels += static_cast<uint32_t>(xr16 - xl16);
+                if (!inside) continue;
+                const int xl = xl16 < 0 ? 0 : xl16;
+                const int xr = xr16 > width_ ? width_ : xr16;
+                if (xl < xr) Fill(xl, xr, y, m);
+            }
+        }
+        for (int j = 0; j < cols - 1; ++j) {
+            pixels_ += maps_[static_cast<size_t>(2 * j)].pixels +
+                       maps_[static_cast<size_t>(2 * j + 1)].pixels;
             cellPixels_[cell + static_cast<uint32_t>(j)] = pixels_;
         }
-        FillBand();
         if (runLength_) PackRows(laterTop_[static_cast<size_t>(i) + 1]);
         for (int j = 0; j < cols - 1; ++j, ++cell)
             if (done && !done(cell)) return false;
@@ -268,22 +277,6 @@ void FrameRenderer::PackRows(int below) {
         const size_t y = static_cast<size_t>(packed_);
         rowPackets_[y] = EncodeTgaRow(Row(packed_), width_, packets_.data() + y * limit);
     }
-}
-
-void FrameRenderer::FillBand() {
-    if (spans_.empty()) return;
-    int top = spans_[0].y, bottom = top;
-    for (const BandSpan& s : spans_) {
-        top = s.y < top ? s.y : top;
-        bottom = s.y > bottom ? s.y : bottom;
-    }
-    // A counting sort by row, stable, so each row keeps the cell order.
-    rowStart_.assign(static_cast<size_t>(bottom - top) + 2, 0);
-    for (const BandSpan& s : spans_) ++rowStart_[static_cast<size_t>(s.y - top) + 1];
-    for (size_t k = 1; k < rowStart_.size(); ++k) rowStart_[k] += rowStart_[k - 1];
-    sorted_.resize(spans_.size());
-    for (const BandSpan& s : spans_) sorted_[rowStart_[static_cast<size_t>(s.y - top)]++] = s;
-    for (const BandSpan& s : sorted_) Fill(s);
 }
 
 uint32_t FrameRenderer::PixelsAfterCell(uint32_t c) const {

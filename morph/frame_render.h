@@ -48,21 +48,18 @@ class FrameRenderer {
     size_t PieceCount() const { return pieces_.size(); }
 
   private:
-    // A span of a row of cells, inside the picture, and the triangle it belongs to (counted
-    // along the row of cells).
-    struct BandSpan {
-        int16_t xl, xr, y;
-        int triangle;
-    };
+    // A triangle of the row of cells being filled: its rows, its maps onto both sources, and
+    // the span pixels it has counted.
     struct TriangleMaps {
+        TriangleRows rows;
         AffineMap left, right;
         NearestSteps leftSteps, rightSteps;
+        uint32_t pixels = 0;
     };
-    static void Record(void* context, int16_t xl, int16_t xr, int16_t y);
-    void FillBand();
     // Packs the picture's rows from the last one packed down to `below` (not included).
     void PackRows(int below);
-    void Fill(const BandSpan& span);
+    // Pixels xl .. xr - 1 of row y, inside the picture, from the triangle's maps.
+    void Fill(int xl, int xr, int y, const TriangleMaps& m);
     bool WholeSlots(int xl, int n, int y, const TriangleMaps& m, NearestSpan& left,
                     NearestSpan& right) const;
     uint8_t* Row(int y) {
@@ -99,9 +96,6 @@ class FrameRenderer {
     std::vector<uint32_t> cellPixels_;
     FadePercent weights_;
     uint32_t pixels_ = 0;  // span pixels of the frame so far, as the two-pass warp counts them
-    int triangle_ = 0;
     std::vector<TriangleMaps> maps_;
     AreaWindow slots_[2];  // each source slot whole, where the store holds it in one block
-    std::vector<BandSpan> spans_, sorted_;
-    std::vector<uint32_t> rowStart_;
 };

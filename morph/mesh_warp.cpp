@@ -268,7 +268,7 @@ AffineMap SolveAffine(float x0, float y0, float x1, float y1, float x2, float y2
     return m;
 }
 
-void ScanTriangle(const WarpTriangle& triangle, SpanSink sink, void* context) {
+TriangleRows::TriangleRows(const WarpTriangle& triangle) {
     float x0 = triangle.x[0], y0 = triangle.y[0];
     float x1 = triangle.x[1], y1 = triangle.y[1];
     float x2 = triangle.x[2], y2 = triangle.y[2];
@@ -279,43 +279,34 @@ void ScanTriangle(const WarpTriangle& triangle, SpanSink sink, void* context) {
     if (y1 < y0) swap(x0, y0, x1, y1);
     if (y2 < y1) swap(x1, y1, x2, y2);
     if (y1 < y0) swap(x0, y0, x1, y1);
-
-    auto span = [&](int y, int ea, int eb) {
-        const int xl = ea < eb ? ea : eb;
-        const int xr = ea < eb ? eb : ea;
-        sink(context, static_cast<int16_t>(xl), static_cast<int16_t>(xr), static_cast<int16_t>(y));
-    };
-    const int top = TruncToInt(y0);
-    const int bottom = TruncToInt(y2);
+    top = TruncToInt(y0);
+    bottom = TruncToInt(y2);
     if (y1 == y0) {
         if (x1 > x0) swap(x0, y0, x1, y1);
-        const float sA = (x2 - x0) / (y2 - y0 + 0.0001f);
-        const float sB = (x2 - x1) / (y2 - y1 + 0.0001f);
-        for (int y = top; y <= bottom; ++y) {
-            const float yf = static_cast<float>(y);
-            span(y, TruncToInt((yf - y1) * sB + x1), TruncToInt((yf - y0) * sA + x0));
-        }
+        kind_ = kFlatTop;
+        sA_ = (x2 - x0) / (y2 - y0 + 0.0001f);
+        sB_ = (x2 - x1) / (y2 - y1 + 0.0001f);
     } else if (y1 == y2) {
         if (x2 < x1) swap(x1, y1, x2, y2);
-        const float sA = (x2 - x0) / (y2 - y0 + 0.0001f);
-        const float sC = (x1 - x0) / (y1 - y0 + 0.0001f);
-        for (int y = top; y <= bottom; ++y) {
-            const float yf = static_cast<float>(y);
-            span(y, TruncToInt((yf - y0) * sC + x0), TruncToInt((yf - y0) * sA + x0));
-        }
+        kind_ = kFlatBottom;
+        sA_ = (x2 - x0) / (y2 - y0 + 0.0001f);
+        sC_ = (x1 - x0) / (y1 - y0 + 0.0001f);
     } else {
-        const float sA = (x2 - x0) / (y2 - y0 + 0.0001f);
-        const float sC = (x1 - x0) / (y1 - y0 + 0.0001f);
-        const float sB = (x2 - x1) / (y2 - y1 + 0.0001f);
-        const int middle = TruncToInt(y1);
-        for (int y = top; y <= middle; ++y) {
-            const float yf = static_cast<float>(y);
-            span(y, TruncToInt((yf - y0) * sA + x0), TruncToInt((yf - y0) * sC + x0));
-        }
-        for (int y = middle + 1; y <= bottom; ++y) {
-            const float yf = static_cast<float>(y);
-            span(y, TruncToInt((yf - y0) * sA + x0), TruncToInt((yf - y1) * sB + x1));
-        }
+        kind_ = kPointed;
+        sA_ = (x2 - x0) / (y2 - y0 + 0.0001f);
+        sC_ = (x1 - x0) / (y1 - y0 + 0.0001f);
+        sB_ = (x2 - x1) / (y2 - y1 + 0.0001f);
+        middle_ = TruncToInt(y1);
+    }
+    x0_ = x0, y0_ = y0, x1_ = x1, y1_ = y1;
+}
+
+void ScanTriangle(const WarpTriangle& triangle, SpanSink sink, void* context) {
+    const TriangleRows rows(triangle);
+    for (int y = rows.top; y <= rows.bottom; ++y) {
+        int16_t xl, xr;
+        rows.Row(y, xl, xr);
+        sink(context, xl, xr, static_cast<int16_t>(y));
     }
 }
 

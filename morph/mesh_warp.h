@@ -46,6 +46,39 @@ void RasterizeTriangle(const WarpTriangle& triangle, const AffineMap& map, SpanW
 using SpanSink = void (*)(void* context, int16_t xl, int16_t xr, int16_t y);
 void ScanTriangle(const WarpTriangle& triangle, SpanSink sink, void* context);
 
+// A triangle's rows one at a time, in any order: row y's span is the one the scanner hands out
+// for it (the scanner itself goes through this).
+struct TriangleRows {
+    explicit TriangleRows(const WarpTriangle& triangle);
+    TriangleRows() = default;
+    int top = 0, bottom = -1;  // the rows from trunc(min y) to trunc(max y)
+    // The span of row y, top <= y <= bottom, ordered and cut to 16 bits as the scanner's.
+    void Row(int y, int16_t& xl, int16_t& xr) const {
+        const float yf = static_cast<float>(y);
+        int ea, eb;
+        if (kind_ == kFlatTop) {
+            ea = TruncToInt((yf - y1_) * sB_ + x1_);
+            eb = TruncToInt((yf - y0_) * sA_ + x0_);
+        } else if (kind_ == kFlatBottom) {
+            ea = TruncToInt((yf - y0_) * sC_ + x0_);
+            eb = TruncToInt((yf - y0_) * sA_ + x0_);
+        } else {
+            ea = TruncToInt((yf - y0_) * sA_ + x0_);
+            eb = y <= middle_ ? TruncToInt((yf - y0_) * sC_ + x0_)
+                              : TruncToInt((yf - y1_) * sB_ + x1_);
+        }
+        xl = static_cast<int16_t>(ea < eb ? ea : eb);
+        xr = static_cast<int16_t>(ea < eb ? eb : ea);
+    }
+
+  private:
+    enum Kind { kFlatTop, kFlatBottom, kPointed };
+    Kind kind_ = kPointed;
+    float x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+    float sA_ = 0, sB_ = 0, sC_ = 0;
+    int middle_ = 0;
+};
+
 // Triangle `half` of cell (i, j) of `destination`: 0 the lower-left, 1 the upper-right. Meshes
 // are indexed with the cols of mesh1.
 WarpTriangle CellTriangle(const Mesh& destination, int i, int j, int half);
