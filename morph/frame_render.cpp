@@ -1,9 +1,13 @@
 #include "morph/frame_render.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "app/settings.h"
@@ -70,6 +74,103 @@ struct Walk {
     }
 };
 
+// The span from pixel k on.
+NearestSpan From(NearestSpan s, int k) {
+    s.u += k * s.du;
+    s.v += k * s.dv;
+    return s;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TARVIK_AVX2_SPANS 1
+#define TARVIK_AVX2 __attribute__((target("avx2")))
+
+// Whether every pixel's byte offset 3 u + row v in the span's window fits a 32-bit lane: the
+// positions lie inside the picture, so the larger end bounds them all.
+bool OffsetsFit(const NearestSpan& s, int n) {
+    const int64_t u = std::max(s.u, s.u + (n - 1) * s.du) >> 16;
+    const int64_t v = std::max(s.v, s.v + (n - 1) * s.dv) >> 16;
+    return s.window.rowBytes * v + 3 * u < (int64_t{1} << 31) - 4;
+}
+
+struct EightLanes {
+    __m256i u, v, du, dv, row;
+};
+
+TARVIK_AVX2 inline EightLanes StartLanes(const NearestSpan& s) {
+    alignas(32) int32_t us[8], vs[8];
+    for (int k = 0; k < 8; ++k) {
+        us[k] = static_cast<int32_t>(static_cast<uint32_t>(s.u + k * s.du));
+        vs[k] = static_cast<int32_t>(static_cast<uint32_t>(s.v + k * s.dv));
+    }
+    EightLanes e;
+    e.u = _mm256_load_si256(reinterpret_cast<const __m256i*>(us));
+    e.v = _mm256_load_si256(reinterpret_cast<const __m256i*>(vs));
+    e.du = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(8 * s.du)));
+    e.dv = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(8 * s.dv)));
+    e.row = _mm256_set1_epi32(static_cast<int32_t>(s.window.rowBytes));
+    return e;
+}
+
+// The byte offsets of the next eight pixels, 3 u + row v.
+TARVIK_AVX2 inline void NextOffsets(EightLanes& e, int32_t* offsets) {
+    const __m256i x = _mm256_srli_epi32(e.u, 16), y = _mm256_srli_epi32(e.v, 16);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
+                       _mm256_add_epi32(_mm256_mullo_epi32(y, e.row),
+                                        _mm256_add_epi32(x, _mm256_add_epi32(x, x))));
+    e.u = _mm256_add_epi32(e.u, e.du);
+    e.v = _mm256_add_epi32(e.v, e.dv);
+}
+
+// Four bytes of each of eight pixels: its own three and the readable one after it.
+TARVIK_AVX2 inline __m256i LoadEight(const uint8_t* base, const int32_t* o) {
+    const __m128i low =
+        _mm_setr_epi32(static_cast<int>(Load4(base + o[0])), static_cast<int>(Load4(base + o[1])),
+                       static_cast<int>(Load4(base + o[2])), static_cast<int>(Load4(base + o[3])));
+    const __m128i high =
+        _mm_setr_epi32(static_cast<int>(Load4(base + o[4])), static_cast<int>(Load4(base + o[5])),
+                       static_cast<int>(Load4(base + o[6])), static_cast<int>(Load4(base + o[7])));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+TARVIK_AVX2 inline __m256i ScaleLanes(__m256i bytes, __m256i weight, __m256i magic) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(bytes, weight), magic), 3);
+}
+
+// Eight pixels at a time where the processor has AVX2: the positions of both pictures stepped in
+// 32-bit lanes (below 2^31 at every pixel of the span, so exact) and dissolved as the four-pixel
+// loop does. Each group's 24 bytes go out in two 16-byte stores whose last four bytes land on the
+// group after, so groups stop two pixels before the span's end. Returns the pixels done, a
+// multiple of 8.
+TARVIK_AVX2 int DissolveEight(const NearestSpan& l, const NearestSpan& r, int n, FadePercent w,
+                              uint8_t* out) {
+    EightLanes left = StartLanes(l), right = StartLanes(r);
+    const uint8_t* lBase = l.window.At(0, 0);
+    const uint8_t* rBase = r.window.At(0, 0);
+    const __m256i wa = _mm256_set1_epi16(w.a), wb = _mm256_set1_epi16(w.b);
+    const __m256i magic = _mm256_set1_epi16(5243), zero = _mm256_setzero_si256();
+    // Within each half: the three colour bytes of its four pixels to the front.
+    const __m256i squeeze =
+        _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                         8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    alignas(32) int32_t lo8[8], ro8[8];
+    int i = 0;
+    for (; i + 10 <= n; i += 8, out += 24) {
+        NextOffsets(left, lo8);
+        NextOffsets(right, ro8);
+        const __m256i a = LoadEight(lBase, lo8), b = LoadEight(rBase, ro8);
+        const __m256i lo = _mm256_add_epi16(ScaleLanes(_mm256_unpacklo_epi8(a, zero), wa, magic),
+                                            ScaleLanes(_mm256_unpacklo_epi8(b, zero), wb, magic));
+        const __m256i hi = _mm256_add_epi16(ScaleLanes(_mm256_unpackhi_epi8(a, zero), wa, magic),
+                                            ScaleLanes(_mm256_unpackhi_epi8(b, zero), wb, magic));
+        const __m256i pixels = _mm256_shuffle_epi8(_mm256_packus_epi16(lo, hi), squeeze);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(pixels));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(pixels, 1));
+    }
+    return i;
+}
+#endif
+
 // Nearest pixels of both pictures dissolved straight into the frame, without span buffers:
 // byte for byte what sampling both spans and ComposeRow give. Every source pixel has a readable
 // byte after it. Pixels are stored as 32-bit words in ascending order, each spare byte landing on
@@ -79,10 +180,18 @@ void DissolveNearest(const NearestSpan& l, const NearestSpan& r, int n, FadePerc
     const uint8_t* lBase = l.window.At(0, 0);
     const uint8_t* rBase = r.window.At(0, 0);
     const int64_t lRow = l.window.rowBytes, rRow = r.window.rowBytes;
-    Walk lw(l), rw(r);
+    int i = 0;
+#if defined(TARVIK_AVX2_SPANS)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && n >= 10 && w.a >= 0 && w.a <= 100 && w.b >= 0 && w.b <= 100 && OffsetsFit(l, n) &&
+        OffsetsFit(r, n)) {
+        i = DissolveEight(l, r, n, w, out);
+        out += 3 * i;
+    }
+#endif
+    Walk lw(From(l, i)), rw(From(r, i));
     auto left = [&] { return lBase + lw.Next(lRow); };
     auto right = [&] { return rBase + rw.Next(rRow); };
-    int i = 0;
 #if defined(__SSE2__)
     // Four pixels at once in 16-bit lanes: (x a) div 100 is (x a 5243) >> 19 for x a <= 25500.
     if (w.a >= 0 && w.a <= 100 && w.b >= 0 && w.b <= 100) {
