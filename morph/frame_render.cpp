@@ -113,28 +113,52 @@ TARVIK_AVX2 inline EightLanes StartLanes(const NearestSpan& s) {
 }
 
 // The byte offsets of the next eight pixels, 3 u + row v.
-TARVIK_AVX2 inline void NextOffsets(EightLanes& e, int32_t* offsets) {
+TARVIK_AVX2 inline __m256i NextOffsets(EightLanes& e) {
     const __m256i x = _mm256_srli_epi32(e.u, 16), y = _mm256_srli_epi32(e.v, 16);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
-                       _mm256_add_epi32(_mm256_mullo_epi32(y, e.row),
-                                        _mm256_add_epi32(x, _mm256_add_epi32(x, x))));
     e.u = _mm256_add_epi32(e.u, e.du);
     e.v = _mm256_add_epi32(e.v, e.dv);
+    return _mm256_add_epi32(_mm256_mullo_epi32(y, e.row),
+                            _mm256_add_epi32(x, _mm256_add_epi32(x, x)));
 }
 
-// Four bytes of each of eight pixels: its own three and the readable one after it.
-TARVIK_AVX2 inline __m256i LoadEight(const uint8_t* base, const int32_t* o) {
-    const __m128i low =
-        _mm_setr_epi32(static_cast<int>(Load4(base + o[0])), static_cast<int>(Load4(base + o[1])),
-                       static_cast<int>(Load4(base + o[2])), static_cast<int>(Load4(base + o[3])));
-    const __m128i high =
-        _mm_setr_epi32(static_cast<int>(Load4(base + o[4])), static_cast<int>(Load4(base + o[5])),
-                       static_cast<int>(Load4(base + o[6])), static_cast<int>(Load4(base + o[7])));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+// Four bytes of each of eight pixels: its own three and the readable one after it. The offsets
+// leave the vector register by register, not through memory, where a wide store would stall the
+// narrow loads after it.
+TARVIK_AVX2 inline __m256i LoadEight(const uint8_t* base, __m256i offsets) {
+    const __m128i low = _mm256_castsi256_si128(offsets);
+    const __m128i high = _mm256_extracti128_si256(offsets, 1);
+    const uint64_t o01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+    const uint64_t o23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
+    const uint64_t o45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+    const uint64_t o67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+    auto at = [base](uint64_t pair, int half) {
+        return static_cast<int>(Load4(base + static_cast<uint32_t>(pair >> (32 * half))));
+    };
+    const __m128i a = _mm_setr_epi32(at(o01, 0), at(o01, 1), at(o23, 0), at(o23, 1));
+    const __m128i b = _mm_setr_epi32(at(o45, 0), at(o45, 1), at(o67, 0), at(o67, 1));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
 }
 
 TARVIK_AVX2 inline __m256i ScaleLanes(__m256i bytes, __m256i weight, __m256i magic) {
     return _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(bytes, weight), magic), 3);
+}
+
+// The next eight pixels of both pictures dissolved, their 24 bytes at the front of each half
+// (four pixels a half).
+TARVIK_AVX2 inline __m256i DissolveGroup(const uint8_t* lBase, const uint8_t* rBase,
+                                         EightLanes& left, EightLanes& right, __m256i wa,
+                                         __m256i wb) {
+    const __m256i magic = _mm256_set1_epi16(5243), zero = _mm256_setzero_si256();
+    const __m256i squeeze =
+        _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                         8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i a = LoadEight(lBase, NextOffsets(left));
+    const __m256i b = LoadEight(rBase, NextOffsets(right));
+    const __m256i lo = _mm256_add_epi16(ScaleLanes(_mm256_unpacklo_epi8(a, zero), wa, magic),
+                                        ScaleLanes(_mm256_unpacklo_epi8(b, zero), wb, magic));
+    const __m256i hi = _mm256_add_epi16(ScaleLanes(_mm256_unpackhi_epi8(a, zero), wa, magic),
+                                        ScaleLanes(_mm256_unpackhi_epi8(b, zero), wb, magic));
+    return _mm256_shuffle_epi8(_mm256_packus_epi16(lo, hi), squeeze);
 }
 
 // Eight pixels at a time where the processor has AVX2: the positions of both pictures stepped in
@@ -148,22 +172,9 @@ TARVIK_AVX2 int DissolveEight(const NearestSpan& l, const NearestSpan& r, int n,
     const uint8_t* lBase = l.window.At(0, 0);
     const uint8_t* rBase = r.window.At(0, 0);
     const __m256i wa = _mm256_set1_epi16(w.a), wb = _mm256_set1_epi16(w.b);
-    const __m256i magic = _mm256_set1_epi16(5243), zero = _mm256_setzero_si256();
-    // Within each half: the three colour bytes of its four pixels to the front.
-    const __m256i squeeze =
-        _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
-                         8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    alignas(32) int32_t lo8[8], ro8[8];
     int i = 0;
     for (; i + 10 <= n; i += 8, out += 24) {
-        NextOffsets(left, lo8);
-        NextOffsets(right, ro8);
-        const __m256i a = LoadEight(lBase, lo8), b = LoadEight(rBase, ro8);
-        const __m256i lo = _mm256_add_epi16(ScaleLanes(_mm256_unpacklo_epi8(a, zero), wa, magic),
-                                            ScaleLanes(_mm256_unpacklo_epi8(b, zero), wb, magic));
-        const __m256i hi = _mm256_add_epi16(ScaleLanes(_mm256_unpackhi_epi8(a, zero), wa, magic),
-                                            ScaleLanes(_mm256_unpackhi_epi8(b, zero), wb, magic));
-        const __m256i pixels = _mm256_shuffle_epi8(_mm256_packus_epi16(lo, hi), squeeze);
+        const __m256i pixels = DissolveGroup(lBase, rBase, left, right, wa, wb);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(pixels));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(pixels, 1));
     }
