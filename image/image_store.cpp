@@ -208,9 +208,15 @@ StorePages::StorePages() {
     contiguous_ = !pages_.empty() && pages_[0] != nullptr;
     for (size_t i = 1; i < pages_.size() && contiguous_; ++i)
         contiguous_ = pages_[i] == pages_[0] + i * kStorePageBytes;
+    if (!contiguous_) return;
+    // Any rectangle inside an area is then seen through the window of the whole area.
+    width_ = Width();
+    height_ = Height();
+    for (int area = SlotLeft; area <= AreaRightIndex; ++area)
+        whole_[area] = Locate(area, 0, width_ - 1, 0, height_ - 1, kWholeSlack);
 }
 
-AreaWindow StorePages::Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+AreaWindow StorePages::Locate(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
                               int slack) const {
     AreaWindow view;
     int32_t page = 0;
@@ -226,6 +232,14 @@ AreaWindow StorePages::Window(int area, int64_t x0, int64_t x1, int64_t y0, int6
     }
     view.page = pages_[static_cast<size_t>(page)];
     return view;
+}
+
+AreaWindow StorePages::Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
+                              int slack) const {
+    if (contiguous_ && slack <= kWholeSlack && area >= SlotLeft && area <= AreaRightIndex &&
+        x0 >= 0 && y0 >= 0 && x0 <= x1 && y0 <= y1 && x1 < width_ && y1 < height_)
+        return whole_[area];
+    return Locate(area, x0, x1, y0, y1, slack);
 }
 
 void StorePages::Pixel(int x, int row, uint8_t* bgr) const {

@@ -100,8 +100,13 @@ class StorePages {
     void Pixel(int x, int row, uint8_t* bgr) const;
 
   private:
+    static constexpr int kWholeSlack = 1;
+    AreaWindow Locate(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack) const;
     std::vector<const uint8_t*> pages_;
     bool contiguous_ = false;  // the pages lie one after another in one block
+    // In one block: each area's whole window (with a spare byte), and the areas' size.
+    AreaWindow whole_[AreaRightIndex + 1];
+    int64_t width_ = 0, height_ = 0;
 };
 
 // n pixels (3n bytes) from pixel x of RGB-area row `row`.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -17,8 +16,6 @@ namespace {
 
 constexpr size_t kHeaderBytes = kTgaHeaderBytes;
 constexpr size_t kFooterBytes = kTgaFooterBytes;
-// Output is gathered into blocks of at least this size before it is written.
-constexpr size_t kOutputBytes = size_t{1} << 20;
 
 std::string Cause(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
@@ -62,9 +59,9 @@ std::vector<uint8_t>& RowBuffer() {
     return row;
 }
 
-std::vector<uint8_t>& OutputBuffer() {
-    static std::vector<uint8_t> output;
-    return output;
+std::vector<uint8_t>& FileBuffer() {
+    static std::vector<uint8_t> file;
+    return file;
 }
 
 // The run-length encoder works from a row of flags, one per pixel: does the pixel equal the
@@ -214,37 +211,17 @@ bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
     const int height = settings.workHeight;
     const bool runLength = settings.rleCompress != 0;
 
-    // The buffers come first: running out of memory must not leave a file begun.
+    // The whole file is made in memory first: running out of memory must not leave a file
+    // begun, and then it goes out as frames made elsewhere do.
     const size_t rowBytes = 3 * static_cast<size_t>(width > 0 ? width : 0);
-    const size_t rowLimit = TgaRowLimit(width);
+    const size_t rows = static_cast<size_t>(height > 0 ? height : 0);
     std::vector<uint8_t>& rowBuffer = RowBuffer();
-    std::vector<uint8_t>& outputBuffer = OutputBuffer();
+    std::vector<uint8_t>& fileBuffer = FileBuffer();
     rowBuffer.resize(rowBytes + 1);
-    outputBuffer.resize(kOutputBytes + rowLimit + kHeaderBytes + kFooterBytes);
+    fileBuffer.resize(kHeaderBytes + rows * TgaRowLimit(width) + kFooterBytes);
     uint8_t* row = rowBuffer.data();
-    uint8_t* out = outputBuffer.data();
+    uint8_t* out = fileBuffer.data();
     size_t used = FillHeader(out, width, height, runLength);
-
-    std::string temp;
-    errno = 0;
-    std::FILE* file = nullptr;
-    if (platform::BeginReplacement(path, temp)) file = platform::OpenStream(temp.c_str(), "wb");
-    if (file == nullptr) {
-        error = Cause("Error opening", path);
-        if (!temp.empty()) platform::DiscardReplacement(temp);
-        return false;
-    }
-    auto fail = [&] {
-        error = Cause("Error writing", path);
-        platform::CloseStream(file);
-        platform::DiscardReplacement(temp);
-        return false;
-    };
-    auto flush = [&] {
-        const bool ok = used == 0 || std::fwrite(out, 1, used, file) == used;
-        used = 0;
-        return ok;
-    };
     for (int o = 0; o < height; ++o) {
         source(o, row);
         if (runLength) {
@@ -253,22 +230,12 @@ bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
             std::memcpy(out + used, row, rowBytes);
             used += rowBytes;
         }
-        if (used >= kOutputBytes && !flush()) return fail();
         written(o);
     }
     used += FillFooter(out + used);
-    if (!flush() || std::fflush(file) != 0) return fail();
-    if (platform::CloseStream(file) != 0) {
-        error = Cause("Error writing", path);
-        platform::DiscardReplacement(temp);
-        return false;
-    }
-    if (!platform::CommitReplacement(temp, path)) {
-        error = Cause("Error writing", path);
-        platform::DiscardReplacement(temp);
-        return false;
-    }
-    return true;
+    const platform::FilePiece file{out, used};
+    std::string temp;
+    return StageFrameTga(path, &file, 1, temp, error) && CommitFrameTga(temp, path, error);
 }
 
 void FillTgaHeader(uint8_t* header) {

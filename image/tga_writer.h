@@ -10,7 +10,7 @@
 // Gives output row o (file order: the picture's bottom row first) as W pixels of blue, green,
 // red into `row` (3W bytes).
 using TgaRowSource = std::function<void(int o, uint8_t* row)>;
-// Told after row o has been written.
+// Told after row o is made.
 using TgaRowWritten = std::function<void(int o)>;
 
 // Writes the whole file (W x H of the working size, image type from rleCompress), all or

@@ -36,9 +36,6 @@ FrameRenderer::FrameRenderer(const StorePages& pages)
     if (!warpOnly_) right_.Reserve(3 * kMaxSpanPixels + 1);
     cellPixels_.resize(passCells_);
     maps_.resize(2 * static_cast<size_t>(meshSet.mesh1.cols - 1));
-    // Null where a slot does not lie in one block.
-    for (int k = 0; k < 2; ++k)
-        slots_[k] = pages_.Window(k == 0 ? SlotLeft : SlotRight, 0, width_ - 1, 0, height_ - 1);
 }
 
 namespace {
@@ -259,50 +256,18 @@ void CopyNearest(const NearestSpan& l, int n, uint8_t* out) {
 
 }  // namespace
 
-// Where the store holds each source slot in one block, a span whose positions all lie inside
-// the picture reads it straight, without asking the store for a window.
-bool FrameRenderer::WholeSlots(int xl, int n, int y, const TriangleMaps& m, NearestSpan& left,
-                               NearestSpan& right) const {
-    if (!slots_[0]) return false;
-    auto inside = [&](const AffineMap& map, const NearestSteps& steps, NearestSpan& span) {
-        NearestSums(map, steps, xl, y, span);
-        const int64_t u0 = span.u >> 16, v0 = span.v >> 16;
-        const int64_t u1 = (span.u + (n - 1) * span.du) >> 16;
-        const int64_t v1 = (span.v + (n - 1) * span.dv) >> 16;
-        // Positions move one way along the span, so its ends bound them all.
-        return u0 >= 0 && u1 >= 0 && v0 >= 0 && v1 >= 0 && u0 < width_ && u1 < width_ &&
-               v0 < height_ && v1 < height_;
-    };
-    if (!inside(m.left, m.leftSteps, left)) return false;
-    left.window = slots_[0];
-    if (warpOnly_) return true;
-    if (!inside(m.right, m.rightSteps, right)) return false;
-    right.window = slots_[1];
-    return true;
-}
-
 void FrameRenderer::Fill(int xl, int xr, int y, const TriangleMaps& m) {
     const int n = xr - xl;
     uint8_t* out = Row(y) + 3 * static_cast<size_t>(xl);
-    if (!resample_) {
-        NearestSpan left, right;
-        if (WholeSlots(xl, n, y, m, left, right)) {
-            if (warpOnly_)
-                CopyNearest(left, n, out);
-            else
-                DissolveNearest(left, right, n, weights_, fadeA_, fadeB_, out);
-            return;
-        }
-        if (NearestSpanFromPages(pages_, xl, n, y, m.left, SlotLeft, left)) {
-            if (warpOnly_) {
-                CopyNearest(left, n, out);
-                return;
-            }
-            if (NearestSpanFromPages(pages_, xl, n, y, m.right, SlotRight, right)) {
-                DissolveNearest(left, right, n, weights_, fadeA_, fadeB_, out);
-                return;
-            }
-        }
+    NearestSpan left, right;
+    if (!resample_ && NearestSpanFromPages(pages_, xl, n, y, m.left, m.leftSteps, SlotLeft, left) &&
+        (warpOnly_ ||
+         NearestSpanFromPages(pages_, xl, n, y, m.right, m.rightSteps, SlotRight, right))) {
+        if (warpOnly_)
+            CopyNearest(left, n, out);
+        else
+            DissolveNearest(left, right, n, weights_, fadeA_, fadeB_, out);
+        return;
     }
     SampleSpanFromPages(pages_, xl, n, y, m.left, SlotLeft, left_.data());
     if (warpOnly_) {

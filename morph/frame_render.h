@@ -60,8 +60,6 @@ class FrameRenderer {
     void PackRows(int below);
     // Pixels xl .. xr - 1 of row y, inside the picture, from the triangle's maps.
     void Fill(int xl, int xr, int y, const TriangleMaps& m);
-    bool WholeSlots(int xl, int n, int y, const TriangleMaps& m, NearestSpan& left,
-                    NearestSpan& right) const;
     uint8_t* Row(int y) {
         return image_.data() + kTgaHeaderBytes + rowBytes_ * static_cast<size_t>(height_ - 1 - y);
     }
@@ -97,5 +95,4 @@ class FrameRenderer {
     FadePercent weights_;
     uint32_t pixels_ = 0;  // span pixels of the frame so far, as the two-pass warp counts them
     std::vector<TriangleMaps> maps_;
-    AreaWindow slots_[2];  // each source slot whole, where the store holds it in one block
 };

@@ -341,7 +341,6 @@ bool RunSequence() {
             sequenceDisplay.showCaption(caption);
         }
 
-        warpSource = 0;
         run.progressTotal =
             static_cast<uint32_t>(w) * static_cast<uint32_t>(h) * (warpOnly ? 1u : 2u);
         warpedPixels = 0;

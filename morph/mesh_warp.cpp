@@ -23,11 +23,9 @@ constexpr int kFixedShift = kNearestShift;
 struct FixedRow {
     int64_t u = 0, v = 0, du = 0, dv = 0;
     FixedRow(int x, int y, const AffineMap& m) {
-        const double yd = static_cast<double>(y);
-        du = NearestFixed(m.ux);
-        dv = NearestFixed(m.vx);
-        u = x * du + NearestFixed(static_cast<double>(m.uy) * yd + static_cast<double>(m.uc));
-        v = x * dv + NearestFixed(static_cast<double>(m.vy) * yd + static_cast<double>(m.vc));
+        NearestSpan s;
+        NearestSums(m, StepsOf(m), x, y, s);
+        u = s.u, v = s.v, du = s.du, dv = s.dv;
     }
     int64_t U() const { return u >> kFixedShift; }
     int64_t V() const { return v >> kFixedShift; }
@@ -234,18 +232,15 @@ bool ClipSpan(int& xl, int& xr, int y) {
 }
 
 bool NearestSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
-                          int slot, NearestSpan& span) {
+                          const NearestSteps& steps, int slot, NearestSpan& span) {
     if (n <= 0) return false;
-    const FixedRow f(xl, y, map);
-    const int64_t u1 = (f.u + (n - 1) * f.du) >> kFixedShift;
-    const int64_t v1 = (f.v + (n - 1) * f.dv) >> kFixedShift;
+    NearestSums(map, steps, xl, y, span);
+    const int64_t u0 = span.u >> kFixedShift, v0 = span.v >> kFixedShift;
+    const int64_t u1 = (span.u + (n - 1) * span.du) >> kFixedShift;
+    const int64_t v1 = (span.v + (n - 1) * span.dv) >> kFixedShift;
     // The bounds NearestRgbPiece takes for a whole span, so the same spans go this way.
-    span.window = pages.Window(slot, std::min(f.U(), u1), std::max(f.U(), u1), std::min(f.V(), v1),
-                               std::max(f.V(), v1), 1);
-    span.u = f.u;
-    span.v = f.v;
-    span.du = f.du;
-    span.dv = f.dv;
+    span.window = pages.Window(slot, std::min(u0, u1), std::max(u0, u1), std::min(v0, v1),
+                               std::max(v0, v1), 1);
     return static_cast<bool>(span.window);
 }
 

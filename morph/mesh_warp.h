@@ -122,14 +122,11 @@ inline int64_t NearestFixed(double v) {
 }
 
 // A nearest-sampled span whose source positions one window shows: pixel i of the span reads
-// At((u + i du) >> 16, (v + i dv) >> 16), with a spare byte after each pixel. False when the span
-// needs the general path (positions outside the image, or pages apart).
+// At((u + i du) >> 16, (v + i dv) >> 16), with a spare byte after each pixel.
 struct NearestSpan {
     AreaWindow window;
     int64_t u = 0, v = 0, du = 0, dv = 0;
 };
-bool NearestSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
-                          int slot, NearestSpan& span);
 // A map's 16.16 steps along a row, the same for every span of its triangle.
 struct NearestSteps {
     int64_t du = 0, dv = 0;
@@ -148,3 +145,7 @@ inline void NearestSums(const AffineMap& m, const NearestSteps& steps, int xl, i
     span.v =
         xl * steps.dv + NearestFixed(static_cast<double>(m.vy) * yd + static_cast<double>(m.vc));
 }
+// The span from column xl of row y, `steps` those of `map`; false when it needs the general path
+// (positions outside the image, or pages apart).
+bool NearestSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
+                          const NearestSteps& steps, int slot, NearestSpan& span);

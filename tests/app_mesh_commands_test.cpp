@@ -10,13 +10,6 @@ using namespace screen_test;
 
 namespace {
 
-void Script(const std::string& text) {
-    std::vector<platform::ScriptAction> actions;
-    std::string error;
-    ASSERT_TRUE(platform::ParseScript(text, actions, error)) << error;
-    platform::UseScript(std::move(actions));
-}
-
 bool SameMesh(const Mesh& a, const Mesh& b) {
     return std::memcmp(&a, &b, sizeof(Mesh)) == 0;
 }
@@ -39,12 +32,12 @@ TEST(MeshCommands, PromptsIgnoreKeysTypedBeforeThem) {
         const Mesh before = meshSet.mesh1;
         platform::ClearKeyBuffer();
         platform::PushKey('y');
-        Script("key n\n");
+        UseScriptText("key n\n");
         c.command();
         EXPECT_TRUE(SameMesh(meshSet.mesh1, before)) << c.name;
         EXPECT_EQ(meshSet.history.top, 0) << c.name;
 
-        Script("key y\n");
+        UseScriptText("key y\n");
         c.command();
         EXPECT_EQ(meshSet.mesh1.cols, c.colsAfterYes) << c.name;
         EXPECT_EQ(meshSet.history.top, -1) << c.name;

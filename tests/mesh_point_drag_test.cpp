@@ -6,17 +6,6 @@
 
 using namespace screen_test;
 
-namespace {
-
-void Script(const std::string& text) {
-    std::vector<platform::ScriptAction> actions;
-    std::string error;
-    ASSERT_TRUE(platform::ParseScript(text, actions, error)) << error;
-    platform::UseScript(std::move(actions));
-}
-
-}  // namespace
-
 // A point dragged far past a neighbour stops on the neighbour's own image coordinate: never
 // beyond it, whatever the mode's and the view's scale. The bent 4 x 5 mesh gives neighbours at
 // odd coordinates, where a clamp in layout units would store a point past them.
@@ -65,8 +54,8 @@ TEST(PointDrag, StopsExactlyOnItsNeighbourInEveryModeAndView) {
                 ShowPointer();
                 int toX = d.toX < 0 ? px : d.toX == 0 ? 0 : mode.width - 1;
                 int toY = d.toY < 0 ? py : d.toY == 0 ? 0 : mode.height - 1;
-                Script("movepx " + std::to_string(toX) + " " + std::to_string(toY) +
-                       "\nwait 1\nrelease\n");
+                UseScriptText("movepx " + std::to_string(toX) + " " + std::to_string(toY) +
+                              "\nwait 1\nrelease\n");
                 DragPoint();
                 platform::ClearScript();
                 const MeshPoint end = mesh.points[d.r * mesh.cols + d.c];

@@ -22,6 +22,7 @@
 #include "platform/emulated_pc.h"
 #include "platform/keyboard.h"
 #include "platform/script.h"
+#include "script_fixture.h"
 #include "store_fixture.h"
 
 namespace morphtest {
@@ -166,13 +167,6 @@ class ScratchDir {
   private:
     std::string path_;
 };
-
-inline void UseScriptText(const std::string& text) {
-    std::vector<platform::ScriptAction> actions;
-    std::string error;
-    ASSERT_TRUE(platform::ParseScript(text, actions, error)) << error;
-    platform::UseScript(actions);
-}
 
 // Runs the Debian python on a script file with arguments; its exit status.
 inline int RunPython(const std::string& script, const std::string& arguments) {

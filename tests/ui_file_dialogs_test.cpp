@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Script(const std::string& text) {
-    std::vector<platform::ScriptAction> actions;
-    std::string error;
-    ASSERT_TRUE(platform::ParseScript(text, actions, error)) << error;
-    platform::UseScript(std::move(actions));
-}
-
 // (Strings are built with += here: GCC 12 warns falsely about literal + std::string.)
 std::string Numbered(const char* prefix, int k) {
     std::string s = prefix;
@@ -181,7 +174,7 @@ class ChooserTest : public ::testing::Test {
         settings.outputDir = start;
         std::string script = "move 320 240\n";
         script += clicks;
-        Script(script);
+        UseScriptText(script);
         int r = ChooseDirectory();
         EXPECT_EQ(platform::CurrentDirectory(), kept_) << "the program's current directory is kept";
         EXPECT_TRUE(dirListing.dirs.names.empty()) << "no names are held after the dialog";
@@ -292,7 +285,7 @@ class MeshDialogTest : public ChooserTest {
     void Run(const std::string& clicks, void (*command)()) {
         std::string script = "move 320 240\n";
         script += clicks;
-        Script(script);
+        UseScriptText(script);
         command();
         platform::ClearScript();
         HidePointer();  // the screen without the pointer, to compare
@@ -418,7 +411,7 @@ TEST(MeshDialogs, SaveAndLoadInEveryModeLeaveTheScreenAsItWas) {
         std::string script = "move 320 240\n";
         script += kOkay;
         script += "type " + name + "\nkey Enter\n";
-        Script(script);
+        UseScriptText(script);
         SaveMeshCommand();
         platform::ClearScript();
         HidePointer();
@@ -440,7 +433,7 @@ TEST(MeshDialogs, SaveAndLoadInEveryModeLeaveTheScreenAsItWas) {
         int row =
             static_cast<int>(std::find(files.begin(), files.end(), name + ".msh") - files.begin());
         script = "move 320 240\n" + FileRow(row) + FileRow(row);
-        Script(script);
+        UseScriptText(script);
         LoadMeshDialog();
         platform::ClearScript();
         EXPECT_EQ(std::memcmp(&meshSet.mesh1, &saved, sizeof(Mesh)), 0) << m.name << " loaded";

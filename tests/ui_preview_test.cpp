@@ -22,13 +22,6 @@ using namespace screen_test;
 
 namespace {
 
-void UseScriptText(const std::string& text) {
-    std::vector<platform::ScriptAction> actions;
-    std::string error;
-    ASSERT_TRUE(platform::ParseScript(text, actions, error)) << error;
-    platform::UseScript(actions);
-}
-
 void SetUpPreview(const ModeCase& m) {
     SetUpScreen(m.word);
     settings.modeWord = m.word;

@@ -74,13 +74,6 @@ void MakeDialogDir(const std::string& base) {
         std::ofstream(base + "/dialogs/" + f) << "x";
 }
 
-void Script(const std::string& text) {
-    std::vector<platform::ScriptAction> actions;
-    std::string error;
-    ASSERT_TRUE(platform::ParseScript(text, actions, error)) << error;
-    platform::UseScript(std::move(actions));
-}
-
 // A shot the script took against its reference (or written as the reference). Pixels inside
 // the layout rectangle `mask` are left out on both sides (and blanked in the reference).
 void CompareShot(const std::string& name, const std::string& shot, LayoutRect mask = {}) {
@@ -124,17 +117,18 @@ TEST(ReferenceScreens, MeshDialogs) {
         DrawMainScreen();
         std::string chooser = shots / (std::string("chooser_") + m.name + ".png");
         settings.outputDir = "dialogs";
-        Script("move 320 240\nclick 340 320\nclick 243 208\nmove 420 300\nwait 1\nshot " + chooser +
-               "\nclick 370 225\n");
+        UseScriptText("move 320 240\nclick 340 320\nclick 243 208\nmove 420 300\nwait 1\nshot " +
+                      chooser + "\nclick 370 225\n");
         EXPECT_EQ(ChooseDirectory(), -1);
         platform::ClearScript();
         CompareShot(std::string("chooser_") + m.name, chooser);
 
         std::string prompt = shots / (std::string("save_prompt_") + m.name + ".png");
         settings.meshDir = "dialogs/save";
-        Script("move 320 240\nclick 370 200\ntype face1\nwait 1\nshot " + prompt +
-               "\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey "
-               "Enter\nkey Space\n");
+        UseScriptText(
+            "move 320 240\nclick 370 200\ntype face1\nwait 1\nshot " + prompt +
+            "\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey "
+            "Enter\nkey Space\n");
         SaveMeshCommand();
         platform::ClearScript();
         CompareShot(std::string("save_prompt_") + m.name, prompt);
@@ -143,8 +137,8 @@ TEST(ReferenceScreens, MeshDialogs) {
         // from run to run: that field is left out.
         ASSERT_EQ(platform::ChangeDirectory("dialogs"), 0);
         std::string load = shots / (std::string("load_") + m.name + ".png");
-        Script("move 320 240\nclick 328 208\nmove 500 300\nwait 1\nshot " + load +
-               "\nclick 455 225\n");
+        UseScriptText("move 320 240\nclick 328 208\nmove 500 300\nwait 1\nshot " + load +
+                      "\nclick 455 225\n");
         LoadMeshDialog();
         platform::ClearScript();
         ASSERT_EQ(platform::ChangeDirectory(base), 0);

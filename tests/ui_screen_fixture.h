@@ -23,6 +23,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
 #include "platform/video_adapter.h"
+#include "script_fixture.h"
 #include "store_fixture.h"
 #include "ui/fonts.h"
 #include "ui/main_screen.h"

@@ -20,13 +20,6 @@ using namespace screen_test;
 
 namespace {
 
-void Script(const std::string& text) {
-    std::vector<platform::ScriptAction> actions;
-    std::string error;
-    ASSERT_TRUE(platform::ParseScript(text, actions, error)) << error;
-    platform::UseScript(std::move(actions));
-}
-
 // The pointer and the driver both at layout (x, y) of the 640-pixel screen.
 void PointAt(int x, int y, int buttons) {
     HidePointer();
@@ -182,7 +175,7 @@ TEST(Widgets, ClickButtonGroupActsOnReleaseInside) {
         HidePointer();
         std::vector<uint8_t> raised = ScreenIndexes();
         ShowPointer();
-        if (*c.script) Script(c.script);
+        if (*c.script) UseScriptText(c.script);
         EXPECT_EQ(ClickButtonGroup(g), c.expected) << c.name;
         HidePointer();
         EXPECT_EQ(FirstDifference(ScreenIndexes(), raised), "")
@@ -236,7 +229,7 @@ TEST(Widgets, CheckboxDrawingAndToggling) {
         PointAt(LayoutToPixel(115), LayoutToPixel(115), 1);
         pointer.x = 115;
         pointer.y = 115;
-        Script("wait 1\nrelease\n");
+        UseScriptText("wait 1\nrelease\n");
         ClickCheckboxGroup(g, ReadMouse(0));
         platform::ClearScript();
         EXPECT_EQ(g.state[0], pass == 0 ? 1 : 0);
@@ -267,7 +260,7 @@ TEST(Widgets, EditTextLimitAndUpperCase) {
         HidePointer();
         FillArea(100, 100, 300, 120, uiColors.face);
         std::vector<uint8_t> blank = ScreenIndexes();
-        Script(c.script);
+        UseScriptText(c.script);
         char buffer[kEditTextLimit + 1] = "garbage";
         EditText(buffer, 105, 102);
         platform::ClearScript();
@@ -295,7 +288,7 @@ TEST(Widgets, AskYesNoRestoresTheScreen) {
         std::vector<uint8_t> before = ScreenIndexes();
         std::string shot = ScratchPath("prompt.png");
         std::remove(shot.c_str());
-        Script("shot " + shot + "\nkey " + c.key + "\n");
+        UseScriptText("shot " + shot + "\nkey " + c.key + "\n");
         LayoutRect save{150, 180, 460, 240}, box{155, 185, 450, 230};
         EXPECT_EQ(AskYesNo(save, box, "Really quit?", 305), c.yes) << c.word << " " << c.key;
         // While it waited for the key the box was up: face inside, black text, a shadow.
