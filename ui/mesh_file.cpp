@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "mesh/mesh_model.h"
 #include "morph/warp_display.h"
 #include "platform/dos_files.h"
