@@ -5,22 +5,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "mesh/fold_check.h"
+
 namespace {
-
-// The warp cuts each cell along its top-left to bottom-right diagonal; a cell folds when either
-// triangle turns the other way round than in a regular grid. A flat triangle does not fold.
-double Cross(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c) {
-    return static_cast<double>(b.x - a.x) * (c.y - a.y) -
-           static_cast<double>(b.y - a.y) * (c.x - a.x);
-}
-
-bool CellFolds(const Mesh& m, int i, int j) {
-    const MeshPoint& tl = m.points[i * m.cols + j];
-    const MeshPoint& tr = m.points[i * m.cols + j + 1];
-    const MeshPoint& bl = m.points[(i + 1) * m.cols + j];
-    const MeshPoint& br = m.points[(i + 1) * m.cols + j + 1];
-    return Cross(tl, bl, br) > 0 || Cross(tl, tr, br) < 0;
-}
 
 // The non-decreasing sequence nearest to v[first..last] in least squares (pooled adjacent
 // violators), then held between the two fixed ends.
@@ -97,9 +84,8 @@ RuledMesh PutUnderMeshRules(const Mesh& from, const std::vector<PlanePoint>& wan
                         start[k].y + share[k] * (wanted[k].y - start[k].y)};
         result.mesh = Ordered(from, place);
         std::vector<int> folded;
-        for (int i = 0; i + 1 < rows; ++i)
-            for (int j = 0; j + 1 < cols; ++j)
-                if (CellFolds(result.mesh, i, j)) folded.push_back(i * cols + j);
+        for (const MeshCell& cell : FoldedCells(result.mesh))
+            folded.push_back(cell.row * cols + cell.col);
         bool moved = false;
         for (int cell : folded) {
             for (int corner : {cell, cell + 1, cell + cols, cell + cols + 1}) {
