@@ -25,6 +25,7 @@
 #include "platform/equipment.h"
 #include "platform/file_sync.h"
 #include "platform/keyboard.h"
+#include "platform/output_lock.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
@@ -307,6 +308,23 @@ bool RunSequence() {
     if (!clash.empty()) {
         StopOnFailure(clash);
         return false;
+    }
+    // Two renders of one prefix into one directory would mix their frames.
+    platform::OutputLock lock;
+    const platform::OutputLock::Result taken = lock.Take(s.outputDir, s.tgaPrefix);
+    if (taken == platform::OutputLock::Result::Busy) {
+        StopOnFailure("Another render is writing the " + s.tgaPrefix + " frames " +
+                      (run.text ? "in " + s.outputDir : std::string("here")) +
+                      ": this one does not start.");
+        return false;
+    }
+    if (taken == platform::OutputLock::Result::Taken) {
+        const int stale = platform::RemoveStaleTemporaries(s.outputDir, s.tgaPrefix);
+        char removed[120];
+        std::snprintf(removed, sizeof removed,
+                      "Removed %d unfinished file%s that a stopped render left.", stale,
+                      stale == 1 ? "" : "s");
+        if (stale > 0) Notice(removed);
     }
 
     const FrameParams& frames = s.frames;
