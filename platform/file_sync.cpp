@@ -42,8 +42,8 @@ bool SyncPath(const std::string& path) {
 bool SyncDirectoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0                ? "/"
-                                                        : path.substr(0, slash);
+                            : slash == 0               ? "/"
+                                                       : path.substr(0, slash);
     return SyncOpened(dir, O_RDONLY | O_DIRECTORY);
 }
 

@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <vector>
+
+#include "platform/process.h"
 
 namespace platform {
 
@@ -37,6 +41,18 @@ bool IsTemporaryOf(const std::string& name, const std::string& prefix) {
     return true;
 }
 
+// The locks held now: a program that ends in the middle of a render (out of memory, its script
+// ran out) removes their files too.
+std::vector<OutputLock*>& Held() {
+    static std::vector<OutputLock*> held;
+    return held;
+}
+
+void ReleaseAll() {
+    const std::vector<OutputLock*> held = Held();
+    for (OutputLock* lock : held) lock->Release();
+}
+
 }  // namespace
 
 OutputLock::~OutputLock() {
@@ -62,6 +78,12 @@ OutputLock::Result OutputLock::Take(const std::string& dir, const std::string& p
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             fd_ = fd;
             path_ = path;
+            static const bool releasedAtEnd = [] {
+                AtProgramEnd(ReleaseAll);
+                return true;
+            }();
+            (void)releasedAtEnd;
+            Held().push_back(this);
             return Result::Taken;
         }
         ::close(fd);
@@ -75,6 +97,8 @@ void OutputLock::Release() {
     ::close(fd_);
     fd_ = -1;
     path_.clear();
+    auto& held = Held();
+    held.erase(std::remove(held.begin(), held.end(), this), held.end());
 }
 
 int RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "loop_disk.h"
 #include "mesh/mesh_model.h"
 #include "process_runner.h"
