@@ -1,12 +1,12 @@
 #include "app/main_loop.h"
 
 #include "app/frame_values.h"
+#include "app/kivo.h"
 #include "app/mesh_commands.h"
 #include "base/settings.h"
 #include "mesh/margin_insertion.h"
 #include "mesh/point_drag.h"
 #include "mesh/spline_display.h"
-#include "morph/frame_sequence.h"
 #include "morph/warp_display.h"
 #include "platform/quit_request.h"
 #include "platform/timer.h"
@@ -122,7 +122,7 @@ void HandleCommandClick() {
             SaveMeshCommand();
             break;
         case 3:
-            RunSequence();
+            Kivo();
             break;
         case 4:
             QuitPrompt();

@@ -1,5 +1,6 @@
 #include "app/render_at_once.h"
 
+#include "app/kivo.h"
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "image/ems.h"
@@ -7,7 +8,7 @@
 #include "image/image_store.h"
 #include "mesh/mesh_file_format.h"
 #include "mesh/mesh_model.h"
-#include "morph/frame_sequence.h"
+#include "morph/run_report.h"
 #include "morph/warp_display.h"
 #include "platform/dos_directory.h"
 #include "platform/terminal.h"
@@ -67,7 +68,7 @@ void RenderAtOnce() {
         ScaleMeshFile(startMesh, settings.workWidth, settings.workHeight, meshSet.mesh1,
                       meshSet.mesh2);
     settings.warpMode = settings.startInWarp;
-    const bool made = RunSequence();
+    const bool made = Kivo(UnattendedReport());
     if (!made) EndProgram(1);
     SetFailureExitCode(0);
     EndProgram(0);

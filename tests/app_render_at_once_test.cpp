@@ -152,6 +152,7 @@ TEST(RenderAtOnce, FailuresEndWithAMessageAndNonZero) {
          0},
         {"frame rate 0", {"/fps", "0", "/k"}, "Invalid frame rate /FPS 0", 0},
         {"video not writable", {"/N", "3", "/K", "/mp4"}, "Couldn't write ", 3},
+        {"FLI not writable", {"/N", "2", "/K", "/F"}, "Error writing ", 2},
         {"FLI at another size",
          {"/N", "2", "/RX", "100", "/K", "/F"},
          "Images must be 320x200 for FLI output!",
@@ -162,6 +163,7 @@ TEST(RenderAtOnce, FailuresEndWithAMessageAndNonZero) {
         WriteTextFile(dir + "/short.msh", std::string("\x40\x01\xC8\x00\x02\x00", 6));
         // The video's final name is taken by a directory: the finished video cannot move there.
         fs::create_directories(dir + "/KIVO.mp4/kept");
+        fs::create_directories(dir + "/KIVO.fli/kept");
         ProcessResult r = RenderAtOnce(dir, c.words);
         EXPECT_NE(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
         EXPECT_NE(r.exitCode, -1) << c.name << "\n" << r.out << r.err;
@@ -169,6 +171,7 @@ TEST(RenderAtOnce, FailuresEndWithAMessageAndNonZero) {
         for (int k = 1; k <= c.frames; ++k)
             EXPECT_GT(Frame(dir, k).size(), 18u) << c.name << " frame " << k;
         EXPECT_TRUE(fs::is_directory(dir + "/KIVO.mp4/kept")) << c.name;
+        EXPECT_TRUE(fs::is_directory(dir + "/KIVO.fli/kept")) << c.name;
         for (const auto& entry : fs::directory_iterator(dir))
             EXPECT_NE(entry.path().filename().string().rfind(".KIVO.mp4", 0), 0u)
                 << c.name << ": " << entry.path() << " left behind";
