@@ -1,4 +1,5 @@
 #include "app/exit_codes.h"
+#include "app/last_meshes.h"
 #include "app/main_loop.h"
 #include "app/program_end.h"
 #include "app/settings.h"
@@ -29,6 +30,7 @@ void QuitPrompt() {
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
     if (key == 'Y') {
         ReturnToTextMode();
+        KeepLastMeshes();
         EndProgram(kExitQuit);
     }
     if (settings.mode256)
