@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/frame_name.h"
 #include "mesh/mesh_file_format.h"
 #include "mesh/mesh_model.h"

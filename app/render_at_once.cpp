@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app/last_meshes.h"
-#include "app/program_end.h"
-#include "app/settings.h"
+#include "base/program_end.h"
+#include "base/settings.h"
 #include "image/ems.h"
 #include "image/image_loading.h"
 #include "image/image_store.h"

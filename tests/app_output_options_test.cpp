@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/command_line.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "mesh/mesh_file_format.h"
 #include "session_support.h"
 
