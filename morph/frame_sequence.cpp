@@ -1,5 +1,6 @@
 #include "morph/frame_sequence.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,7 +25,9 @@
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"
 #include "platform/equipment.h"
+#include "platform/file_sync.h"
 #include "platform/keyboard.h"
+#include "platform/output_lock.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
@@ -52,6 +55,8 @@ struct Run {
     FrameWorkers* workers = nullptr;
     int nextFrame = 0;
     StagedFrame* staged = nullptr;
+    // The frames' directory, flushed once in a while and when the run ends.
+    platform::DirectoryBatch placed;
 };
 
 Run run;
@@ -164,6 +169,13 @@ bool AwaitWorkerFrame(int k, int last, int period) {
 void RowWritten(int o) {
     warpedPixels += static_cast<uint32_t>(settings.workWidth);
     if (o % 20 == 0 && !run.text) AdvanceBar();
+}
+
+// The frames put in place so far are made to stay; the message when they cannot be.
+std::string FinishPlacedFrames() {
+    errno = 0;
+    if (run.placed.Finish()) return {};
+    return "Error writing " + settings.outputDir + ": " + std::strerror(errno);
 }
 
 void BackToGraphics() {
@@ -301,6 +313,23 @@ static bool MakeSequence(RenderOutcome& outcome, bool& started) {
         StopOnFailure(clash);
         return false;
     }
+    // Two renders of one prefix into one directory would mix their frames.
+    platform::OutputLock lock;
+    const platform::OutputLock::Result taken = lock.Take(s.outputDir, s.tgaPrefix);
+    if (taken == platform::OutputLock::Result::Busy) {
+        StopOnFailure("Another render is writing the " + s.tgaPrefix + " frames " +
+                      (run.text ? "in " + s.outputDir : std::string("here")) +
+                      ": this one does not start.");
+        return false;
+    }
+    if (taken == platform::OutputLock::Result::Taken) {
+        const int stale = platform::RemoveStaleTemporaries(s.outputDir, s.tgaPrefix);
+        char removed[120];
+        std::snprintf(removed, sizeof removed,
+                      "Removed %d unfinished file%s that a stopped render left.", stale,
+                      stale == 1 ? "" : "s");
+        if (stale > 0) Notice(removed);
+    }
 
     const FrameParams& frames = s.frames;
     const bool warpOnly = s.warpMode != 0;
@@ -326,6 +355,7 @@ static bool MakeSequence(RenderOutcome& outcome, bool& started) {
     (void)stopsAtEnd;
     run.nextFrame = 0;
     run.staged = nullptr;
+    run.placed = platform::DirectoryBatch{};
     started = true;
     outcome.directory = s.outputDir;
     outcome.prefix = s.tgaPrefix;
@@ -362,6 +392,7 @@ static bool MakeSequence(RenderOutcome& outcome, bool& started) {
         if (!going) {
             endWorkers();
             outcome.stopped = true;
+            FinishPlacedFrames();  // the frames written before stay, as far as the disk allows
             Abort();
             return false;
         }
@@ -391,9 +422,13 @@ static bool MakeSequence(RenderOutcome& outcome, bool& started) {
             written = StageFrameTga(name, own->Pieces(), own->PieceCount(), temp, error) &&
                       CommitFrameTga(temp, name, error);
         }
-        if (!written) {
+        errno = 0;
+        if (written && !run.placed.Placed(name))
+            error = "Error writing " + s.outputDir + ": " + std::strerror(errno);
+        if (!written || !error.empty()) {
             endWorkers();
             outcome.stopped = true;
+            FinishPlacedFrames();
             StopOnFailure(error);
             return false;
         }
@@ -410,6 +445,13 @@ static bool MakeSequence(RenderOutcome& outcome, bool& started) {
     }
 
     endWorkers();
+    // The frames are reported made only once they are on the disk.
+    const std::string unsynced = FinishPlacedFrames();
+    if (!unsynced.empty()) {
+        outcome.stopped = true;
+        StopOnFailure(unsynced);
+        return false;
+    }
 
     const bool made = MakeAnimations(fliName, outcome);
 
