@@ -50,8 +50,10 @@ case "$cmd" in
     test)
         install_missing
         # The code keeps the project's format (.clang-format); `clang-format -i` mends a file.
-        find app image mesh morph anim ui platform tests bench fuzz -name '*.cpp' -o -name '*.h' |
+        find base app image mesh morph anim ui platform tests bench fuzz -name '*.cpp' -o -name '*.h' |
             xargs clang-format --dry-run -Werror
+        # Each room includes only the rooms below it (the table is in the script).
+        python3 tools/check_includes.py
         configure_build build -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON
         (cd build && ctest --output-on-failure --parallel "$(nproc)")
         # The whole test binary once more as one process, in an order of its own: a test must
