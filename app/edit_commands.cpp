@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "mesh/edit_history.h"
 #include "mesh/mesh_model.h"
 #include "mesh/point_drag.h"

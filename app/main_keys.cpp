@@ -1,7 +1,7 @@
 #include "app/main_keys.h"
 
 #include "app/edit_commands.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/keyboard.h"
 #include "ui/help_box.h"
 #include "ui/main_screen.h"

@@ -1,7 +1,7 @@
 #include "app/mesh_commands.h"
 
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "mesh/edit_history.h"
 #include "mesh/line_insertion.h"
 #include "mesh/mesh_model.h"

@@ -4,8 +4,8 @@
 
 #include "app/command_line.h"
 #include "app/edit_commands.h"
-#include "app/program_end.h"
-#include "app/settings.h"
+#include "base/program_end.h"
+#include "base/settings.h"
 #include "image/colour_reduction.h"
 #include "image/ems.h"
 #include "image/image_store.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/panel_scale.h"
 #include "mesh/edit_history.h"
 #include "mesh/mesh_view.h"

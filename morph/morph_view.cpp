@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"
 #include "mesh/spline_mesh.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/run_state.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "mesh/edit_history.h"
 #include "mesh/line_insertion.h"
 #include "mesh/mesh_model.h"

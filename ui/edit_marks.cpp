@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "mesh/fold_check.h"
 #include "mesh/mesh_model.h"
 #include "mesh/mesh_view.h"

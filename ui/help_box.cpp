@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
 #include "ui/frames.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/out_of_memory.h"
-#include "app/settings.h"
+#include "base/out_of_memory.h"
+#include "base/settings.h"
 #include "image/colour_reduction.h"
 #include "image/image_store.h"
 #include "image/panel_scale.h"

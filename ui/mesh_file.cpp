@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "mesh/edit_history.h"
 #include "mesh/mesh_model.h"
 #include "mesh/placed_points.h"
