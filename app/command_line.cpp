@@ -156,6 +156,8 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
                 settings.splineMorph = 1;
             } else if (word == "/SF") {
                 settings.fullSplineDisplay = 1;
+            } else if (word == "/HANDLES") {
+                settings.startWithHandles = 1;
             } else if (word == "/NOTGA") {
                 settings.noFrameFiles = 1;
             } else if (word == "/FIT") {
@@ -244,6 +246,7 @@ static const char* const kBeyondLines[] = {
     "  /PFX name  the frame prefix (its first four characters)",
     "  /FIT       letterbox the after picture instead of stretching it",
     "  /NOEXIF    keep a JPEG picture as stored, not turned as its camera said",
+    "  /HANDLES   point handles shown from the start",
     "  --help, -h this screen; --version the version",
 };
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/fold_warning.h"
 #include "app/last_meshes.h"
 #include "base/program_end.h"
 #include "base/settings.h"
@@ -82,6 +83,7 @@ void RenderAtOnce() {
         ScaleMeshFile(startMesh, settings.workWidth, settings.workHeight, meshSet.mesh1,
                       meshSet.mesh2);
     settings.warpMode = settings.startInWarp;
+    WarnOfFolds();
     const bool made = RunSequence();
     KeepLastMeshes();
     if (!made) EndProgram(1);
