@@ -1,6 +1,7 @@
 #include "image/gif_decoder.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "image/far_block.h"
@@ -34,16 +35,33 @@ bool SkipSubBlocks(InputFile& in) {
     }
 }
 
+// The original's line, then one that names the file, what is read now, and what it holds.
+PictureStatus NeitherFormat(const std::string& path, const uint8_t* start, size_t got) {
+    std::string bytes;
+    for (size_t k = 0; k < got && k < 4; ++k) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, k == 0 ? "%02X" : " %02X", start[k]);
+        bytes += hex;
+    }
+    PictureStatus status = PictureFailure(
+        PictureProblem::NotGifOrTga, "The file you specified is not in the GIF or TGA format!\n");
+    status.message += path + ": not a TGA, GIF, PNG or JPEG picture (" +
+                      (got == 0 ? std::string("it is empty") : "it starts with bytes " + bytes) +
+                      ")\n";
+    return status;
+}
+
 }  // namespace
 
 PictureStatus GifDecoder::Open(const std::string& file) {
     path = file;
     if (PictureStatus opened = OpenPictureFile(in, path); !opened.ok()) return opened;
-    uint8_t signature[6];
-    if (!in.Read(signature, 6) || std::memcmp(signature, "GIF", 3) != 0) {
+    uint8_t signature[6] = {};
+    size_t got = 0;
+    while (got < sizeof signature && in.ReadByte(signature[got])) ++got;
+    if (got < sizeof signature || std::memcmp(signature, "GIF", 3) != 0) {
         in.Close();
-        return PictureFailure(PictureProblem::NotGifOrTga,
-                              "The file you specified is not in the GIF or TGA format!\n");
+        return NeitherFormat(path, signature, got);
     }
 
     // The structure as the format defines it: screen descriptor, global table of the size it

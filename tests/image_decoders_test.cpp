@@ -68,7 +68,8 @@ TEST(ImageDecoders, RefusalsAreStatusesWithTheirMessages) {
          true,
          {'P', 'N', 'G', 0, 0, 0, 0},
          PictureProblem::NotGifOrTga,
-         "The file you specified is not in the GIF or TGA format!\n"},
+         "The file you specified is not in the GIF or TGA format!\n"
+         "NAME: not a TGA, GIF, PNG or JPEG picture (it starts with bytes 50 4E 47 00)\n"},
         {"interlaced", true, GifStart(0xF7, 0x40, 8), PictureProblem::Interlaced,
          "Interlaced GIF images are not supported!\nPlease read TARVIK.DOC for more "
          "information.\n"},
