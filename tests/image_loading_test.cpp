@@ -6,6 +6,7 @@
 #include <random>
 
 #include "image/colour_reduction.h"
+#include "image/picture_decoder.h"
 #include "platform/terminal.h"
 #include "tests/image_test_support.h"
 
