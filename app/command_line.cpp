@@ -129,6 +129,8 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
                 settings.splineMorph = 1;
             } else if (word == "/SF") {
                 settings.fullSplineDisplay = 1;
+            } else if (word == "/HANDLES") {
+                settings.startWithHandles = 1;
             }
         }
         if (settings.splinePrecision < 1) settings.splinePrecision = 1;

@@ -1,5 +1,6 @@
 #include "app/render_at_once.h"
 
+#include "app/fold_warning.h"
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "image/ems.h"
@@ -67,6 +68,7 @@ void RenderAtOnce() {
         ScaleMeshFile(startMesh, settings.workWidth, settings.workHeight, meshSet.mesh1,
                       meshSet.mesh2);
     settings.warpMode = settings.startInWarp;
+    WarnOfFolds();
     const bool made = RunSequence();
     if (!made) EndProgram(1);
     SetFailureExitCode(0);

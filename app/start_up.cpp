@@ -19,6 +19,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
 #include "platform/terminal.h"
+#include "ui/edit_marks.h"
 #include "ui/fonts.h"
 #include "ui/main_screen.h"
 #include "ui/pointer.h"
@@ -85,6 +86,7 @@ void StartUp(int argc, char** argv) {
     ClearHistory();
     FillButtonGroups();
     InstallSequenceDisplay();
+    editMarks.handles = settings.startWithHandles != 0;
     DrawMainScreen();
     StartMouse();
     if (!settings.mode256) settings.warpEffects = 0;

@@ -44,6 +44,7 @@ struct Settings {
     int16_t fullSplineDisplay = 0;
     int16_t splinePrecision = 3;
     int16_t warpEffects = 1;
+    int16_t startWithHandles = 0;  // /HANDLES: point handles shown from the start
     int16_t warpMode = 0;
     ZoomState zoomState = Both;
     int16_t meshColor = 0;

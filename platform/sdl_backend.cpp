@@ -401,9 +401,39 @@ class SdlBackend final : public Backend {
                     case SDLK_TAB:
                         PushKey(9);
                         break;
+                    case SDLK_F1:
+                        PushKey(kKeyF1);
+                        break;
+                    case SDLK_LEFT:
+                    case SDLK_RIGHT:
+                    case SDLK_UP:
+                    case SDLK_DOWN: {
+                        const SDL_Keycode k = e.key.keysym.sym;
+                        const int arrow = k == SDLK_LEFT    ? kKeyLeft
+                                          : k == SDLK_RIGHT ? kKeyRight
+                                          : k == SDLK_UP    ? kKeyUp
+                                                            : kKeyDown;
+                        PushKey(arrow + ((e.key.keysym.mod & KMOD_SHIFT) != 0 ? kKeyShift : 0));
+                        break;
+                    }
+                    case SDLK_y:
+                    case SDLK_z:
+                        // Held with Ctrl they give no text: their control characters.
+                        if ((e.key.keysym.mod & KMOD_CTRL) == 0) break;
+                        if (e.key.keysym.sym == SDLK_y)
+                            PushKey(kKeyCtrlY);
+                        else
+                            PushKey(kKeyCtrlZ +
+                                    ((e.key.keysym.mod & KMOD_SHIFT) != 0 ? kKeyShift : 0));
+                        break;
                     default:
                         break;
                 }
+                break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.y != 0)
+                    MouseTurnWheel((e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? 1 : -1) *
+                                   e.wheel.y);
                 break;
             case SDL_MOUSEMOTION:
                 MouseAt(e.motion.x, e.motion.y);
