@@ -7,34 +7,36 @@
 #include "base/settings.h"
 #include "image/frame_name.h"
 #include "morph/frame_sequence.h"
+#include "morph/render_summary.h"
 #include "morph/run_report.h"
 
 namespace {
 
-// The animations the run was asked for, made from the frames just written; false when one
-// could not be made (the user has been told).
-bool MakeAnimations(RunReport& report) {
+// The animations the run was asked for, made from the frames just written and named in the
+// outcome; false when one could not be made (the user has been told).
+bool MakeAnimations(RunReport& report, RenderOutcome& outcome) {
     const Settings& s = settings;
     const FrameParams& frames = s.frames;
     bool ok = true;
     if (s.makeFli != 0) {
         if (s.workWidth == 320 && s.workHeight == 200) {
             const std::string fliName = JoinPath(s.outputDir, s.tgaPrefix + ".fli");
-            ok = ConvertToFli(report, fliName, frames.startFrame, frames.endFrame, s.tgaPrefix) &&
-                 ok;
+            const bool made =
+                ConvertToFli(report, fliName, frames.startFrame, frames.endFrame, s.tgaPrefix);
+            if (made) outcome.videos.push_back(fliName);
+            ok = made && ok;
         } else {
             report.Problem("Images must be 320x200 for FLI output!");
             ok = false;
         }
     }
-    if (s.makeMp4 != 0)
-        ok = ConvertToVideo(report, VideoFormat::Mp4, frames.startFrame, frames.endFrame,
-                            s.tgaPrefix, s.videoFps) &&
-             ok;
-    if (s.makeGif != 0)
-        ok = ConvertToVideo(report, VideoFormat::Gif, frames.startFrame, frames.endFrame,
-                            s.tgaPrefix, s.videoFps) &&
-             ok;
+    for (const VideoFormat format : {VideoFormat::Mp4, VideoFormat::Gif}) {
+        if ((format == VideoFormat::Mp4 ? s.makeMp4 : s.makeGif) == 0) continue;
+        const bool made = ConvertToVideo(report, format, frames.startFrame, frames.endFrame,
+                                         s.tgaPrefix, s.videoFps);
+        if (made) outcome.videos.push_back(VideoFileName(format, s.outputDir, s.tgaPrefix));
+        ok = made && ok;
+    }
     return ok;
 }
 

@@ -17,6 +17,7 @@
 #include "morph/frame_schedule.h"
 #include "morph/frame_workers.h"
 #include "morph/mesh_warp.h"
+#include "morph/render_summary.h"
 #include "morph/run_report.h"
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"
@@ -191,7 +192,9 @@ int ProgressWidth(uint32_t done, uint32_t total) {
     return width > 256 ? 256 : width;
 }
 
-bool RunSequence(RunReport& report, AfterFrames afterFrames) {
+// The run itself; `outcome` gathers what it wrote, `started` whether it got to the frames.
+static bool MakeSequence(RunReport& report, AfterFrames afterFrames, RenderOutcome& outcome,
+                         bool& started) {
     Settings& s = settings;
     // A trailing separator goes, but not the one that is the root itself.
     if (s.outputDir.size() > 1 && s.outputDir.back() == platform::kPathSeparator)
@@ -264,6 +267,10 @@ bool RunSequence(RunReport& report, AfterFrames afterFrames) {
     run.nextFrame = 0;
     run.staged = nullptr;
     run.placed = platform::DirectoryBatch{};
+    started = true;
+    outcome.directory = s.outputDir;
+    outcome.prefix = s.tgaPrefix;
+    outcome.firstFrame = frames.startFrame;
     auto endWorkers = [&] {
         workers.reset();  // every worker stops after its current cell; unplaced files go
         run.workers = nullptr;
@@ -290,6 +297,7 @@ bool RunSequence(RunReport& report, AfterFrames afterFrames) {
                 : RenderOwnFrame(*own, FadeWeights(currentFrame, frames.totalFrames), period);
         if (!going) {
             endWorkers();
+            outcome.stopped = true;
             FinishPlacedFrames();  // the frames written before stay, as far as the disk allows
             Abort();
             return false;
@@ -325,10 +333,13 @@ bool RunSequence(RunReport& report, AfterFrames afterFrames) {
             error = "Error writing " + s.outputDir + ": " + std::strerror(errno);
         if (!written || !error.empty()) {
             endWorkers();
+            outcome.stopped = true;
             FinishPlacedFrames();
             StopOnFailure(error);
             return false;
         }
+        ++outcome.framesWritten;
+        outcome.lastFrame = f + 1;
         const double frameTime = warpTime + Seconds(ticks);
         report.FrameDone(frameTime);
     }
@@ -337,14 +348,23 @@ bool RunSequence(RunReport& report, AfterFrames afterFrames) {
     // The frames are reported made only once they are on the disk.
     const std::string unsynced = FinishPlacedFrames();
     if (!unsynced.empty()) {
+        outcome.stopped = true;
         StopOnFailure(unsynced);
         return false;
     }
 
-    const bool made = afterFrames == nullptr || afterFrames(report);
+    const bool made = afterFrames == nullptr || afterFrames(report, outcome);
 
     report.Finished();
     RestoreMeshes();
     report.BackToScreen();
+    return made;
+}
+
+bool RunSequence(RunReport& report, AfterFrames afterFrames) {
+    RenderOutcome outcome;
+    bool started = false;
+    const bool made = MakeSequence(report, afterFrames, outcome, started);
+    if (started) ReportRender(outcome);
     return made;
 }
