@@ -1,5 +1,6 @@
 #include "platform/device_reads.h"
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -24,6 +25,11 @@ constexpr long kIdleReadsAfterEnd = 100000;
 // run keeps the count alone, its clock moves with the reads).
 constexpr long kStalledReads = 2000000;
 constexpr double kStalledTicks = 20.0 * 18.206482;
+// A loop whose every turn is slow (holding both buttons redraws the screen on each read) would
+// take minutes to reach the count: real time ends such a stall too, once enough reads show it
+// is a loop and not a few reads on either side of slow work.
+constexpr auto kStalledTime = std::chrono::seconds(2);
+constexpr long kStalledTimeReads = 1000;
 constexpr int kScriptEndedExit = 3;
 
 [[noreturn]] void EndRun(const char* why, const ScriptAction* next) {
@@ -43,8 +49,13 @@ ScriptState& State() {
 bool Stalled() {
     ScriptState& s = State();
     double now = CurrentBackend().Ticks();
-    if (s.stalledReads++ == 0) s.stallStart = now;
+    const auto clock = std::chrono::steady_clock::now();
+    if (s.stalledReads++ == 0) {
+        s.stallStart = now;
+        s.stallClock = clock;
+    }
     return s.stalledReads > kStalledReads ||
+           (s.stalledReads > kStalledTimeReads && clock - s.stallClock > kStalledTime) ||
            (CurrentBackend().HasOwnInput() && now - s.stallStart > kStalledTicks);
 }
 
