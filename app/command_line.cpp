@@ -37,6 +37,15 @@ int16_t As16(long value) {
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
 }
 
+// Our own number options take a whole word of digits: "/N abc" is not 0 frames.
+bool WholeNumberWord(const std::string& word) {
+    size_t i = word.size() > 1 && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+    if (i == word.size()) return false;
+    for (; i < word.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
+    return true;
+}
+
 bool ValidSize(long value) {
     return value == -1 || (value >= 1 && value <= 32767);
 }
@@ -71,7 +80,9 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
     std::string heightWord;
     long frameCount = 0;
     bool haveFrameCount = false;
+    std::string frameWord;
     long fps = 25;
+    std::string fpsWord = "25";
     for (size_t i = 2; i < words.size(); ++i) {
         std::string& word = words[i];
         bool hasValue = i + 1 < words.size();
@@ -85,10 +96,12 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
                 if (!hasValue) {
                     std::printf("Option %s needs a value after it; ignored.\n", word.c_str());
                 } else if (word == "/N") {
-                    frameCount = value;
+                    frameCount = WholeNumberWord(words[i + 1]) ? value : 0;
+                    frameWord = words[i + 1];
                     haveFrameCount = true;
                 } else if (word == "/FPS") {
-                    fps = value;
+                    fps = WholeNumberWord(words[i + 1]) ? value : 0;
+                    fpsWord = words[i + 1];
                 } else {
                     // A file name, taken as typed before its own turn upper-cases it.
                     settings.meshFile = words[i + 1].substr(0, kMaxPathChars);
@@ -138,12 +151,11 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
     if (!ValidSize(height))
         report("Invalid vertical resolution /RY " + heightWord + ": it must be from 1 to 32767.");
     if (haveFrameCount && (frameCount < 1 || frameCount > 9999))
-        report("Invalid frame count /N " + std::to_string(frameCount) +
-               ": it must be from 1 to 9999.");
+        report("Invalid frame count /N " + frameWord + ": it must be from 1 to 9999.");
     else if (haveFrameCount)
         settings.frames.totalFrames = settings.frames.endFrame = As16(frameCount);
     if (fps < 1 || fps > 60)
-        report("Invalid frame rate /FPS " + std::to_string(fps) + ": it must be from 1 to 60.");
+        report("Invalid frame rate /FPS " + fpsWord + ": it must be from 1 to 60.");
     else
         settings.videoFps = As16(fps);
     return true;
