@@ -7,6 +7,7 @@
 
 #include "base/settings.h"
 #include "image/frame_name.h"
+#include "image/picture_file.h"
 #include "image/tga_decoder.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_files.h"
@@ -59,13 +60,14 @@ void PlaceRow(void* context, const uint8_t* row, int32_t r) {
 // One frame as the TGA writer left it, turned top row first: blue, green, red.
 bool ReadFrame(const std::string& name, int width, int height, std::vector<uint8_t>& bgr,
                std::string& reason) {
-    TgaDecoder decoder;
-    const PictureStatus opened = decoder.Open(name);
-    if (opened.problem == PictureProblem::CannotOpen ||
-        opened.problem == PictureProblem::IsDirectory) {
+    std::vector<uint8_t> bytes;
+    bool readFailed = false;
+    if (!ReadPictureFile(name, bytes, readFailed).ok()) {
         reason = "cannot open " + name;
         return false;
     }
+    TgaDecoder decoder;
+    const PictureStatus opened = decoder.Open(bytes.data(), bytes.size());
     if (opened.problem == PictureProblem::Damaged) {
         reason = name + " is incomplete";
         return false;

@@ -22,6 +22,7 @@
 #include "platform/script.h"
 #include "platform/setting_rules.h"
 #include "platform/terminal.h"
+#include "ui/edit_marks.h"
 #include "ui/fonts.h"
 #include "ui/main_screen.h"
 #include "ui/pointer.h"
@@ -47,6 +48,7 @@ void StartUp(int argc, char** argv) {
         std::fprintf(stderr, "tarvik: %s\n", problem.c_str());
         EndProgram(kExitStartUp);
     }
+    if (PrintInfoIfAsked(argc, argv)) EndProgram(0);
     // "/K" renders with no window: no backend that could open one, and no video mode tried.
     const bool atOnce = HasRenderAtOnceWord(argc, argv);
     if (atOnce)
@@ -73,8 +75,7 @@ void StartUp(int argc, char** argv) {
         EndProgram(kExitStartUp);
     }
 
-    settings.outputDir = platform::CurrentDirectory();
-    settings.meshDir = settings.outputDir;
+    TakeStartDirectories();
     LoadImages(settings.leftImagePath, settings.rightImagePath);
     FillRowStartTable();
     CheckStartMesh();
@@ -93,6 +94,7 @@ void StartUp(int argc, char** argv) {
     ClearHistory();
     FillButtonGroups();
     InstallSequenceDisplay();
+    editMarks.handles = settings.startWithHandles != 0;
     DrawMainScreen();
     StartMouse();
     if (!settings.mode256) settings.warpEffects = 0;

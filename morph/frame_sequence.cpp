@@ -20,6 +20,7 @@
 #include "morph/frame_schedule.h"
 #include "morph/frame_workers.h"
 #include "morph/mesh_warp.h"
+#include "morph/render_summary.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"
@@ -245,13 +246,16 @@ int ProgressWidth(uint32_t done, uint32_t total) {
 
 // The animations the run was asked for, made from the frames just written; false when one
 // could not be made (the user has been told).
-static bool MakeAnimations(const std::string& fliName) {
+static bool MakeAnimations(const std::string& fliName, RenderOutcome& outcome) {
     const Settings& s = settings;
     const FrameParams& frames = s.frames;
     bool ok = true;
     if (s.makeFli != 0) {
         if (s.workWidth == 320 && s.workHeight == 200) {
-            ok = ConvertToFli(fliName, frames.startFrame, frames.endFrame, s.tgaPrefix) && ok;
+            const bool made =
+                ConvertToFli(fliName, frames.startFrame, frames.endFrame, s.tgaPrefix);
+            if (made) outcome.videos.push_back(fliName);
+            ok = made && ok;
         } else if (run.text) {
             platform::TextPrint("Images must be 320x200 for FLI output!\n");
             if (s.renderAtOnce == 0) platform::ReadKey();
@@ -263,18 +267,18 @@ static bool MakeAnimations(const std::string& fliName) {
             ok = false;
         }
     }
-    if (s.makeMp4 != 0)
-        ok = ConvertToVideo(VideoFormat::Mp4, frames.startFrame, frames.endFrame, s.tgaPrefix,
-                            s.videoFps) &&
-             ok;
-    if (s.makeGif != 0)
-        ok = ConvertToVideo(VideoFormat::Gif, frames.startFrame, frames.endFrame, s.tgaPrefix,
-                            s.videoFps) &&
-             ok;
+    for (const VideoFormat format : {VideoFormat::Mp4, VideoFormat::Gif}) {
+        if ((format == VideoFormat::Mp4 ? s.makeMp4 : s.makeGif) == 0) continue;
+        const bool made =
+            ConvertToVideo(format, frames.startFrame, frames.endFrame, s.tgaPrefix, s.videoFps);
+        if (made) outcome.videos.push_back(VideoFileName(format, s.outputDir, s.tgaPrefix));
+        ok = made && ok;
+    }
     return ok;
 }
 
-bool RunSequence() {
+// The run itself; `outcome` gathers what it wrote, `started` whether it got to the frames.
+static bool MakeSequence(RenderOutcome& outcome, bool& started) {
     Settings& s = settings;
     // A trailing separator goes, but not the one that is the root itself.
     if (s.outputDir.size() > 1 && s.outputDir.back() == platform::kPathSeparator)
@@ -352,6 +356,10 @@ bool RunSequence() {
     run.nextFrame = 0;
     run.staged = nullptr;
     run.placed = platform::DirectoryBatch{};
+    started = true;
+    outcome.directory = s.outputDir;
+    outcome.prefix = s.tgaPrefix;
+    outcome.firstFrame = frames.startFrame;
     auto endWorkers = [&] {
         workers.reset();  // every worker stops after its current cell; unplaced files go
         run.workers = nullptr;
@@ -383,6 +391,7 @@ bool RunSequence() {
                 : RenderOwnFrame(*own, FadeWeights(currentFrame, frames.totalFrames), period);
         if (!going) {
             endWorkers();
+            outcome.stopped = true;
             FinishPlacedFrames();  // the frames written before stay, as far as the disk allows
             Abort();
             return false;
@@ -418,10 +427,13 @@ bool RunSequence() {
             error = "Error writing " + s.outputDir + ": " + std::strerror(errno);
         if (!written || !error.empty()) {
             endWorkers();
+            outcome.stopped = true;
             FinishPlacedFrames();
             StopOnFailure(error);
             return false;
         }
+        ++outcome.framesWritten;
+        outcome.lastFrame = f + 1;
         const double frameTime = warpTime + Seconds(ticks);
         if (run.text) {
             char line[64];
@@ -436,11 +448,12 @@ bool RunSequence() {
     // The frames are reported made only once they are on the disk.
     const std::string unsynced = FinishPlacedFrames();
     if (!unsynced.empty()) {
+        outcome.stopped = true;
         StopOnFailure(unsynced);
         return false;
     }
 
-    const bool made = MakeAnimations(fliName);
+    const bool made = MakeAnimations(fliName, outcome);
 
     if (s.renderAtOnce != 0) {
         RestoreMeshes();
@@ -453,5 +466,13 @@ bool RunSequence() {
         RestoreMeshes();
         sequenceDisplay.redrawMainScreen();
     }
+    return made;
+}
+
+bool RunSequence() {
+    RenderOutcome outcome;
+    bool started = false;
+    const bool made = MakeSequence(outcome, started);
+    if (started) ReportRender(outcome);
     return made;
 }
