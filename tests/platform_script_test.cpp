@@ -327,6 +327,18 @@ TEST(ScriptDeathTest, EndedOrStalledScriptsEndTheRun) {
         },
         testing::ExitedWithCode(3),
         "next action is a key, but the program keeps reading the mouse.*line 2");
+    // So does a slow loop after the script has run out.
+    EXPECT_EXIT(
+        {
+            FreshHeadless("press both\n");
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) {
+                platform::MouseGetStatus();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "the script has run out; ending");
     // With a window, whose idle reads rest, a stall ends after some twenty seconds, not after
     // two million reads.
     EXPECT_EXIT(
@@ -382,20 +394,19 @@ TEST(ScriptProcess, AScriptThatRunsOutEndsTheRunNonZero) {
     EXPECT_NE(r.err.find("script has run out"), std::string::npos) << r.err;
 }
 
-// Both buttons held on the main screen redraw it at every read; a key the loop never asks for
-// then ends the run in seconds (it took a minute and a half of a core).
-TEST(ScriptProcess, AStallInASlowLoopEndsPromptly) {
+// Both buttons held on the main screen redraw it at every read: once the script has run out,
+// the run ends in seconds, not after a hundred thousand redraws.
+TEST(ScriptProcess, ASlowLoopAfterTheScriptEndsPromptly) {
     ProcessOptions options;
-    options.args = {
-        SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/RX", "64", "/RY", "48"};
+    options.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA")};
     options.script = "move 320 240\npress both\nkey a\n";
-    options.timeoutSeconds = 30;
+    options.timeoutSeconds = 60;
     const auto start = std::chrono::steady_clock::now();
     ProcessResult r = RunTarvik(options);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.exitCode, 3) << r.err;
-    EXPECT_NE(r.err.find("keeps reading the mouse (script line 3"), std::string::npos) << r.err;
-    EXPECT_LT(took, std::chrono::seconds(15));
+    EXPECT_NE(r.err.find("the script has run out"), std::string::npos) << r.err;
+    EXPECT_LT(took, std::chrono::seconds(6));
 }
 
 TEST(Script, AKeyTakenAtAPollIsReadBeforeTheNextMouseAction) {
