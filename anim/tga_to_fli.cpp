@@ -12,6 +12,7 @@
 #include "image/frame_name.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_files.h"
+#include "platform/file_sync.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 
@@ -74,6 +75,11 @@ struct Conversion {
 
 Conversion* conversion = nullptr;
 
+// An unattended render has no screen: it shows the conversion as text, like "/T" does.
+bool TextShown() {
+    return settings.textDisplay != 0 || settings.renderAtOnce != 0;
+}
+
 void Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Show(const char* format, ...) {
     char text[200];
@@ -81,7 +87,7 @@ void Show(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (settings.textDisplay != 0) {
+    if (TextShown()) {
         platform::TextSetPosition(1, 1);
         platform::TextPrint(text);
     } else {
@@ -92,7 +98,7 @@ void Show(const char* format, ...) {
 }
 
 void ClearBox(int x1, int y1, int x2, int y2) {
-    if (settings.textDisplay == 0) sequenceDisplay.clearFliBox(x1, y1, x2, y2);
+    if (!TextShown()) sequenceDisplay.clearFliBox(x1, y1, x2, y2);
 }
 
 void FreeScreens() {
@@ -205,13 +211,15 @@ bool ReadFrameInto(const std::string& prefix, int k, FliScreen& screen) {
 }
 
 void ReportFailure(const std::string& text) {
-    if (settings.textDisplay != 0) {
+    if (TextShown()) {
         platform::TextPrintf("%s\n", text.c_str());
-    } else {
-        sequenceDisplay.showMessage(text.c_str());
+        // An unattended render ends with the message instead of waiting for a key.
+        if (settings.renderAtOnce == 0) platform::ReadKey();
+        return;
     }
+    sequenceDisplay.showMessage(text.c_str());
     platform::ReadKey();
-    if (settings.textDisplay == 0) sequenceDisplay.closeMessage();
+    sequenceDisplay.closeMessage();
 }
 
 }  // namespace
@@ -262,7 +270,7 @@ uint8_t MapToPalette(const int32_t* bins, const uint8_t* palette, uint8_t blue, 
 bool ConvertToFli(const std::string& fliPath, int first, int last, const std::string& prefix) {
     const int n = last - first + 1;
     if (n < 1) return false;  // no frame was written: nothing to open
-    const bool text = settings.textDisplay != 0;
+    const bool text = TextShown();
     if (text)
         platform::TextClearScreen();
     else
@@ -337,9 +345,14 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
             result = note(FliFinish(handle, header, *state.b, *state.a), "Error writing ");
     }
     errno = 0;
+    // The animation is on the disk before it takes its name, and its name after.
+    if (result == 0 && !platform::SyncDescriptor(handle))
+        result = note(kFliErrorWrite, "Error writing ");
     if (platform::CloseHandle(handle) != 0 && result == 0)
         result = note(kFliErrorWrite, "Error writing ");
     if (result == 0 && !platform::CommitReplacement(temp, fliPath))
+        result = note(kFliErrorWrite, "Error writing ");
+    if (result == 0 && !platform::SyncDirectoryOf(fliPath))
         result = note(kFliErrorWrite, "Error writing ");
     FreeScreens();
     // A broken animation must not look like a finished one, nor cost an earlier one.

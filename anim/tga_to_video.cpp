@@ -7,9 +7,11 @@
 
 #include "base/settings.h"
 #include "image/frame_name.h"
+#include "image/picture_file.h"
 #include "image/tga_decoder.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_files.h"
+#include "platform/file_sync.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 
@@ -58,13 +60,14 @@ void PlaceRow(void* context, const uint8_t* row, int32_t r) {
 // One frame as the TGA writer left it, turned top row first: blue, green, red.
 bool ReadFrame(const std::string& name, int width, int height, std::vector<uint8_t>& bgr,
                std::string& reason) {
-    TgaDecoder decoder;
-    const PictureStatus opened = decoder.Open(name);
-    if (opened.problem == PictureProblem::CannotOpen ||
-        opened.problem == PictureProblem::IsDirectory) {
+    std::vector<uint8_t> bytes;
+    bool readFailed = false;
+    if (!ReadPictureFile(name, bytes, readFailed).ok()) {
         reason = "cannot open " + name;
         return false;
     }
+    TgaDecoder decoder;
+    const PictureStatus opened = decoder.Open(bytes.data(), bytes.size());
     if (opened.problem == PictureProblem::Damaged) {
         reason = name + " is incomplete";
         return false;
@@ -122,7 +125,10 @@ bool ConvertToVideo(VideoFormat format, int first, int last, const std::string& 
     } else if (video != nullptr) {
         VideoAbandon(video);
     }
-    if (ok && !platform::CommitReplacement(partial, path)) {
+    // The encoder wrote the file by itself: it is flushed before it takes its name, and the name
+    // after.
+    if (ok && !(platform::SyncPath(partial) && platform::CommitReplacement(partial, path) &&
+                platform::SyncDirectoryOf(path))) {
         reason = std::strerror(errno);
         ok = false;
     }

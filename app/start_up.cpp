@@ -19,6 +19,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
 #include "platform/terminal.h"
+#include "ui/edit_marks.h"
 #include "ui/fonts.h"
 #include "ui/main_screen.h"
 #include "ui/pointer.h"
@@ -39,6 +40,7 @@ void StartUp(int argc, char** argv) {
     platform::ResetEmulatedPc();
     InstallProgramEnd();
     InstallOutOfMemoryHandler();
+    if (PrintInfoIfAsked(argc, argv)) EndProgram(0);
     // "/K" renders with no window: no backend that could open one, and no video mode tried.
     const bool atOnce = HasRenderAtOnceWord(argc, argv);
     if (atOnce)
@@ -65,8 +67,7 @@ void StartUp(int argc, char** argv) {
         EndProgram(kExitStartUp);
     }
 
-    settings.outputDir = platform::CurrentDirectory();
-    settings.meshDir = settings.outputDir;
+    TakeStartDirectories();
     LoadImages(settings.leftImagePath, settings.rightImagePath);
     FillRowStartTable();
     CheckStartMesh();
@@ -85,6 +86,7 @@ void StartUp(int argc, char** argv) {
     ClearHistory();
     FillButtonGroups();
     InstallSequenceDisplay();
+    editMarks.handles = settings.startWithHandles != 0;
     DrawMainScreen();
     StartMouse();
     if (!settings.mode256) settings.warpEffects = 0;

@@ -1,5 +1,6 @@
 #include "morph/frame_sequence.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,11 +20,14 @@
 #include "morph/frame_schedule.h"
 #include "morph/frame_workers.h"
 #include "morph/mesh_warp.h"
+#include "morph/render_summary.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"
 #include "platform/equipment.h"
+#include "platform/file_sync.h"
 #include "platform/keyboard.h"
+#include "platform/output_lock.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
@@ -51,6 +55,8 @@ struct Run {
     FrameWorkers* workers = nullptr;
     int nextFrame = 0;
     StagedFrame* staged = nullptr;
+    // The frames' directory, flushed once in a while and when the run ends.
+    platform::DirectoryBatch placed;
 };
 
 Run run;
@@ -165,6 +171,13 @@ void RowWritten(int o) {
     if (o % 20 == 0 && !run.text) AdvanceBar();
 }
 
+// The frames put in place so far are made to stay; the message when they cannot be.
+std::string FinishPlacedFrames() {
+    errno = 0;
+    if (run.placed.Finish()) return {};
+    return "Error writing " + settings.outputDir + ": " + std::strerror(errno);
+}
+
 void BackToGraphics() {
     sequenceDisplay.restoreGraphicsMode();
     sequenceDisplay.redrawMainScreen();
@@ -233,13 +246,16 @@ int ProgressWidth(uint32_t done, uint32_t total) {
 
 // The animations the run was asked for, made from the frames just written; false when one
 // could not be made (the user has been told).
-static bool MakeAnimations(const std::string& fliName) {
+static bool MakeAnimations(const std::string& fliName, RenderOutcome& outcome) {
     const Settings& s = settings;
     const FrameParams& frames = s.frames;
     bool ok = true;
     if (s.makeFli != 0) {
         if (s.workWidth == 320 && s.workHeight == 200) {
-            ok = ConvertToFli(fliName, frames.startFrame, frames.endFrame, s.tgaPrefix) && ok;
+            const bool made =
+                ConvertToFli(fliName, frames.startFrame, frames.endFrame, s.tgaPrefix);
+            if (made) outcome.videos.push_back(fliName);
+            ok = made && ok;
         } else if (run.text) {
             platform::TextPrint("Images must be 320x200 for FLI output!\n");
             if (s.renderAtOnce == 0) platform::ReadKey();
@@ -251,18 +267,18 @@ static bool MakeAnimations(const std::string& fliName) {
             ok = false;
         }
     }
-    if (s.makeMp4 != 0)
-        ok = ConvertToVideo(VideoFormat::Mp4, frames.startFrame, frames.endFrame, s.tgaPrefix,
-                            s.videoFps) &&
-             ok;
-    if (s.makeGif != 0)
-        ok = ConvertToVideo(VideoFormat::Gif, frames.startFrame, frames.endFrame, s.tgaPrefix,
-                            s.videoFps) &&
-             ok;
+    for (const VideoFormat format : {VideoFormat::Mp4, VideoFormat::Gif}) {
+        if ((format == VideoFormat::Mp4 ? s.makeMp4 : s.makeGif) == 0) continue;
+        const bool made =
+            ConvertToVideo(format, frames.startFrame, frames.endFrame, s.tgaPrefix, s.videoFps);
+        if (made) outcome.videos.push_back(VideoFileName(format, s.outputDir, s.tgaPrefix));
+        ok = made && ok;
+    }
     return ok;
 }
 
-bool RunSequence() {
+// The run itself; `outcome` gathers what it wrote, `started` whether it got to the frames.
+static bool MakeSequence(RenderOutcome& outcome, bool& started) {
     Settings& s = settings;
     // A trailing separator goes, but not the one that is the root itself.
     if (s.outputDir.size() > 1 && s.outputDir.back() == platform::kPathSeparator)
@@ -297,6 +313,23 @@ bool RunSequence() {
         StopOnFailure(clash);
         return false;
     }
+    // Two renders of one prefix into one directory would mix their frames.
+    platform::OutputLock lock;
+    const platform::OutputLock::Result taken = lock.Take(s.outputDir, s.tgaPrefix);
+    if (taken == platform::OutputLock::Result::Busy) {
+        StopOnFailure("Another render is writing the " + s.tgaPrefix + " frames " +
+                      (run.text ? "in " + s.outputDir : std::string("here")) +
+                      ": this one does not start.");
+        return false;
+    }
+    if (taken == platform::OutputLock::Result::Taken) {
+        const int stale = platform::RemoveStaleTemporaries(s.outputDir, s.tgaPrefix);
+        char removed[120];
+        std::snprintf(removed, sizeof removed,
+                      "Removed %d unfinished file%s that a stopped render left.", stale,
+                      stale == 1 ? "" : "s");
+        if (stale > 0) Notice(removed);
+    }
 
     const FrameParams& frames = s.frames;
     const bool warpOnly = s.warpMode != 0;
@@ -322,6 +355,11 @@ bool RunSequence() {
     (void)stopsAtEnd;
     run.nextFrame = 0;
     run.staged = nullptr;
+    run.placed = platform::DirectoryBatch{};
+    started = true;
+    outcome.directory = s.outputDir;
+    outcome.prefix = s.tgaPrefix;
+    outcome.firstFrame = frames.startFrame;
     auto endWorkers = [&] {
         workers.reset();  // every worker stops after its current cell; unplaced files go
         run.workers = nullptr;
@@ -353,6 +391,8 @@ bool RunSequence() {
                 : RenderOwnFrame(*own, FadeWeights(currentFrame, frames.totalFrames), period);
         if (!going) {
             endWorkers();
+            outcome.stopped = true;
+            FinishPlacedFrames();  // the frames written before stay, as far as the disk allows
             Abort();
             return false;
         }
@@ -382,11 +422,18 @@ bool RunSequence() {
             written = StageFrameTga(name, own->Pieces(), own->PieceCount(), temp, error) &&
                       CommitFrameTga(temp, name, error);
         }
-        if (!written) {
+        errno = 0;
+        if (written && !run.placed.Placed(name))
+            error = "Error writing " + s.outputDir + ": " + std::strerror(errno);
+        if (!written || !error.empty()) {
             endWorkers();
+            outcome.stopped = true;
+            FinishPlacedFrames();
             StopOnFailure(error);
             return false;
         }
+        ++outcome.framesWritten;
+        outcome.lastFrame = f + 1;
         const double frameTime = warpTime + Seconds(ticks);
         if (run.text) {
             char line[64];
@@ -398,8 +445,15 @@ bool RunSequence() {
     }
 
     endWorkers();
+    // The frames are reported made only once they are on the disk.
+    const std::string unsynced = FinishPlacedFrames();
+    if (!unsynced.empty()) {
+        outcome.stopped = true;
+        StopOnFailure(unsynced);
+        return false;
+    }
 
-    const bool made = MakeAnimations(fliName);
+    const bool made = MakeAnimations(fliName, outcome);
 
     if (s.renderAtOnce != 0) {
         RestoreMeshes();
@@ -412,5 +466,13 @@ bool RunSequence() {
         RestoreMeshes();
         sequenceDisplay.redrawMainScreen();
     }
+    return made;
+}
+
+bool RunSequence() {
+    RenderOutcome outcome;
+    bool started = false;
+    const bool made = MakeSequence(outcome, started);
+    if (started) ReportRender(outcome);
     return made;
 }

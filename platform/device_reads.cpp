@@ -79,6 +79,9 @@ void ApplyMouse(const ScriptAction& a) {
         case ActionKind::Release:
             MouseSetButtons(0);
             break;
+        case ActionKind::Wheel:
+            MouseTurnWheel(a.x);
+            break;
         default:
             break;
     }
@@ -86,7 +89,7 @@ void ApplyMouse(const ScriptAction& a) {
 
 bool IsMouseAction(ActionKind kind) {
     return kind == ActionKind::MoveLayout || kind == ActionKind::MovePixel ||
-           kind == ActionKind::Press || kind == ActionKind::Release;
+           kind == ActionKind::Press || kind == ActionKind::Release || kind == ActionKind::Wheel;
 }
 
 void NoteIdleRead(Device device, bool blocking) {

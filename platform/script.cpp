@@ -1,5 +1,6 @@
 #include "platform/script.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,8 +20,44 @@ bool ParseInt(std::istringstream& in, int& value) {
     return true;
 }
 
-bool KeyCode(const std::string& word, int& code) {
-    if (word == "Enter")
+bool KeyCode(const std::string& written, int& code) {
+    std::string word = written;
+    int held = 0;
+    for (;;) {
+        if (word.rfind("Ctrl+", 0) == 0 && word.size() > 5 && (held & 1) == 0) {
+            held |= 1;
+            word = word.substr(5);
+        } else if (word.rfind("Shift+", 0) == 0 && word.size() > 6 && (held & 2) == 0) {
+            held |= 2;
+            word = word.substr(6);
+        } else {
+            break;
+        }
+    }
+    const int shift = (held & 2) != 0 ? kKeyShift : 0;
+    if ((held & 1) != 0) {
+        // Ctrl with a letter is its control character; Ctrl+Shift+Z is a key of its own.
+        if (word.size() != 1 || std::toupper(static_cast<unsigned char>(word[0])) < 'A' ||
+            std::toupper(static_cast<unsigned char>(word[0])) > 'Z')
+            return false;
+        const int control = std::toupper(static_cast<unsigned char>(word[0])) - 'A' + 1;
+        if (shift != 0 && control != kKeyCtrlZ) return false;
+        code = control + shift;
+        return true;
+    }
+    const struct {
+        const char* name;
+        int code;
+    } arrows[] = {{"Left", kKeyLeft}, {"Right", kKeyRight}, {"Up", kKeyUp}, {"Down", kKeyDown}};
+    for (const auto& a : arrows) {
+        if (word != a.name) continue;
+        code = a.code + shift;
+        return true;
+    }
+    if (shift != 0) return false;
+    if (word == "F1")
+        code = kKeyF1;
+    else if (word == "Enter")
         code = kKeyEnter;
     else if (word == "Esc")
         code = kKeyEsc;
@@ -98,6 +135,18 @@ bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& o
         a.kind = ActionKind::Key;
         std::string word = rest();
         if (!KeyCode(word, a.x)) return false;
+        out.push_back(a);
+    } else if (verb == "wheel") {
+        std::string which;
+        in >> which;
+        a.kind = ActionKind::Wheel;
+        if (which == "up")
+            a.x = -1;
+        else if (which == "down")
+            a.x = 1;
+        else
+            return false;
+        if (!noMore()) return false;
         out.push_back(a);
     } else if (verb == "type") {
         std::string text = rest();
