@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "image/decoded_picture.h"
+#include "image/png_decoder.h"
 #include "match/grey_picture.h"
 #include "match/thin_plate_spline.h"
 #include "mesh/mesh_model.h"
@@ -34,9 +34,26 @@ inline std::vector<uint8_t> FileBytes(const std::string& path) {
 inline Bgr SkimagePhoto(const std::string& name) {
     const std::vector<uint8_t> bytes =
         FileBytes("/usr/lib/python3/dist-packages/skimage/data/" + name + ".png");
-    const DecodedPicture d = DecodePng(bytes.data(), bytes.size());
-    if (!d.ok) return {};
-    return {d.width, d.height, d.bgr};
+    PngDecoder png;
+    if (bytes.empty() || !png.Open(bytes.data(), bytes.size()).ok()) return {};
+    Bgr out{png.width, png.height, {}};
+    const bool bottomUp = png.bottomUp;
+    struct Rows {
+        Bgr* out;
+        bool bottomUp;
+    } rows{&out, bottomUp};
+    out.bytes.resize(3 * size_t(out.width) * out.height);
+    if (!png.ReadRows(
+                [](void* context, const uint8_t* row, int32_t r) {
+                    Rows& t = *static_cast<Rows*>(context);
+                    const size_t line = 3 * size_t(t.out->width);
+                    const int32_t y = t.bottomUp ? t.out->height - 1 - r : r;
+                    std::copy(row, row + line, t.out->bytes.begin() + line * y);
+                },
+                &rows)
+             .ok())
+        return {};
+    return out;
 }
 
 // An uncompressed 24-bit TGA, as the bundled samples are.
