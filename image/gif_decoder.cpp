@@ -1,6 +1,7 @@
 #include "image/gif_decoder.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "image/far_block.h"
@@ -52,15 +53,32 @@ bool SkipSubBlocks(ByteInput& in) {
     }
 }
 
+// The original's line, then one that names the file, what is read now, and what it holds.
+PictureStatus NeitherFormat(const uint8_t* start, size_t got) {
+    std::string bytes;
+    for (size_t k = 0; k < got && k < 4; ++k) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, k == 0 ? "%02X" : " %02X", start[k]);
+        bytes += hex;
+    }
+    PictureStatus status = PictureFailure(
+        PictureProblem::NotGifOrTga, "The file you specified is not in the GIF or TGA format!\n");
+    status.message += "%s: not a TGA, GIF, PNG or JPEG picture (" +
+                      (got == 0 ? std::string("it is empty") : "it starts with bytes " + bytes) +
+                      ")\n";
+    return status;
+}
+
 }  // namespace
 
 PictureStatus GifDecoder::Open(const uint8_t* data, size_t size) {
     in_ = ByteInput(data, size);
     ByteInput& in = in_;
-    uint8_t signature[6];
-    if (!in.Read(signature, 6) || std::memcmp(signature, "GIF", 3) != 0) {
-        return PictureFailure(PictureProblem::NotGifOrTga,
-                              "The file you specified is not in the GIF or TGA format!\n");
+    uint8_t signature[6] = {};
+    size_t got = 0;
+    while (got < sizeof signature && in.ReadByte(signature[got])) ++got;
+    if (got < sizeof signature || std::memcmp(signature, "GIF", 3) != 0) {
+        return NeitherFormat(signature, got);
     }
 
     // The structure as the format defines it: screen descriptor, global table of the size it

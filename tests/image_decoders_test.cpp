@@ -68,7 +68,8 @@ TEST(ImageDecoders, RefusalsAreStatusesWithTheirMessages) {
          PictureFormat::Gif,
          {'P', 'N', 'G', 0, 0, 0, 0},
          PictureProblem::NotGifOrTga,
-         "The file you specified is not in the GIF or TGA format!\n"},
+         "The file you specified is not in the GIF or TGA format!\n"
+         "%s: not a TGA, GIF, PNG or JPEG picture (it starts with bytes 50 4E 47 00)\n"},
         {"interlaced", PictureFormat::Gif, GifStart(0xF7, 0x40, 8), PictureProblem::Interlaced,
          "Interlaced GIF images are not supported!\nPlease read TARVIK.DOC for more "
          "information.\n"},
@@ -95,9 +96,10 @@ TEST(ImageDecoders, RefusalsAreStatusesWithTheirMessages) {
         }
         EXPECT_EQ(status.problem, c.problem) << c.name;
         EXPECT_EQ(status.message, c.message) << c.name;
-        EXPECT_EQ(NamedMessage(status, "p.x"),
-                  c.message.find("%s") == 0 ? "p.x" + c.message.substr(2) : c.message)
-            << c.name;
+        std::string named = c.message;
+        if (const size_t at = named.find("%s"); at != std::string::npos)
+            named.replace(at, 2, "p.x");
+        EXPECT_EQ(NamedMessage(status, "p.x"), named) << c.name;
     }
 }
 
