@@ -7,7 +7,7 @@
 #include <string>
 
 #include "anim/tga_to_fli.h"
-#include "anim/tga_to_video.h"
+#include "anim/video_feed.h"
 #include "base/settings.h"
 #include "base/text_mode.h"
 #include "image/frame_name.h"
@@ -55,6 +55,8 @@ struct Run {
     FrameWorkers* workers = nullptr;
     int nextFrame = 0;
     StagedFrame* staged = nullptr;
+    // "/NOTGA": the frames go only to the videos, and no frame file is written.
+    bool noFiles = false;
     // The frames' directory, flushed once in a while and when the run ends.
     platform::DirectoryBatch placed;
 };
@@ -151,7 +153,8 @@ bool AwaitWorkerFrame(int k, int last, int period) {
         const int16_t f = static_cast<int16_t>(frames.startFrame - 1 + run.nextFrame);
         BuildFrameMesh(WarpFraction(f, frames.totalFrames));
         workers.Submit(run.nextFrame, meshSet.frameMesh, FadeWeights(f, frames.totalFrames),
-                       FrameFileName(settings.outputDir, settings.tgaPrefix, f + 1));
+                       run.noFiles ? std::string()
+                                   : FrameFileName(settings.outputDir, settings.tgaPrefix, f + 1));
         ++run.nextFrame;
     }
     CopyMesh(meshSet.frameMesh, shown);
@@ -181,6 +184,21 @@ std::string FinishPlacedFrames() {
 void BackToGraphics() {
     sequenceDisplay.restoreGraphicsMode();
     sequenceDisplay.redrawMainScreen();
+}
+
+// The way back once the run has made what it could.
+void EndOfRun() {
+    if (settings.renderAtOnce != 0) {
+        RestoreMeshes();
+    } else if (run.text) {
+        platform::TextPrint("Press any key to return to graphics mode.\n");
+        platform::ReadKey();
+        RestoreMeshes();
+        BackToGraphics();
+    } else {
+        RestoreMeshes();
+        sequenceDisplay.redrawMainScreen();
+    }
 }
 
 void Abort() {
@@ -246,7 +264,7 @@ int ProgressWidth(uint32_t done, uint32_t total) {
 
 // The animations the run was asked for, made from the frames just written; false when one
 // could not be made (the user has been told).
-static bool MakeAnimations(const std::string& fliName, RenderOutcome& outcome) {
+static bool MakeAnimations(const std::string& fliName, VideoFeed& feed, RenderOutcome& outcome) {
     const Settings& s = settings;
     const FrameParams& frames = s.frames;
     bool ok = true;
@@ -267,14 +285,7 @@ static bool MakeAnimations(const std::string& fliName, RenderOutcome& outcome) {
             ok = false;
         }
     }
-    for (const VideoFormat format : {VideoFormat::Mp4, VideoFormat::Gif}) {
-        if ((format == VideoFormat::Mp4 ? s.makeMp4 : s.makeGif) == 0) continue;
-        const bool made =
-            ConvertToVideo(format, frames.startFrame, frames.endFrame, s.tgaPrefix, s.videoFps);
-        if (made) outcome.videos.push_back(VideoFileName(format, s.outputDir, s.tgaPrefix));
-        ok = made && ok;
-    }
-    return ok;
+    return feed.Finish(outcome.videos) && ok;
 }
 
 // The run itself; `outcome` gathers what it wrote, `started` whether it got to the frames.
@@ -308,7 +319,9 @@ static bool MakeSequence(RenderOutcome& outcome, bool& started) {
     else
         sequenceDisplay.showSequenceBox();
     if (lowered[0] != 0) Notice(lowered);
-    const std::string clash = InputAmongFrames(s);
+    // The videos then take the frames from memory; the FLI is made from the frame files.
+    run.noFiles = s.noFrameFiles != 0 && (s.makeMp4 != 0 || s.makeGif != 0) && s.makeFli == 0;
+    const std::string clash = run.noFiles ? std::string() : InputAmongFrames(s);
     if (!clash.empty()) {
         StopOnFailure(clash);
         return false;
@@ -365,6 +378,14 @@ static bool MakeSequence(RenderOutcome& outcome, bool& started) {
         run.workers = nullptr;
         run.staged = nullptr;
     };
+    // The videos are encoded beside the frames, from memory.
+    VideoFeed feed;
+    const bool videosOpened = feed.Open(lastFrame + 1);
+    if (run.noFiles && !feed.Active()) {  // nothing left to make (the user has been told)
+        endWorkers();
+        EndOfRun();
+        return false;
+    }
     for (int f = frames.startFrame - 1; f <= frames.endFrame - 1; ++f) {
         currentFrame = static_cast<int16_t>(f);
         BuildFrameMesh(WarpFraction(currentFrame, frames.totalFrames));
@@ -391,6 +412,7 @@ static bool MakeSequence(RenderOutcome& outcome, bool& started) {
                 : RenderOwnFrame(*own, FadeWeights(currentFrame, frames.totalFrames), period);
         if (!going) {
             endWorkers();
+            feed.Abandon();
             outcome.stopped = true;
             FinishPlacedFrames();  // the frames written before stay, as far as the disk allows
             Abort();
@@ -411,29 +433,44 @@ static bool MakeSequence(RenderOutcome& outcome, bool& started) {
             // The worker has packed and written the file; it goes in place in frame order.
             for (int o = 0; o < h; ++o) RowWritten(o);
             StagedFrame& staged = *run.staged;
-            written = staged.written && CommitFrameTga(staged.temp, name, error);
-            if (!staged.written) error = staged.error;
+            if (run.noFiles) {
+                written = true;
+            } else {
+                written = staged.written && CommitFrameTga(staged.temp, name, error);
+                if (!staged.written) error = staged.error;
+            }
             staged.written = false;  // in place, or removed by the failed rename
+            if (written) feed.Add(workers->Picture(k));
             workers->Release(k);
             run.staged = nullptr;
+        } else if (run.noFiles) {
+            for (int o = 0; o < h; ++o) RowWritten(o);
+            written = true;
+            feed.Add(own->Picture());
         } else {
             own->Pack(RowWritten);
             std::string temp;
             written = StageFrameTga(name, own->Pieces(), own->PieceCount(), temp, error) &&
                       CommitFrameTga(temp, name, error);
+            if (written) feed.Add(own->Picture());
         }
         errno = 0;
-        if (written && !run.placed.Placed(name))
+        if (written && !run.noFiles && !run.placed.Placed(name))
             error = "Error writing " + s.outputDir + ": " + std::strerror(errno);
         if (!written || !error.empty()) {
             endWorkers();
+            feed.Abandon();
             outcome.stopped = true;
             FinishPlacedFrames();
             StopOnFailure(error);
             return false;
         }
-        ++outcome.framesWritten;
-        outcome.lastFrame = f + 1;
+        if (run.noFiles) {
+            ++outcome.framesInVideos;
+        } else {
+            ++outcome.framesWritten;
+            outcome.lastFrame = f + 1;
+        }
         const double frameTime = warpTime + Seconds(ticks);
         if (run.text) {
             char line[64];
@@ -448,24 +485,14 @@ static bool MakeSequence(RenderOutcome& outcome, bool& started) {
     // The frames are reported made only once they are on the disk.
     const std::string unsynced = FinishPlacedFrames();
     if (!unsynced.empty()) {
+        feed.Abandon();
         outcome.stopped = true;
         StopOnFailure(unsynced);
         return false;
     }
 
-    const bool made = MakeAnimations(fliName, outcome);
-
-    if (s.renderAtOnce != 0) {
-        RestoreMeshes();
-    } else if (run.text) {
-        platform::TextPrint("Press any key to return to graphics mode.\n");
-        platform::ReadKey();
-        RestoreMeshes();
-        BackToGraphics();
-    } else {
-        RestoreMeshes();
-        sequenceDisplay.redrawMainScreen();
-    }
+    const bool made = MakeAnimations(fliName, feed, outcome) && videosOpened;
+    EndOfRun();
     return made;
 }
 
