@@ -13,12 +13,10 @@
 
 #include "base/settings.h"
 #include "image/frame_name.h"
-#include "morph/sequence_display.h"
+#include "morph/run_report.h"
 #include "platform/dos_files.h"
 #include "platform/file_sync.h"
-#include "platform/keyboard.h"
 #include "platform/process.h"
-#include "platform/terminal.h"
 
 namespace {
 
@@ -26,32 +24,10 @@ namespace {
 // few frames whatever the length of the run.
 constexpr size_t kQueuedFrames = 3;
 
-bool TextShown() {
-    return settings.textDisplay != 0 || settings.renderAtOnce != 0;
-}
-
-void Show(const char* text) {
-    if (TextShown()) {
-        platform::TextSetPosition(1, 1);
-        platform::TextPrintf("%s\n", text);
-    } else {
-        sequenceDisplay.clearFliBox(141, 141, 496, 193);
-        sequenceDisplay.showFliText(text);
-    }
-}
-
-void ReportFailure(const std::string& path, const std::string& reason) {
+void ReportFailure(RunReport& report, const std::string& path, const std::string& reason) {
     char text[400];
     std::snprintf(text, sizeof text, "Couldn't write %s: %s!", path.c_str(), reason.c_str());
-    if (TextShown()) {
-        platform::TextPrintf("%s\n", text);
-        // An unattended render ends with the message instead of waiting for a key.
-        if (settings.renderAtOnce == 0) platform::ReadKey();
-        return;
-    }
-    sequenceDisplay.showMessage(text);
-    platform::ReadKey();
-    sequenceDisplay.closeMessage();
+    report.Problem(text);
 }
 
 }  // namespace
@@ -146,7 +122,7 @@ VideoFeed::~VideoFeed() {
     if (liveFeed == this) liveFeed = nullptr;
 }
 
-bool VideoFeed::Open(int frames) {
+bool VideoFeed::Open(RunReport& report, int frames) {
     Abandon();
     frames_ = frames;
     width_ = settings.workWidth;
@@ -160,7 +136,7 @@ bool VideoFeed::Open(int frames) {
         // Written beside its final name, so that a failed run leaves no half a file under it and
         // keeps an older complete one.
         if (!platform::BeginReplacement(s->path, s->partial)) {
-            ReportFailure(s->path, std::strerror(errno));
+            ReportFailure(report, s->path, std::strerror(errno));
             ok = false;
             continue;
         }
@@ -168,7 +144,7 @@ bool VideoFeed::Open(int frames) {
         s->video = VideoOpen(format, s->partial, width_, height_, settings.videoFps, reason);
         if (s->video == nullptr) {
             s->Drop();
-            ReportFailure(s->path, reason);
+            ReportFailure(report, s->path, reason);
             ok = false;
             continue;
         }
@@ -177,7 +153,7 @@ bool VideoFeed::Open(int frames) {
             s->thread = std::thread([raw] { raw->Loop(); });
         } catch (const std::system_error&) {
             s->Drop();
-            ReportFailure(s->path, "no thread for the encoder");
+            ReportFailure(report, s->path, "no thread for the encoder");
             ok = false;
             continue;
         }
@@ -217,12 +193,9 @@ void VideoFeed::Add(const uint8_t* bottomUp) {
     }
 }
 
-bool VideoFeed::Finish(std::vector<std::string>& made) {
+bool VideoFeed::Finish(RunReport& report, std::vector<std::string>& made) {
     if (streams_.empty()) return true;
-    if (TextShown())
-        platform::TextClearScreen();
-    else
-        sequenceDisplay.showFliBox();
+    report.AnimationBegin();
     bool ok = true;
     for (auto& s : streams_) {
         {
@@ -237,7 +210,8 @@ bool VideoFeed::Finish(std::vector<std::string>& made) {
             if (done != shown && done > 0) {
                 char text[80];
                 std::snprintf(text, sizeof text, "Encoding frame %d of %d", done, frames_);
-                Show(text);
+                report.ClearAnimationBox(141, 141, 496, 193);
+                report.AnimationText(text);
                 shown = done;
             }
             if (done >= s->added) break;
@@ -268,7 +242,7 @@ bool VideoFeed::Finish(std::vector<std::string>& made) {
         } else {
             platform::DiscardReplacement(s->partial);
             s->partial.clear();
-            ReportFailure(s->path, reason);
+            ReportFailure(report, s->path, reason);
             ok = false;
         }
     }

@@ -9,34 +9,32 @@
 #include <vector>
 
 #include "anim/video_encoder.h"
+#include "morph/frame_sink.h"
 
 // The file's name in the output directory: "<prefix>.mp4" or "<prefix>.gif".
 std::string VideoFileName(VideoFormat format, const std::string& directory,
                           const std::string& prefix);
 
-class VideoFeed {
+class VideoFeed : public FrameSink {
   public:
     VideoFeed();
     // Whatever is not finished is abandoned: no partial video stays.
-    ~VideoFeed();
+    ~VideoFeed() override;
     VideoFeed(const VideoFeed&) = delete;
     VideoFeed& operator=(const VideoFeed&) = delete;
 
     // Opens the videos the settings ask for (/MP4, /GIF) in the output directory under the
-    // prefix, `frames` frames of the working size, each under a temporary name beside its own.
-    // A video that cannot be opened is reported at once (the user has been told why) and left
-    // out. False when one was asked for and could not be opened.
-    bool Open(int frames);
-    // Whether any video is being made.
-    bool Active() const;
-    // The next frame as the frame file holds it: blue, green, red, bottom row first. It is
-    // copied; this waits only while every encoder still has frames queued.
-    void Add(const uint8_t* bottomUp);
+    // prefix, each under a temporary name beside its own. One that cannot be opened is reported
+    // at once and left out.
+    bool Open(RunReport& report, int frames) override;
+    bool Active() const override;
+    // The frame is copied; this waits only while an encoder still has a few frames queued.
+    void Add(const uint8_t* bottomUp) override;
     // Encodes what is queued, showing "Encoding frame %d of %d", and gives every complete video
-    // its name; `made` gets their names. False when one failed (the user has been told why).
-    bool Finish(std::vector<std::string>& made);
+    // its name.
+    bool Finish(RunReport& report, std::vector<std::string>& made) override;
     // Stops the encoders and removes the unfinished files.
-    void Abandon();
+    void Abandon() override;
 
     struct Stream;
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/fold_warning.h"
+#include "app/kivo.h"
 #include "app/last_meshes.h"
 #include "base/program_end.h"
 #include "base/settings.h"
@@ -11,7 +12,7 @@
 #include "image/image_store.h"
 #include "mesh/mesh_file_format.h"
 #include "mesh/mesh_model.h"
-#include "morph/frame_sequence.h"
+#include "morph/run_report.h"
 #include "morph/warp_display.h"
 #include "platform/dos_directory.h"
 #include "platform/terminal.h"
@@ -84,7 +85,7 @@ void RenderAtOnce() {
                       meshSet.mesh2);
     settings.warpMode = settings.startInWarp;
     WarnOfFolds();
-    const bool made = RunSequence();
+    const bool made = Kivo(UnattendedReport());
     KeepLastMeshes();
     if (!made) EndProgram(1);
     SetFailureExitCode(0);
