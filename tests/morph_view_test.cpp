@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "app/kivo.h"
 #include "image/frame_name.h"
-#include "morph/frame_sequence.h"
 #include "morph/sequence_display.h"
 #include "morph_fixture.h"
 
@@ -61,7 +61,7 @@ TEST(MorphView, FrameEqualsTheFrameKivoWrites) {
         const Mesh mesh1 = meshSet.mesh1, mesh2 = meshSet.mesh2;
         UseScriptText("wait 200\nkey Space\n");
         testing::internal::CaptureStdout();
-        RunSequence();
+        Kivo();
         testing::internal::GetCapturedStdout();
 
         std::vector<uint8_t> previous;
