@@ -3,13 +3,13 @@
 #include "app/edit_commands.h"
 #include "app/fold_warning.h"
 #include "app/frame_values.h"
+#include "app/kivo.h"
 #include "app/main_keys.h"
 #include "app/mesh_commands.h"
 #include "base/settings.h"
 #include "mesh/margin_insertion.h"
 #include "mesh/point_drag.h"
 #include "mesh/spline_display.h"
-#include "morph/frame_sequence.h"
 #include "morph/warp_display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -127,7 +127,7 @@ void HandleCommandClick() {
             SaveMeshCommand();
             break;
         case 3:
-            if (GoOnDespiteFolds()) RunSequence();
+            if (GoOnDespiteFolds()) Kivo();
             break;
         case 4:
             QuitPrompt();

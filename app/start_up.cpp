@@ -40,6 +40,7 @@ void StartUp(int argc, char** argv) {
     platform::ResetEmulatedPc();
     InstallProgramEnd();
     InstallOutOfMemoryHandler();
+    if (PrintInfoIfAsked(argc, argv)) EndProgram(0);
     // "/K" renders with no window: no backend that could open one, and no video mode tried.
     const bool atOnce = HasRenderAtOnceWord(argc, argv);
     if (atOnce)
@@ -66,8 +67,7 @@ void StartUp(int argc, char** argv) {
         EndProgram(kExitStartUp);
     }
 
-    settings.outputDir = platform::CurrentDirectory();
-    settings.meshDir = settings.outputDir;
+    TakeStartDirectories();
     LoadImages(settings.leftImagePath, settings.rightImagePath);
     FillRowStartTable();
     CheckStartMesh();

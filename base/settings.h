@@ -61,6 +61,12 @@ struct Settings {
     int16_t renderAtOnce = 0;  // "/K": render at start-up with no window, then end
     int16_t startInWarp = 0;   // "/W": start in warp mode
     std::string meshFile;      // "/M": a mesh file loaded at start-up
+
+    // Where the output goes and how the pictures come in.
+    std::string outputDirWord;  // "/O": the output directory as typed (empty: not given)
+    int16_t noFrameFiles = 0;   // "/NOTGA": with /MP4 or /GIF, the videos only
+    int16_t fitPicture = 0;     // "/FIT": the after picture letterboxed, not stretched
+    int16_t noExif = 0;         // "/NOEXIF": JPEG pictures as stored, not as viewers show them
 };
 
 extern Settings settings;

@@ -37,6 +37,8 @@ class Backend {
     virtual std::string NoScreenCause() const { return {}; }
     // The screen changed: 32-bit 0xRRGGBB pixels, row by row.
     virtual void Present(const uint32_t* pixels, int width, int height) = 0;
+    // The window's title bar, where there is a window.
+    virtual void SetTitle(const char* title) { (void)title; }
 };
 
 Backend& CurrentBackend();

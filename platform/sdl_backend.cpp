@@ -137,6 +137,12 @@ class SdlBackend final : public Backend {
         UpdateView();
     }
 
+    void SetTitle(const char* title) override {
+        if (window_ == nullptr) return;
+        SDL_SetWindowTitle(window_, title);
+        state_.title = SDL_GetWindowTitle(window_);
+    }
+
     void Present(const uint32_t* pixels, int width, int height) override {
         if (renderer_ == nullptr || width != state_.logicalWidth || height != state_.logicalHeight)
             return;

@@ -65,6 +65,14 @@ TEST(Script, ParsesEveryAction) {
         "key y\n"
         "type Ab 1\n"
         "wait 9\n"
+        "key F1\n"
+        "key Left\n"
+        "key Shift+Down\n"
+        "key Ctrl+Z\n"
+        "key Ctrl+y\n"
+        "key Ctrl+Shift+Z\n"
+        "wheel up\n"
+        "wheel down\n"
         "shot out/main screen.png\n";
     std::vector<platform::ScriptAction> a;
     std::string error;
@@ -95,6 +103,14 @@ TEST(Script, ParsesEveryAction) {
         {ActionKind::Key, ' ', 0},
         {ActionKind::Key, '1', 0},
         {ActionKind::Wait, 9, 0},
+        {ActionKind::Key, platform::kKeyF1, 0},
+        {ActionKind::Key, platform::kKeyLeft, 0},
+        {ActionKind::Key, platform::kKeyDown + platform::kKeyShift, 0},
+        {ActionKind::Key, platform::kKeyCtrlZ, 0},
+        {ActionKind::Key, platform::kKeyCtrlY, 0},
+        {ActionKind::Key, platform::kKeyCtrlZ + platform::kKeyShift, 0},
+        {ActionKind::Wheel, -1, 0},
+        {ActionKind::Wheel, 1, 0},
         {ActionKind::Shot, 0, 0},
     };
     ASSERT_EQ(a.size(), std::size(expected));
@@ -104,13 +120,14 @@ TEST(Script, ParsesEveryAction) {
         EXPECT_EQ(a[i].y, expected[i].y) << "action " << i << ": " << a[i].text;
     }
     EXPECT_EQ(a.back().file, "out/main screen.png");
-    EXPECT_EQ(a.back().line, 18);
+    EXPECT_EQ(a.back().line, 26);
 }
 
 TEST(Script, RefusesMalformedLines) {
     for (const char* line :
          {"jump 1 2", "move 1", "move a b", "press middle", "click 1", "key", "key Home", "wait",
-          "wait -1", "shot", "release now", "click 1 2 left"}) {
+          "wait -1", "shot", "release now", "click 1 2 left", "key Shift+y", "key Ctrl+Shift+Y",
+          "key Ctrl+1", "key Shift+Enter", "wheel", "wheel left", "wheel up 2"}) {
         std::vector<platform::ScriptAction> a;
         std::string error;
         EXPECT_FALSE(platform::ParseScript(std::string("move 1 1\n") + line + "\n", a, error))
