@@ -38,6 +38,15 @@ int16_t As16(long value) {
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
 }
 
+// Our own number options take a whole word of digits: "/N abc" is not 0 frames.
+bool WholeNumberWord(const std::string& word) {
+    size_t i = word.size() > 1 && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+    if (i == word.size()) return false;
+    for (; i < word.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
+    return true;
+}
+
 bool ValidSize(long value) {
     return value == -1 || (value >= 1 && value <= 32767);
 }
@@ -72,7 +81,9 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
     std::string heightWord;
     long frameCount = 0;
     bool haveFrameCount = false;
+    std::string frameWord;
     long fps = 25;
+    std::string fpsWord = "25";
     // The word an option took as its value (a value is looked at as an option too, as the
     // original did, but it is no unknown word), and the words that matched nothing.
     size_t valueAt = 0;
@@ -107,11 +118,13 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
                     }
                 } else if (word == "/N") {
                     valueAt = i + 1;
-                    frameCount = value;
+                    frameCount = WholeNumberWord(words[i + 1]) ? value : 0;
+                    frameWord = words[i + 1];
                     haveFrameCount = true;
                 } else if (word == "/FPS") {
                     valueAt = i + 1;
-                    fps = value;
+                    fps = WholeNumberWord(words[i + 1]) ? value : 0;
+                    fpsWord = words[i + 1];
                 } else {
                     valueAt = i + 1;
                     // A file name, taken as typed before its own turn upper-cases it.
@@ -180,12 +193,11 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
     if (!ValidSize(height))
         report("Invalid vertical resolution /RY " + heightWord + ": it must be from 1 to 32767.");
     if (haveFrameCount && (frameCount < 1 || frameCount > 9999))
-        report("Invalid frame count /N " + std::to_string(frameCount) +
-               ": it must be from 1 to 9999.");
+        report("Invalid frame count /N " + frameWord + ": it must be from 1 to 9999.");
     else if (haveFrameCount)
         settings.frames.totalFrames = settings.frames.endFrame = As16(frameCount);
     if (fps < 1 || fps > 60)
-        report("Invalid frame rate /FPS " + std::to_string(fps) + ": it must be from 1 to 60.");
+        report("Invalid frame rate /FPS " + fpsWord + ": it must be from 1 to 60.");
     else
         settings.videoFps = As16(fps);
     return true;

@@ -1,5 +1,7 @@
 #include "app/start_up.h"
 
+#include <cstdio>
+
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/render_at_once.h"
@@ -18,6 +20,7 @@
 #include "platform/emulated_pc.h"
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
+#include "platform/setting_rules.h"
 #include "platform/terminal.h"
 #include "ui/edit_marks.h"
 #include "ui/fonts.h"
@@ -40,6 +43,11 @@ void StartUp(int argc, char** argv) {
     platform::ResetEmulatedPc();
     InstallProgramEnd();
     InstallOutOfMemoryHandler();
+    // A mistyped setting of ours is refused before anything runs with a value it did not ask for.
+    if (const std::string problem = platform::MalformedSetting(); !problem.empty()) {
+        std::fprintf(stderr, "tarvik: %s\n", problem.c_str());
+        EndProgram(kExitStartUp);
+    }
     if (PrintInfoIfAsked(argc, argv)) EndProgram(0);
     // "/K" renders with no window: no backend that could open one, and no video mode tried.
     const bool atOnce = HasRenderAtOnceWord(argc, argv);

@@ -1,7 +1,9 @@
 #include "platform/script.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -13,11 +15,28 @@
 namespace platform {
 namespace {
 
-bool ParseInt(std::istringstream& in, int& value) {
-    long v = 0;
-    if (!(in >> v)) return false;
+// Positions are the mouse driver's 16-bit coordinates; a wait is at most a day of ticks.
+constexpr long kMostCoordinate = 32767;
+constexpr long kMostTicks = 1573040;
+
+bool ParseInt(std::istringstream& in, int& value, long least, long most, std::string& problem) {
+    std::string word;
+    if (!(in >> word)) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (end == word.c_str() || *end != '\0') return false;
+    if (errno == ERANGE || v < least || v > most) {
+        problem = word + " is out of range (" + std::to_string(least) + " to " +
+                  std::to_string(most) + ")";
+        return false;
+    }
     value = static_cast<int>(v);
     return true;
+}
+
+bool ParseCoordinate(std::istringstream& in, int& value, std::string& problem) {
+    return ParseInt(in, value, -kMostCoordinate, kMostCoordinate, problem);
 }
 
 bool KeyCode(const std::string& written, int& code) {
@@ -72,7 +91,8 @@ bool KeyCode(const std::string& written, int& code) {
     return true;
 }
 
-bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& out) {
+bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& out,
+               std::string& problem) {
     std::istringstream in(line);
     std::string verb;
     in >> verb;
@@ -91,7 +111,8 @@ bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& o
     };
     if (verb == "move" || verb == "movepx") {
         a.kind = verb == "move" ? ActionKind::MoveLayout : ActionKind::MovePixel;
-        if (!ParseInt(in, a.x) || !ParseInt(in, a.y) || !noMore()) return false;
+        if (!ParseCoordinate(in, a.x, problem) || !ParseCoordinate(in, a.y, problem) || !noMore())
+            return false;
         out.push_back(a);
     } else if (verb == "press") {
         std::string which;
@@ -114,7 +135,8 @@ bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& o
     } else if (verb == "click") {
         ScriptAction move = a;
         move.kind = ActionKind::MoveLayout;
-        if (!ParseInt(in, move.x) || !ParseInt(in, move.y)) return false;
+        if (!ParseCoordinate(in, move.x, problem) || !ParseCoordinate(in, move.y, problem))
+            return false;
         std::string which;
         int buttons = 1;
         if (in >> which && which[0] != '#') {
@@ -158,7 +180,7 @@ bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& o
         }
     } else if (verb == "wait") {
         a.kind = ActionKind::Wait;
-        if (!ParseInt(in, a.x) || a.x < 0 || !noMore()) return false;
+        if (!ParseInt(in, a.x, 0, kMostTicks, problem) || !noMore()) return false;
         out.push_back(a);
     } else if (verb == "shot") {
         a.kind = ActionKind::Shot;
@@ -183,8 +205,10 @@ bool ParseScript(const std::string& source, std::vector<ScriptAction>& actions,
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
-        if (!ParseLine(line.substr(first), number, actions)) {
+        std::string problem;  // why, when the words alone do not tell
+        if (!ParseLine(line.substr(first), number, actions, problem)) {
             error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            if (!problem.empty()) error += ": " + problem;
             return false;
         }
     }
