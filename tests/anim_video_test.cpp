@@ -67,18 +67,32 @@ durations = [f.info['duration'] for f in ImageSequence.Iterator(im)]
 assert all(abs(d - 1000 / fps) <= 10 for d in durations), durations
 check('gif Pillow', [np.asarray(f.convert('RGB')).astype(float) for f in ImageSequence.Iterator(Image.open('KIVO.gif'))],
       35.0, 3.5)
+
+# giflib: every image's colour table from giftext -c, its indices raw from giftext -r.
+import re
+text = subprocess.run(['giftext', '-c', 'KIVO.gif'], check=True, capture_output=True, text=True).stdout
+tables = [np.array([[int(c, 16) for c in m] for m in re.findall(r'\d+: (\w\w)h (\w\w)h (\w\w)h', part)], float)
+          for part in text.split('Image #')[1:]]
+raster = np.frombuffer(subprocess.run(['giftext', '-r', 'KIVO.gif'], check=True, capture_output=True).stdout, np.uint8)
+assert len(tables) == n and all(len(t) == 256 for t in tables) and raster.size == n * w * h, (len(tables), raster.size)
+check('gif giflib', [tables[k][raster[k * w * h:(k + 1) * w * h]].reshape(h, w, 3) for k in range(n)], 35.0, 3.5)
+# ImageMagick, frame by frame.
+raw = subprocess.run(['convert', 'KIVO.gif', '-coalesce', '-depth', '8', 'rgb:-'], check=True, capture_output=True).stdout
+check('gif ImageMagick', [f.astype(float) for f in np.frombuffer(raw, np.uint8).reshape(-1, h, w, 3)], 35.0, 3.5)
 )PY";
 
 }  // namespace
 
-// The MP4 and the GIF of a run decode in ffmpeg and Pillow to the run's frame count and size,
-// each frame close to its TGA frame: MP4 at least 32 dB PSNR and a mean error of at most 5 per
-// channel, GIF at least 35 dB and at most 3.5, at even and odd sizes, any frame rate, from
-// compressed and uncompressed frames.
+// The MP4 and the GIF of a run decode in ffmpeg and Pillow (the GIF in giflib and ImageMagick
+// too) to the run's frame count and size, each frame close to its TGA frame: MP4 at least 32 dB
+// PSNR and a mean error of at most 5 per channel, GIF at least 35 dB and at most 3.5, at even and
+// odd sizes, any frame rate, from compressed and uncompressed frames.
 TEST(AnimVideo, DecodesToTheFramesOfTheRun) {
     REQUIRE_PILLOW();
     REQUIRE_TOOL("ffmpeg");
     REQUIRE_TOOL("ffprobe");
+    REQUIRE_TOOL("giftext");
+    REQUIRE_TOOL("convert");
     struct Case {
         const char* name;
         std::vector<std::string> words;
@@ -118,5 +132,33 @@ TEST(AnimVideo, DecodesToTheFramesOfTheRun) {
                        std::to_string(c.height) + " " + std::to_string(c.fps) + " >" + Quote(log) +
                        " 2>&1");
         EXPECT_EQ(rc, 0) << c.name << "\n" << ReadText(log);
+    }
+}
+
+// The GIF's palettes are made side by side on as many threads as TARVIK_THREADS allows; the file
+// is the same bytes whatever that number, frames in their order.
+TEST(AnimVideo, GifIsTheSameOnAnyNumberOfThreads) {
+    std::string first;
+    for (const char* threads : {"1", "3", "8"}) {
+        TempDir dir;
+        ProcessOptions o;
+        o.workDir = dir.str();
+        o.env = {{"TARVIK_THREADS", threads}};
+        o.args = {SourcePath("samples/FACE.TGA"),
+                  SourcePath("samples/CAT.TGA"),
+                  "/K",
+                  "/N",
+                  "11",
+                  "/RX",
+                  "161",
+                  "/RY",
+                  "103",
+                  "/GIF"};
+        ProcessResult r = RunTarvik(o);
+        ASSERT_EQ(r.exitCode, 0) << threads << "\n" << r.out << r.err;
+        const std::string gif = ReadText(dir / "KIVO.gif");
+        ASSERT_GT(gif.size(), 11u * 161 * 103 / 4) << threads;
+        if (first.empty()) first = gif;
+        EXPECT_TRUE(gif == first) << threads << " threads";
     }
 }
