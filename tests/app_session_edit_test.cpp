@@ -194,7 +194,7 @@ TEST(SessionEditFolds, KivoAndPreviewAskFirstWithHandlesShown) {
                          "shot declined.png\n" + kPreview + "wait 1\nshot preview.png\nkey n\n" +
                          idle + "shot declined2.png\n" + kQuit;
     std::string dir;
-    ProcessResult r = RunSession(script, {"/640", "/HANDLES"}, dir);
+    ProcessResult r = RunSession(script, {"/640", "/handles"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const Screen folded = LoadShot(dir + "/folded.png");
     EXPECT_FALSE(LoadShot(dir + "/asked.png") == folded) << "the box is shown";
