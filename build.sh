@@ -11,7 +11,8 @@ top=$(pwd)
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev libjpeg-dev libavcodec-dev libavformat-dev libavfilter-dev
           libswscale-dev libavutil-dev python3 python3-pil python3-numpy ffmpeg imagemagick
-          giflib-tools hershey-fonts-data xvfb x11-utils xdotool openbox clang-format)
+          giflib-tools hershey-fonts-data xvfb x11-utils xdotool openbox clang-format
+          libdlib-dev libdlib-data python3-skimage)
 
 install_missing() {  # [packages...] (default: the build's)
     local missing=()
@@ -50,7 +51,7 @@ case "$cmd" in
     test)
         install_missing
         # The code keeps the project's format (.clang-format); `clang-format -i` mends a file.
-        find app image mesh morph anim ui platform tests bench fuzz -name '*.cpp' -o -name '*.h' |
+        find app image match mesh morph anim ui platform tests bench fuzz -name '*.cpp' -o -name '*.h' |
             xargs clang-format --dry-run -Werror
         configure_build build -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON
         (cd build && ctest --output-on-failure --parallel "$(nproc)")
