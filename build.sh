@@ -10,9 +10,10 @@ top=$(pwd)
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev libjpeg-dev libavcodec-dev libavformat-dev libavfilter-dev
-          libswscale-dev libavutil-dev python3 python3-pil python3-numpy ffmpeg imagemagick
+          libswscale-dev libavutil-dev libeigen3-dev libopencv-video-dev
+          libopencv-imgproc-dev python3-skimage python3 python3-pil python3-numpy ffmpeg imagemagick
           giflib-tools hershey-fonts-data xvfb x11-utils xdotool openbox clang-format
-          libdlib-dev libdlib-data python3-skimage)
+          libdlib-dev libdlib-data)
 
 install_missing() {  # [packages...] (default: the build's)
     local missing=()
@@ -51,8 +52,10 @@ case "$cmd" in
     test)
         install_missing
         # The code keeps the project's format (.clang-format); `clang-format -i` mends a file.
-        find app image match mesh morph anim ui platform tests bench fuzz -name '*.cpp' -o -name '*.h' |
+        find base app image match mesh morph anim ui platform tests bench fuzz -name '*.cpp' -o -name '*.h' |
             xargs clang-format --dry-run -Werror
+        # Each room includes only the rooms below it (the table is in the script).
+        python3 tools/check_includes.py
         configure_build build -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON
         (cd build && ctest --output-on-failure --parallel "$(nproc)")
         # The whole test binary once more as one process, in an order of its own: a test must

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "anim/fli_writer.h"
-#include "app/out_of_memory.h"
-#include "app/settings.h"
+#include "base/out_of_memory.h"
+#include "base/settings.h"
 #include "image/frame_name.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_files.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/frame_name.h"
 #include "image/tga_decoder.h"
 #include "morph/sequence_display.h"

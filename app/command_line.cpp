@@ -3,12 +3,12 @@
 #include <cctype>
 #include <cstdio>
 
-#include "app/exit_codes.h"
-#include "app/program_end.h"
-#include "app/settings.h"
+#include "base/exit_codes.h"
+#include "base/program_end.h"
+#include "base/settings.h"
+#include "base/text_mode.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
-#include "ui/video_modes.h"
 
 std::vector<std::string> commandWords;
 

@@ -1,7 +1,7 @@
 // The frame panel's values: one click steps one value and keeps the others consistent.
 #pragma once
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 enum FrameRow : int { RowTotal = 0, RowStart = 1, RowEnd = 2, RowFade = 3, RowWarp = 4 };
 constexpr int kFrameRows = 5;

@@ -2,7 +2,7 @@
 
 #include "app/frame_values.h"
 #include "app/mesh_commands.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "mesh/margin_insertion.h"
 #include "mesh/point_drag.h"
 #include "mesh/spline_display.h"

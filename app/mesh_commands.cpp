@@ -1,9 +1,11 @@
 #include "app/mesh_commands.h"
 
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "base/settings.h"
+#include "mesh/edit_history.h"
 #include "mesh/line_insertion.h"
 #include "mesh/mesh_model.h"
+#include "mesh/placed_points.h"
 #include "morph/warp_display.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
@@ -41,6 +43,7 @@ void FinishRightMesh() {
 void CopyLeftToRight() {
     HidePointer();
     DrawRightMesh();
+    RecordMeshEdit();
     CopyMesh(meshSet.mesh2, meshSet.mesh1);
     FinishRightMesh();
 }
@@ -48,6 +51,7 @@ void CopyLeftToRight() {
 void CopyRightToLeft() {
     HidePointer();
     DrawLeftMesh();
+    RecordMeshEdit();
     CopyMesh(meshSet.mesh1, meshSet.mesh2);
     DrawLeftMesh();
     if (WarpShown()) {
@@ -64,6 +68,7 @@ void SwapBothMeshes() {
     HidePointer();
     DrawLeftMesh();
     DrawRightMesh();
+    RecordMeshEdit();
     SwapMeshes();
     DrawLeftMesh();
     FinishRightMesh();
@@ -75,8 +80,10 @@ void NewMeshPrompt() {
     bool yes = AskYesNo({85, 150, 530, 178}, {85, 150, 525, 173},
                         "Do you want to start with a new mesh? (Y/N)", 305);
     if (yes) {
+        RecordMeshEdit();
         ClearHistory();
         ResetMeshes();
+        ClearPlacedPoints();
         if (WarpShown()) WarpDisplayImage();
     }
     HidePointer();
@@ -99,12 +106,16 @@ void OopsPrompt() {
         if (yes) {
             DrawLeftMesh();
             DrawRightMesh();
+            RecordMeshEdit();
             RemoveLastLine();
             DrawLeftMesh();
             DrawRightMesh();
         }
     } else {
-        if (yes) RemoveLastLine();
+        if (yes) {
+            RecordMeshEdit();
+            RemoveLastLine();
+        }
         DrawMainScreen();
     }
     ShowPointer();

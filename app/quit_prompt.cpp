@@ -1,14 +1,14 @@
-#include "app/exit_codes.h"
 #include "app/main_loop.h"
-#include "app/program_end.h"
-#include "app/settings.h"
+#include "base/exit_codes.h"
+#include "base/program_end.h"
+#include "base/settings.h"
+#include "base/text_mode.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
 #include "ui/frames.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
 #include "ui/screen_area.h"
-#include "ui/video_modes.h"
 
 void QuitPrompt() {
     platform::FlushKeys();

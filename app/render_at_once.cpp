@@ -1,7 +1,7 @@
 #include "app/render_at_once.h"
 
-#include "app/program_end.h"
-#include "app/settings.h"
+#include "base/program_end.h"
+#include "base/settings.h"
 #include "image/ems.h"
 #include "image/image_loading.h"
 #include "image/image_store.h"

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "app/command_line.h"
-#include "app/program_end.h"
-#include "app/settings.h"
+#include "base/program_end.h"
+#include "base/settings.h"
 #include "image/colour_reduction.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "image/panel_scale.h"
+#include "mesh/edit_history.h"
 #include "mesh/mesh_model.h"
 #include "morph/frame_sequence.h"
 #include "morph/mesh_warp.h"
@@ -29,6 +30,7 @@ void ResetRunState() {
     commandWords.clear();
     SetFailureExitCode(0);
     meshSet = MeshSet{};
+    ClearEditHistory();
     panelScale = PanelScale{};
     pointer = Pointer{};
     for (ButtonGroup* group : {&mainButtons, &zoomLeftButtons, &zoomRightButtons, &optionsButtons})

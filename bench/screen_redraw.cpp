@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "image/panel_scale.h"

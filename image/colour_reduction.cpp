@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/far_block.h"
 #include "image/image_store.h"
 #include "platform/terminal.h"

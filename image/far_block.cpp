@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/out_of_memory.h"
+#include "base/out_of_memory.h"
 #include "platform/dos_heap.h"
 
 FarBlock::FarBlock(size_t bytes) {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/colour_reduction.h"
 #include "image/picture_loader.h"
 #include "image/picture_reader.h"

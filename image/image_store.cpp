@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/exit_codes.h"
-#include "app/fatal_stop.h"
-#include "app/settings.h"
+#include "base/exit_codes.h"
+#include "base/fatal_stop.h"
+#include "base/program_end.h"
+#include "base/settings.h"
 #include "image/ems.h"
 #include "platform/terminal.h"
 
@@ -116,6 +117,7 @@ void AllocateImageStore() {
     }
     imageStore.frame = frame;
     imageStore.allocated = true;
+    AtEveryEnd(ReleaseImageStore);
     imageStore.pagesPerImage = static_cast<int16_t>(perImage);
     imageStore.scratchBase = static_cast<int16_t>(need);
     platform::TextPrint("EMS memory allocated.\n");

@@ -1,6 +1,6 @@
 #include "image/panel_scale.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 PanelScale panelScale;
 

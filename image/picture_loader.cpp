@@ -3,9 +3,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "app/exit_codes.h"
-#include "app/fatal_stop.h"
-#include "app/settings.h"
+#include "base/exit_codes.h"
+#include "base/fatal_stop.h"
+#include "base/settings.h"
 #include "image/far_block.h"
 #include "image/gif_decoder.h"
 #include "image/image_store.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/fatal_stop.h"
-#include "app/program_end.h"
-#include "app/settings.h"
+#include "base/fatal_stop.h"
+#include "base/program_end.h"
+#include "base/settings.h"
 #include "image/decoded_picture.h"
 #include "image/image_store.h"
 #include "image/panel_scale.h"

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/image_store.h"
 
 int32_t HorizontalStep(int32_t sourceWidth, int32_t width) {

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/dos_files.h"
 
 namespace {

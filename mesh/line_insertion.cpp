@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <utility>
 
+#include "mesh/edit_history.h"
 #include "mesh/mesh_model.h"
+#include "mesh/placed_points.h"
 
 namespace {
 
@@ -80,9 +82,12 @@ bool InsertLine(bool transposed, int a, int side) {
     if (s == 0 || a >= v.Across(v.At(reference, v.Lines() - 1))) return false;
     if ((first.rows + (transposed ? 1 : 0)) * (first.cols + (transposed ? 0 : 1)) > kMeshCapacity)
         return false;
+    const int rows = first.rows, cols = first.cols;
+    RecordMeshEdit();
     PushLine(static_cast<int16_t>(transposed ? 0 : 1), static_cast<int16_t>(s));
     InsertInto(meshSet.mesh1, transposed, a, reference, s);
     InsertInto(meshSet.mesh2, transposed, a, reference, s);
+    OpenPlacedLine(transposed ? 0 : 1, s, rows, cols);
     return true;
 }
 
@@ -119,6 +124,7 @@ void RemoveLastLine() {
     int k = h.index[h.top];
     int lines = kind == 1 ? meshSet.mesh1.cols : meshSet.mesh1.rows;
     if (k > 0 && k < lines - 1) {
+        ClosePlacedLine(kind, k, meshSet.mesh1.rows, meshSet.mesh1.cols);
         for (Mesh* mesh : {&meshSet.mesh1, &meshSet.mesh2}) {
             if (kind == 1)
                 RemoveColumn(*mesh, k);

@@ -1,7 +1,6 @@
 #include "mesh/margin_insertion.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/panel_scale.h"
 #include "mesh/line_insertion.h"
 #include "mesh/mesh_view.h"

@@ -25,11 +25,18 @@ struct LineHistory {
     int16_t index[kHistoryCapacity] = {};  // its index after the insertion
 };
 
+// Which points of mesh2 the user put in place by hand (dragged or nudged) since the last New,
+// Load or automatic fill, indexed as the mesh's points; the automatic fill keeps them as anchors.
+struct PlacedPoints {
+    uint8_t mesh2[kMeshCapacity] = {};
+};
+
 struct MeshSet {
     Mesh mesh1;
     Mesh mesh2;
     Mesh frameMesh;  // indexed with the rows and cols of mesh1
     LineHistory history;
+    PlacedPoints placed;
 };
 
 extern MeshSet meshSet;

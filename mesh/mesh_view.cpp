@@ -1,6 +1,6 @@
 #include "mesh/mesh_view.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 MeshView PanelView(int side) {
     MeshView v;

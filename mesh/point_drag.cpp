@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/panel_scale.h"
+#include "mesh/edit_history.h"
 #include "mesh/mesh_view.h"
+#include "mesh/placed_points.h"
 #include "morph/warp_display.h"
 #include "platform/graphics_library.h"
 #include "ui/mesh_overlay.h"
@@ -94,6 +96,15 @@ void DragOne(const MeshView& view, int r, int c, const MeshView* partner, int si
         XorSquare(square);
     }
     Position drawn = Shown(view, point);
+    // One drag is one undo step, taken when the point first moves: a press that only picks a
+    // point changes nothing.
+    bool recorded = false;
+    auto place = [&](const MeshPoint& next) {
+        if (!recorded) RecordMeshEdit();
+        recorded = true;
+        point = next;
+        if (view.mesh == &meshSet.mesh2) MarkPlaced(r, c);
+    };
     // Measured from where the press was: a coordinate the hand does not move stays as stored.
     Position last = Wanted(mesh, r, c, drawn);
     while (pointer.buttons == 1) {
@@ -106,12 +117,12 @@ void DragOne(const MeshView& view, int r, int c, const MeshView* partner, int si
         if (next.x == point.x && next.y == point.y) continue;
         Position to = Shown(view, next);
         if (to == drawn) {
-            point = next;
+            place(next);
             continue;
         }
         HidePointer();
         XorBands(view, r, c);
-        point = next;
+        place(next);
         XorBands(view, r, c);
         // Bands that run along the plain outline would complement it; it is drawn again as the
         // overlay leaves it.

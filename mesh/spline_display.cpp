@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/panel_scale.h"
 #include "mesh/kept_mesh.h"
 #include "mesh/mesh_model.h"

@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/image_store.h"
 #include "image/tga_writer.h"
 #include "morph/frame_compose.h"

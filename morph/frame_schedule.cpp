@@ -1,6 +1,6 @@
 #include "morph/frame_schedule.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 
 #include "anim/tga_to_fli.h"
 #include "anim/tga_to_video.h"
-#include "app/settings.h"
+#include "base/settings.h"
+#include "base/text_mode.h"
 #include "image/frame_name.h"
 #include "image/image_store.h"
 #include "image/tga_writer.h"
@@ -28,7 +29,6 @@
 #include "platform/terminal.h"
 #include "platform/timer.h"
 #include "platform/worker_threads.h"
-#include "ui/video_modes.h"
 
 int16_t currentFrame = 0;
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/tga_writer.h"
 
 namespace {

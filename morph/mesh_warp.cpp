@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/image_store.h"
 
 int16_t warpSource = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/image_store.h"
 
 PreviewImages previewImages;

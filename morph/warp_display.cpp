@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/out_of_memory.h"
-#include "app/settings.h"
+#include "base/out_of_memory.h"
+#include "base/settings.h"
 #include "image/colour_reduction.h"
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"

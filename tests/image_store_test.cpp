@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/program_end.h"
 #include "store_fixture.h"
 
 namespace {
@@ -227,14 +228,23 @@ TEST(ImageStore, IndexRowsScratchAndTheEndOfTheRgbArea) {
     EXPECT_EQ(emsError, 11);
 }
 
+// Directly, and as every end and a memory shortage give it back: through the release the store
+// registered with the ground when it took the pages.
 TEST(ImageStore, ReleaseGivesThePagesBack) {
-    testing::internal::CaptureStdout();
-    FreshAllocatedStore(64, 64, false, 500);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(EmsFreePages(), 0);
-    ReleaseImageStore();
-    EXPECT_FALSE(imageStore.allocated);
-    EXPECT_EQ(EmsFreePages(), 500);
+    const struct {
+        const char* name;
+        void (*release)();
+    } ways[] = {{"the store's own release", ReleaseImageStore},
+                {"the releases registered for every end", ReleaseRegistered}};
+    for (const auto& way : ways) {
+        testing::internal::CaptureStdout();
+        FreshAllocatedStore(64, 64, false, 500);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(EmsFreePages(), 0) << way.name;
+        way.release();
+        EXPECT_FALSE(imageStore.allocated) << way.name;
+        EXPECT_EQ(EmsFreePages(), 500) << way.name;
+    }
 }
 
 // The window answer for a rectangle of an area: the pixels where the row reads put them, or

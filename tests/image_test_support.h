@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/run_state.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "platform/emm.h"

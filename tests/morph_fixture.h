@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/run_state.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"

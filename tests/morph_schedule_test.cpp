@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/frame_name.h"
 #include "morph/frame_compose.h"
 #include "morph/frame_schedule.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "platform/emm.h"

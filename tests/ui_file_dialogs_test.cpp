@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image_test_support.h"
 #include "platform/dos_directory.h"
 #include "platform/script.h"

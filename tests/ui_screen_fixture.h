@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/run_state.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/colour_reduction.h"
 #include "image/ems.h"
 #include "image/frame_name.h"

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "base/text_mode.h"
 #include "image/colour_reduction.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/palette.h"

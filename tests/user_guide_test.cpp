@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/exit_codes.h"
+#include "base/exit_codes.h"
 #include "process_runner.h"
 
 TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {

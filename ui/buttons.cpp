@@ -1,6 +1,6 @@
 #include "ui/buttons.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/graphics_library.h"
 #include "ui/fonts.h"
 #include "ui/frames.h"

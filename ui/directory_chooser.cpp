@@ -1,6 +1,6 @@
 #include "ui/directory_chooser.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/dos_directory.h"
 #include "ui/file_dialog.h"
 #include "ui/pointer.h"

@@ -1,6 +1,6 @@
 #include "ui/file_list.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/graphics_library.h"
 #include "platform/timer.h"
 #include "ui/fonts.h"

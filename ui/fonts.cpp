@@ -1,7 +1,7 @@
 #include "ui/fonts.h"
 
-#include "app/program_end.h"
-#include "app/settings.h"
+#include "base/program_end.h"
+#include "base/settings.h"
 #include "platform/dos_directory.h"
 #include "platform/graphics_library.h"
 #include "platform/terminal.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/out_of_memory.h"
-#include "app/settings.h"
+#include "base/out_of_memory.h"
+#include "base/settings.h"
 #include "image/image_store.h"
 #include "image/panel_scale.h"
 #include "platform/dos_heap.h"

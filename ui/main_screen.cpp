@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/graphics_library.h"
 #include "platform/svga_kit.h"
 #include "ui/fonts.h"

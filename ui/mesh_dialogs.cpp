@@ -1,6 +1,6 @@
 #include "ui/mesh_dialogs.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/frame_name.h"
 #include "platform/dos_directory.h"
 #include "platform/graphics_library.h"

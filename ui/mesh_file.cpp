@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
+#include "mesh/edit_history.h"
 #include "mesh/mesh_model.h"
+#include "mesh/placed_points.h"
 #include "morph/warp_display.h"
 #include "platform/dos_files.h"
 #include "platform/file_replacement.h"
@@ -98,7 +100,9 @@ void ApplyMeshFile(const MeshFileContents& contents) {
     HidePointer();
     DrawLeftMesh();
     DrawRightMesh();
+    RecordMeshEdit();
     ScaleMeshFile(contents, settings.workWidth, settings.workHeight, meshSet.mesh1, meshSet.mesh2);
+    ClearPlacedPoints();
     DrawLeftMesh();
     if (settings.warpMode == 1 && settings.warpEffects == 1) {
         WarpDisplayImage();

@@ -1,6 +1,6 @@
 #include "ui/mesh_overlay.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/panel_scale.h"
 #include "mesh/mesh_model.h"
 #include "platform/graphics_library.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/colour_reduction.h"
 #include "morph/warp_display.h"
 #include "ui/buttons.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/dos_directory.h"
 #include "platform/graphics_library.h"
 #include "platform/keyboard.h"

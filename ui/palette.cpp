@@ -1,6 +1,6 @@
 #include "ui/palette.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/colour_reduction.h"
 #include "platform/graphics_library.h"
 #include "platform/video_adapter.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/graphics_library.h"
 #include "platform/mouse_driver.h"
 #include "platform/svga_kit.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/out_of_memory.h"
-#include "app/settings.h"
+#include "base/out_of_memory.h"
+#include "base/settings.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "mesh/kept_mesh.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
 #include "ui/frames.h"

@@ -1,6 +1,6 @@
 #include "ui/screen_area.h"
 
-#include "app/out_of_memory.h"
+#include "base/out_of_memory.h"
 #include "image/image_store.h"
 #include "platform/dos_heap.h"
 #include "platform/graphics_library.h"

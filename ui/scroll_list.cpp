@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "app/out_of_memory.h"
-#include "app/settings.h"
+#include "base/out_of_memory.h"
+#include "base/settings.h"
 #include "platform/dos_heap.h"
 #include "platform/graphics_library.h"
 #include "ui/video_modes.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "image/colour_reduction.h"
 #include "morph/sequence_display.h"
 #include "ui/fonts.h"

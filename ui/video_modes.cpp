@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/exit_codes.h"
-#include "app/program_end.h"
-#include "app/settings.h"
+#include "base/exit_codes.h"
+#include "base/program_end.h"
+#include "base/settings.h"
 #include "platform/graphics_library.h"
 #include "platform/svga_kit.h"
 #include "platform/terminal.h"
@@ -64,11 +64,6 @@ void SetVideoMode(const std::string& word) {
     }
     platform::TextPrint("You must have a VGA/SVGA card installed to run TARVIK\n");
     EndProgram(kExitVideoMode);
-}
-
-void ReturnToTextMode() {
-    if (platform::videoAdapter.mode == platform::kModeText && platform::InTextMode()) return;
-    platform::GfxSetVideoMode(platform::kModeText);
 }
 
 int ProbeVesa() {

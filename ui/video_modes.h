@@ -9,8 +9,6 @@
 // the adapter offers for any other word; sets videoMode, screenWidth, colorCount and mode256.
 // Ends the program with the mode's message (exit code 0) when it cannot be set.
 void SetVideoMode(const std::string& word);
-// Back to the 80x25 text mode (the window is hidden).
-void ReturnToTextMode();
 // 1 when a VESA BIOS answers, else 0.
 int ProbeVesa();
 // Window granularity in KB of the current 256-colour mode.

@@ -1,9 +1,9 @@
-#include "app/fatal_stop.h"
+#include "base/fatal_stop.h"
 
-#include "app/program_end.h"
+#include "base/program_end.h"
+#include "base/text_mode.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
-#include "ui/video_modes.h"
 
 void FatalStop(const std::string& message, int exitCode, bool waitForKey) {
     ReturnToTextMode();

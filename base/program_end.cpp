@@ -1,6 +1,8 @@
-#include "app/program_end.h"
+#include "base/program_end.h"
 
-#include "image/image_store.h"
+#include <algorithm>
+#include <vector>
+
 #include "platform/dos_files.h"
 #include "platform/process.h"
 
@@ -8,8 +10,13 @@ namespace {
 
 int zeroExitCode = 0;
 
+std::vector<void (*)()>& Releases() {
+    static std::vector<void (*)()> releases;
+    return releases;
+}
+
 void CleanUp() {
-    ReleaseImageStore();
+    ReleaseRegistered();
     platform::CloseAllFiles();
 }
 
@@ -20,6 +27,16 @@ void InstallProgramEnd() {
     if (installed) return;
     installed = true;
     platform::AtProgramEnd(CleanUp);
+}
+
+void AtEveryEnd(void (*release)()) {
+    auto& releases = Releases();
+    if (std::find(releases.begin(), releases.end(), release) == releases.end())
+        releases.push_back(release);
+}
+
+void ReleaseRegistered() {
+    for (auto* release : Releases()) release();
 }
 
 void SetFailureExitCode(int code) {

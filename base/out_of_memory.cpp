@@ -1,12 +1,12 @@
-#include "app/out_of_memory.h"
+#include "base/out_of_memory.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
-#include "app/exit_codes.h"
-#include "app/fatal_stop.h"
-#include "image/image_store.h"
+#include "base/exit_codes.h"
+#include "base/fatal_stop.h"
+#include "base/program_end.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void InstallOutOfMemoryHandler() {
 void OutOfMemory() {
     // The expanded memory goes first, unseen: it is by far the largest block, and giving it back
     // leaves room for the way out.
-    ReleaseImageStore();
+    ReleaseRegistered();
     FatalStop(
         "\nError allocating memory\n\n"
         "TARVIK needs at least 600k of conventional memory to run correctly!\n ",
