@@ -12,6 +12,7 @@
 #include "image/frame_name.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_files.h"
+#include "platform/file_sync.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 
@@ -337,9 +338,14 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
             result = note(FliFinish(handle, header, *state.b, *state.a), "Error writing ");
     }
     errno = 0;
+    // The animation is on the disk before it takes its name, and its name after.
+    if (result == 0 && !platform::SyncDescriptor(handle))
+        result = note(kFliErrorWrite, "Error writing ");
     if (platform::CloseHandle(handle) != 0 && result == 0)
         result = note(kFliErrorWrite, "Error writing ");
     if (result == 0 && !platform::CommitReplacement(temp, fliPath))
+        result = note(kFliErrorWrite, "Error writing ");
+    if (result == 0 && !platform::SyncDirectoryOf(fliPath))
         result = note(kFliErrorWrite, "Error writing ");
     FreeScreens();
     // A broken animation must not look like a finished one, nor cost an earlier one.

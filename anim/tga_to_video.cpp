@@ -10,6 +10,7 @@
 #include "image/tga_decoder.h"
 #include "morph/sequence_display.h"
 #include "platform/dos_files.h"
+#include "platform/file_sync.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 
@@ -122,7 +123,10 @@ bool ConvertToVideo(VideoFormat format, int first, int last, const std::string& 
     } else if (video != nullptr) {
         VideoAbandon(video);
     }
-    if (ok && !platform::CommitReplacement(partial, path)) {
+    // The encoder wrote the file by itself: it is flushed before it takes its name, and the name
+    // after.
+    if (ok && !(platform::SyncPath(partial) && platform::CommitReplacement(partial, path) &&
+                platform::SyncDirectoryOf(path))) {
         reason = std::strerror(errno);
         ok = false;
     }

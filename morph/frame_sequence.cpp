@@ -1,5 +1,6 @@
 #include "morph/frame_sequence.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,7 +24,9 @@
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"
 #include "platform/equipment.h"
+#include "platform/file_sync.h"
 #include "platform/keyboard.h"
+#include "platform/output_lock.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
@@ -51,6 +54,8 @@ struct Run {
     FrameWorkers* workers = nullptr;
     int nextFrame = 0;
     StagedFrame* staged = nullptr;
+    // The frames' directory, flushed once in a while and when the run ends.
+    platform::DirectoryBatch placed;
 };
 
 Run run;
@@ -163,6 +168,13 @@ bool AwaitWorkerFrame(int k, int last, int period) {
 void RowWritten(int o) {
     warpedPixels += static_cast<uint32_t>(settings.workWidth);
     if (o % 20 == 0 && !run.text) AdvanceBar();
+}
+
+// The frames put in place so far are made to stay; the message when they cannot be.
+std::string FinishPlacedFrames() {
+    errno = 0;
+    if (run.placed.Finish()) return {};
+    return "Error writing " + settings.outputDir + ": " + std::strerror(errno);
 }
 
 void BackToGraphics() {
@@ -297,6 +309,23 @@ bool RunSequence() {
         StopOnFailure(clash);
         return false;
     }
+    // Two renders of one prefix into one directory would mix their frames.
+    platform::OutputLock lock;
+    const platform::OutputLock::Result taken = lock.Take(s.outputDir, s.tgaPrefix);
+    if (taken == platform::OutputLock::Result::Busy) {
+        StopOnFailure("Another render is writing the " + s.tgaPrefix + " frames " +
+                      (run.text ? "in " + s.outputDir : std::string("here")) +
+                      ": this one does not start.");
+        return false;
+    }
+    if (taken == platform::OutputLock::Result::Taken) {
+        const int stale = platform::RemoveStaleTemporaries(s.outputDir, s.tgaPrefix);
+        char removed[120];
+        std::snprintf(removed, sizeof removed,
+                      "Removed %d unfinished file%s that a stopped render left.", stale,
+                      stale == 1 ? "" : "s");
+        if (stale > 0) Notice(removed);
+    }
 
     const FrameParams& frames = s.frames;
     const bool warpOnly = s.warpMode != 0;
@@ -322,6 +351,7 @@ bool RunSequence() {
     (void)stopsAtEnd;
     run.nextFrame = 0;
     run.staged = nullptr;
+    run.placed = platform::DirectoryBatch{};
     auto endWorkers = [&] {
         workers.reset();  // every worker stops after its current cell; unplaced files go
         run.workers = nullptr;
@@ -353,6 +383,7 @@ bool RunSequence() {
                 : RenderOwnFrame(*own, FadeWeights(currentFrame, frames.totalFrames), period);
         if (!going) {
             endWorkers();
+            FinishPlacedFrames();  // the frames written before stay, as far as the disk allows
             Abort();
             return false;
         }
@@ -382,8 +413,12 @@ bool RunSequence() {
             written = StageFrameTga(name, own->Pieces(), own->PieceCount(), temp, error) &&
                       CommitFrameTga(temp, name, error);
         }
-        if (!written) {
+        errno = 0;
+        if (written && !run.placed.Placed(name))
+            error = "Error writing " + s.outputDir + ": " + std::strerror(errno);
+        if (!written || !error.empty()) {
             endWorkers();
+            FinishPlacedFrames();
             StopOnFailure(error);
             return false;
         }
@@ -398,6 +433,12 @@ bool RunSequence() {
     }
 
     endWorkers();
+    // The frames are reported made only once they are on the disk.
+    const std::string unsynced = FinishPlacedFrames();
+    if (!unsynced.empty()) {
+        StopOnFailure(unsynced);
+        return false;
+    }
 
     const bool made = MakeAnimations(fliName);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/emulated_pc.h"
+#include "platform/file_sync.h"
 
 namespace platform {
 namespace {
@@ -224,6 +225,9 @@ bool WriteReplacement(const std::string& finalPath, const FilePiece* pieces, siz
             if (v.iov_len == 0) ++first;
         }
     }
+    // The data is on the disk before the name can point at it: a power cut after the rename
+    // must not leave an empty file under the final name.
+    if (!SyncDescriptor(fd)) return fail();
     if (::close(fd) != 0) {
         const int saved = errno;
         DiscardReplacement(tempPath);

@@ -1,8 +1,9 @@
 #include "platform/file_replacement.h"
 
-#include <unistd.h>
+#include <cstdio>
 
 #include "platform/dos_files.h"
+#include "platform/file_sync.h"
 
 namespace platform {
 
@@ -22,12 +23,16 @@ bool BeginReplacement(const std::string& path, Replacement& r) {
 
 bool FinishReplacement(Replacement& r, bool written) {
     if (r.stream == nullptr) return false;
-    bool ok = written && std::fflush(r.stream) == 0 && fsync(fileno(r.stream)) == 0;
+    bool ok = written && std::fflush(r.stream) == 0 && SyncDescriptor(fileno(r.stream));
     ok = CloseStream(r.stream) == 0 && ok;
     r.stream = nullptr;
     ok = ok && CommitReplacement(r.tempPath, r.targetPath);
-    if (!ok) DiscardReplacement(r.tempPath);
-    return ok;
+    if (!ok) {
+        DiscardReplacement(r.tempPath);
+        return false;
+    }
+    // The new name itself is kept only once the directory is on the disk.
+    return SyncDirectoryOf(r.targetPath);
 }
 
 }  // namespace platform

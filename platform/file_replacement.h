@@ -16,9 +16,11 @@ struct Replacement {
 // Opens the new file beside `path` for binary writing; false (nothing created) when the
 // directory does not take a new file.
 bool BeginReplacement(const std::string& path, Replacement& r);
-// Closes the new file. When `written` is true and the close succeeds, the new file is renamed over
-// the target (keeping an existing target's permissions) and the result is true; otherwise the new
-// file is removed, the target stays as it was and the result is false.
+// Closes the new file. When `written` is true and the close succeeds, the new file is flushed to
+// the disk, renamed over the target (keeping an existing target's permissions) and the directory
+// flushed, and the result is true; otherwise the new file is removed, the target stays as it was
+// and the result is false (also when the directory could not be flushed: the file then holds
+// the new bytes, but a power cut may take it back).
 bool FinishReplacement(Replacement& r, bool written);
 
 }  // namespace platform

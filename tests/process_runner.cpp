@@ -108,6 +108,7 @@ ProcessResult RunTarvik(const ProcessOptions& options) {
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
+        if (options.whileRunning) options.whileRunning(pid);
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

@@ -1,6 +1,7 @@
 // Runs the built program as a process, as a user would, and collects what it printed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ struct ProcessOptions {
     std::string executable;                                // empty: the built program
     int timeoutSeconds = 120;
     bool headless = true;  // false: TARVIK_VIDEO is not set at all
+    // Called every few milliseconds while the program runs, with its process id (to meet it
+    // with another run, or to kill it).
+    std::function<void(int pid)> whileRunning;
 };
 
 ProcessResult RunTarvik(const ProcessOptions& options);
