@@ -101,6 +101,8 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
                 settings.renderAtOnce = 1;
             } else if (word == "/W") {
                 settings.startInWarp = 1;
+            } else if (word == "/FACE") {
+                settings.faceMeshes = 1;
             } else if (word == "/RX" || word == "/RY" || word == "/P") {
                 if (!hasValue) {
                     std::printf("Option %s needs a value after it; ignored.\n", word.c_str());

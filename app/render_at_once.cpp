@@ -1,5 +1,6 @@
 #include "app/render_at_once.h"
 
+#include "app/face_command.h"
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "image/ems.h"
@@ -40,6 +41,7 @@ void CheckStartMesh() {
 
 void ApplyStartOptions() {
     if (haveStartMesh) ApplyMeshFile(startMesh);
+    if (settings.faceMeshes != 0) FaceCommand();
     if (settings.startInWarp != 0) {
         FillButtonGroups();
         ToggleWarpMode();
@@ -66,6 +68,7 @@ void RenderAtOnce() {
     if (haveStartMesh)
         ScaleMeshFile(startMesh, settings.workWidth, settings.workHeight, meshSet.mesh1,
                       meshSet.mesh2);
+    if (settings.faceMeshes != 0) FaceMeshesAtOnce();
     settings.warpMode = settings.startInWarp;
     const bool made = RunSequence();
     if (!made) EndProgram(1);

@@ -4,12 +4,13 @@
 //
 //   bench_face_landmarks [repetitions]
 
+#include "match/face_landmarks.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "match/face_landmarks.h"
 #include "tests/face_photos.h"
 
 namespace {
@@ -29,24 +30,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The first call opens the module and reads the model.
-    const GreyPicture tiny = face_photos::GreyOf(face_photos::Fitted(astronaut, 64, 64));
+    const face_photos::Grey tiny = face_photos::GreyOf(face_photos::Fitted(astronaut, 64, 64));
     FaceFound face;
     std::string reason;
     auto start = std::chrono::steady_clock::now();
-    if (FindFace(tiny, face, reason) == FaceAnswer::Unavailable) {
+    if (face_photos::FindFace(tiny, face, reason) == FaceAnswer::Unavailable) {
         std::printf("faces unavailable: %s\n", reason.c_str());
         return 1;
     }
     std::printf("faces: module and model loaded in %.2f s\n", Seconds(start));
     const int sizes[][2] = {{640, 480}, {1920, 1080}};
     for (const auto& size : sizes) {
-        const GreyPicture grey =
+        const face_photos::Grey grey =
             face_photos::GreyOf(face_photos::Fitted(astronaut, size[0], size[1], true));
         double best = 1e9;
         FaceAnswer answer = FaceAnswer::NoFace;
         for (int i = 0; i < repetitions; ++i) {
             start = std::chrono::steady_clock::now();
-            answer = FindFace(grey, face, reason);
+            answer = face_photos::FindFace(grey, face, reason);
             best = std::min(best, Seconds(start));
         }
         std::printf("faces %dx%d: detection and landmarks %.0f ms a picture, %.0f ms a pair (%s)\n",

@@ -11,23 +11,30 @@ namespace {
 
 constexpr const char* kDebianModel = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
 
-// The detector's window is 80 pixels: smaller pictures are searched enlarged so that faces
-// down to the trusted size are seen, larger ones reduced so that a 1080p pair stays well under
-// a second. A face fills much of a picture meant for a face morph, so the reduction loses none
-// worth having.
-constexpr double kSearchedLongSide = 1024.0;
+// The detector's window is 80 pixels. A picture is searched at its own size up to 2048 pixels
+// and reduced beyond, so that a pair of 1080p pictures stays well under a second; one of at
+// most 640 pixels that shows no face is searched again at twice its size, so that faces down to
+// about 40 pixels are seen (and those under the trusted width refused as too small, not
+// missed). Enlarged first, the detector scores faces lower and the same false ones higher.
+constexpr double kSearchedLongSide = 2048.0;
+constexpr double kSmallPictureLongSide = 640.0;
+
+// The detector scores a frontal face from about 0.4 (the astronaut with her features moved) to
+// 1.5; parts of her suit score 0.04 to 0.06 and are neither a second face nor the largest one.
+constexpr double kLeastFaceScore = 0.2;
 
 double DetectScale(int width, int height) {
-    const double longSide = std::max(width, height);
-    if (longSide <= 640.0) return 2.0;
-    return std::min(1.0, kSearchedLongSide / longSide);
+    return std::min(1.0, kSearchedLongSide / std::max(width, height));
 }
 
 const FaceModuleTable* OpenFaceModule(std::string& reason) {
     std::string why;
     void* entry = platform::ModuleEntry("faces", TARVIK_FACE_MODULE_ENTRY, why);
     if (entry == nullptr) {
-        reason = "Faces need dlib: install libdlib-dev (" + why + ")";
+        reason =
+            "Faces need dlib: install libdlib-dev (and build again if the program was built "
+            "without it). " +
+            why;
         return nullptr;
     }
     return reinterpret_cast<FaceModuleEntry>(entry)();
@@ -39,7 +46,8 @@ std::string FaceModelPath() {
     return platform::EnvText("TARVIK_FACE_MODEL", kDebianModel);
 }
 
-FaceAnswer FindFace(const GreyPicture& picture, FaceFound& face, std::string& reason) {
+FaceAnswer FindFace(const uint8_t* grey, int width, int height, FaceFound& face,
+                    std::string& reason) {
     face = FaceFound{};
     const FaceModuleTable* module = OpenFaceModule(reason);
     if (module == nullptr) return FaceAnswer::Unavailable;
@@ -53,9 +61,11 @@ FaceAnswer FindFace(const GreyPicture& picture, FaceFound& face, std::string& re
         reason = "The landmark model " + model + " cannot be read: " + why;
         return FaceAnswer::Unavailable;
     }
-    const int found =
-        module->findFaces(picture.pixels.data(), picture.width, picture.height,
-                          DetectScale(picture.width, picture.height), &face.largest, why, sizeof why);
+    int found = module->findFaces(grey, width, height, DetectScale(width, height), kLeastFaceScore,
+                                  &face.largest, why, sizeof why);
+    if (found == 0 && std::max(width, height) <= kSmallPictureLongSide)
+        found = module->findFaces(grey, width, height, 2.0, kLeastFaceScore, &face.largest, why,
+                                  sizeof why);
     if (found < 0) {
         reason = why;
         return FaceAnswer::Unavailable;

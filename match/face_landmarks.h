@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "match/face_module_table.h"
 
@@ -20,16 +19,11 @@ struct FaceFound {
 
 enum class FaceAnswer { Found, NoFace, TooSmall, Unavailable };
 
-// A grey picture, one byte a pixel, row by row.
-struct GreyPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-};
-
 // Where the landmark model is read from: TARVIK_FACE_MODEL, or where Debian's libdlib-data
 // installs it.
 std::string FaceModelPath();
 
-// Unavailable comes with the reason, naming the package to install.
-FaceAnswer FindFace(const GreyPicture& picture, FaceFound& face, std::string& reason);
+// Looks in a grey picture, one byte a pixel, row by row. Unavailable comes with the reason,
+// naming the package to install.
+FaceAnswer FindFace(const uint8_t* grey, int width, int height, FaceFound& face,
+                    std::string& reason);

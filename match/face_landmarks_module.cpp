@@ -44,7 +44,7 @@ int LoadModel(const char* path, char* reason, int reasonBytes) {
     }
 }
 
-int FindFaces(const uint8_t* grey, int width, int height, double detectScale,
+int FindFaces(const uint8_t* grey, int width, int height, double detectScale, double minScore,
               FaceModuleFace* largest, char* reason, int reasonBytes) {
     if (!models) {
         Say(reason, reasonBytes, "no landmark model loaded");
@@ -56,8 +56,10 @@ int FindFaces(const uint8_t* grey, int width, int height, double detectScale,
             std::copy_n(grey + static_cast<size_t>(y) * static_cast<size_t>(width), width,
                         &picture[y][0]);
         std::vector<dlib::rectangle> boxes;
+        std::vector<dlib::rect_detection> found;
         if (detectScale == 1.0) {
-            boxes = models->detector(picture);
+            models->detector(picture, found, minScore);
+            for (const dlib::rect_detection& d : found) boxes.push_back(d.rect);
         } else {
             dlib::array2d<unsigned char> searched(
                 std::max(1L, std::lround(static_cast<double>(height) * detectScale)),
@@ -68,9 +70,12 @@ int FindFaces(const uint8_t* grey, int width, int height, double detectScale,
             const auto scaled = [](long v, double s) {
                 return std::lround(static_cast<double>(v) * s);
             };
-            for (const dlib::rectangle& b : models->detector(searched))
+            models->detector(searched, found, minScore);
+            for (const dlib::rect_detection& d : found) {
+                const dlib::rectangle& b = d.rect;
                 boxes.emplace_back(scaled(b.left(), sx), scaled(b.top(), sy),
                                    scaled(b.right() + 1, sx) - 1, scaled(b.bottom() + 1, sy) - 1);
+            }
         }
         if (boxes.empty()) return 0;
         const dlib::rectangle box = *std::max_element(

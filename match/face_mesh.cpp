@@ -98,16 +98,11 @@ FaceMesh DesignFaceMesh(const FaceModuleFace& face, int width, int height) {
     const double margin = 0.3 * faceWidth;
 
     std::vector<Line> columns = {
-        {x[JawLeft] - margin, false},
-        {x[JawLeft], true},
-        {x[EyeLeftOuter], true},
-        {x[EyeLeftInner], true},
-        {x[MouthLeft], true},
-        {0.5 * (x[NoseTip] + x[NoseBase]), true},
-        {x[MouthRight], true},
-        {x[EyeRightInner], true},
-        {x[EyeRightOuter], true},
-        {x[JawRight], true},
+        {x[JawLeft] - margin, false},  {x[JawLeft], true},
+        {x[EyeLeftOuter], true},       {x[EyeLeftInner], true},
+        {x[MouthLeft], true},          {0.5 * (x[NoseTip] + x[NoseBase]), true},
+        {x[MouthRight], true},         {x[EyeRightInner], true},
+        {x[EyeRightOuter], true},      {x[JawRight], true},
         {x[JawRight] + margin, false},
     };
     const double brows = 0.5 * (y[BrowLeftPeak] + y[BrowRightPeak]);
@@ -144,9 +139,8 @@ FaceMesh DesignFaceMesh(const FaceModuleFace& face, int width, int height) {
     return design;
 }
 
-bool CarryFaceMesh(const FaceMesh& design, const FaceModuleFace& face1,
-                   const FaceModuleFace& face2, int width, int height, Mesh& mesh2,
-                   std::string& reason) {
+bool CarryFaceMesh(const FaceMesh& design, const FaceModuleFace& face1, const FaceModuleFace& face2,
+                   int width, int height, Mesh& mesh2, std::string& reason) {
     std::vector<PointPair> pairs;
     for (int i = 0; i < kFaceLandmarkCount; ++i)
         pairs.push_back({{face1.x[i], face1.y[i]}, {face2.x[i], face2.y[i]}});

@@ -21,6 +21,5 @@ FaceMesh DesignFaceMesh(const FaceModuleFace& face, int width, int height);
 
 // Mesh 2 for `design` (mesh 1 over the picture of `face1`), so that the landmarks of `face1`
 // go to those of `face2`. False with the reason when the landmarks cannot be fitted.
-bool CarryFaceMesh(const FaceMesh& design, const FaceModuleFace& face1,
-                   const FaceModuleFace& face2, int width, int height, Mesh& mesh2,
-                   std::string& reason);
+bool CarryFaceMesh(const FaceMesh& design, const FaceModuleFace& face1, const FaceModuleFace& face2,
+                   int width, int height, Mesh& mesh2, std::string& reason);

@@ -20,10 +20,11 @@ struct FaceModuleTable {
     int (*loadModel)(const char* path, char* reason, int reasonBytes);
     // Looks for faces in a grey picture of `width` x `height` bytes, searched at `detectScale`
     // times its size (the detector finds faces of about 80 pixels and more at the size it
-    // searches). Answers the number of faces found and fills `largest` with the largest one's
-    // box and landmarks, found at full size; -1 with the reason when no model is loaded.
+    // searches); a detection scored under `minScore` is no face. Answers the number of faces
+    // found and fills `largest` with the largest one's box and landmarks, found at full size; -1
+    // with the reason when no model is loaded.
     int (*findFaces)(const uint8_t* grey, int width, int height, double detectScale,
-                     FaceModuleFace* largest, char* reason, int reasonBytes);
+                     double minScore, FaceModuleFace* largest, char* reason, int reasonBytes);
 };
 
 using FaceModuleEntry = const FaceModuleTable* (*)();

@@ -10,6 +10,7 @@
 #include "face_photos.h"
 #include "match/face_landmarks.h"
 #include "match/face_mesh.h"
+#include "match/face_meshes.h"
 
 namespace {
 
@@ -22,12 +23,13 @@ const Photo& Astronaut() {
 
 FaceAnswer Find(const Photo& photo, FaceFound& face) {
     std::string reason;
-    const FaceAnswer answer = FindFace(face_photos::GreyOf(photo), face, reason);
+    const FaceAnswer answer = face_photos::FindFace(face_photos::GreyOf(photo), face, reason);
     EXPECT_NE(answer, FaceAnswer::Unavailable) << reason;
     return answer;
 }
 
 TEST(FaceLandmarks, FindsTheAstronautsFaceAndItsFeaturesInOrder) {
+    if (const std::string why = face_photos::FacesMissing(); !why.empty()) GTEST_SKIP() << why;
     ASSERT_GT(Astronaut().width, 0) << "python3-skimage's astronaut.png";
     FaceFound face;
     ASSERT_EQ(Find(Astronaut(), face), FaceAnswer::Found);
@@ -58,6 +60,7 @@ TEST(FaceLandmarks, FindsTheAstronautsFaceAndItsFeaturesInOrder) {
 }
 
 TEST(FaceLandmarks, NoFaceOrOneTooSmallIsSaidSo) {
+    if (const std::string why = face_photos::FacesMissing(); !why.empty()) GTEST_SKIP() << why;
     const Photo coffee = face_photos::LoadPhoto(face_photos::kSkimageData + "coffee.png");
     ASSERT_GT(coffee.width, 0);
     // The astronaut at a size where her face is found but is under the trusted width.
@@ -84,6 +87,7 @@ TEST(FaceLandmarks, NoFaceOrOneTooSmallIsSaidSo) {
 }
 
 TEST(FaceLandmarks, AModelThatIsMissingOrNoModelNamesTheCause) {
+    if (const std::string why = face_photos::FacesMissing(); !why.empty()) GTEST_SKIP() << why;
     const std::string notAModel = face_photos::kSkimageData + "astronaut.png";
     struct Case {
         const char* name;
@@ -94,12 +98,12 @@ TEST(FaceLandmarks, AModelThatIsMissingOrNoModelNamesTheCause) {
         {"missing", "/nonexistent/landmarks.dat", "install libdlib-data"},
         {"not a model", notAModel, "cannot be read"},
     };
-    const GreyPicture grey = face_photos::GreyOf(Astronaut());
+    const face_photos::Grey grey = face_photos::GreyOf(Astronaut());
     for (const Case& c : cases) {
         setenv("TARVIK_FACE_MODEL", c.path.c_str(), 1);
         FaceFound face;
         std::string reason;
-        EXPECT_EQ(FindFace(grey, face, reason), FaceAnswer::Unavailable) << c.name;
+        EXPECT_EQ(face_photos::FindFace(grey, face, reason), FaceAnswer::Unavailable) << c.name;
         EXPECT_NE(reason.find(c.named), std::string::npos) << c.name << ": " << reason;
         EXPECT_NE(reason.find(c.path), std::string::npos) << c.name << ": " << reason;
     }
@@ -121,7 +125,9 @@ bool InsideLandmarks(const FaceModuleFace& f, double x, double y) {
     std::vector<P> p;
     for (int i = 0; i < kFaceLandmarkCount; ++i) p.push_back({f.x[i], f.y[i]});
     std::sort(p.begin(), p.end(), [](P a, P b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    auto cross = [](P o, P a, P b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    auto cross = [](P o, P a, P b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
     std::vector<P> hull(2 * p.size());
     size_t k = 0;
     for (size_t i = 0; i < p.size(); ++i) {
@@ -148,16 +154,29 @@ void ExpectMeshRules(const Mesh& m, int width, int height, const std::string& na
         for (int c = 0; c < m.cols; ++c) {
             const MeshPoint& p = m.points[r * m.cols + c];
             const std::string at = name + " point " + std::to_string(r) + "," + std::to_string(c);
-            if (c == 0) { EXPECT_EQ(p.x, 0) << at; }
-            if (c == m.cols - 1) { EXPECT_EQ(p.x, width) << at; }
-            if (r == 0) { EXPECT_EQ(p.y, 0) << at; }
-            if (r == m.rows - 1) { EXPECT_EQ(p.y, height) << at; }
-            if (c > 0) { EXPECT_GE(p.x, m.points[r * m.cols + c - 1].x) << at; }
-            if (r > 0) { EXPECT_GE(p.y, m.points[(r - 1) * m.cols + c].y) << at; }
+            if (c == 0) {
+                EXPECT_EQ(p.x, 0) << at;
+            }
+            if (c == m.cols - 1) {
+                EXPECT_EQ(p.x, width) << at;
+            }
+            if (r == 0) {
+                EXPECT_EQ(p.y, 0) << at;
+            }
+            if (r == m.rows - 1) {
+                EXPECT_EQ(p.y, height) << at;
+            }
+            if (c > 0) {
+                EXPECT_GE(p.x, m.points[r * m.cols + c - 1].x) << at;
+            }
+            if (r > 0) {
+                EXPECT_GE(p.y, m.points[(r - 1) * m.cols + c].y) << at;
+            }
         }
 }
 
 TEST(FaceMesh, Mesh1HasLinesThroughTheFeaturesAndEquallySpacedBorderLines) {
+    if (const std::string why = face_photos::FacesMissing(); !why.empty()) GTEST_SKIP() << why;
     FaceFound found;
     ASSERT_EQ(Find(Astronaut(), found), FaceAnswer::Found);
     // Her face as found, and the same landmarks moved and scaled: to a picture's edge, tiny in
@@ -196,21 +215,26 @@ TEST(FaceMesh, Mesh1HasLinesThroughTheFeaturesAndEquallySpacedBorderLines) {
             int landmark;
             bool row, col;
         };
-        const Feature features[] = {{36, true, true}, {39, true, true}, {42, true, true},
-                                    {45, true, true}, {19, true, false}, {24, true, false},
-                                    {30, false, true}, {33, true, true}, {48, true, true},
-                                    {54, true, true}, {57, true, false}, {8, true, false},
-                                    {0, false, true}, {16, false, true}};
+        const Feature features[] = {{36, true, true},  {39, true, true},  {42, true, true},
+                                    {45, true, true},  {19, true, false}, {24, true, false},
+                                    {30, false, true}, {33, true, true},  {48, true, true},
+                                    {54, true, true},  {57, true, false}, {8, true, false},
+                                    {0, false, true},  {16, false, true}};
         for (const Feature& f : features) {
             double row = 1e9, col = 1e9;
             for (int r = 0; r < m.rows; ++r)
                 if (design.featureRow[r])
-                    row = std::min(row, std::abs(double(m.points[r * m.cols].y) - face.y[f.landmark]));
+                    row = std::min(row,
+                                   std::abs(double(m.points[r * m.cols].y) - face.y[f.landmark]));
             for (int k = 0; k < m.cols; ++k)
                 if (design.featureCol[k])
                     col = std::min(col, std::abs(double(m.points[k].x) - face.x[f.landmark]));
-            if (f.row) { EXPECT_LE(row, near) << c.name << " landmark " << f.landmark; }
-            if (f.col) { EXPECT_LE(col, near) << c.name << " landmark " << f.landmark; }
+            if (f.row) {
+                EXPECT_LE(row, near) << c.name << " landmark " << f.landmark;
+            }
+            if (f.col) {
+                EXPECT_LE(col, near) << c.name << " landmark " << f.landmark;
+            }
         }
         // Left of the leftmost and right of the rightmost line near the face, the border lines
         // are equally spaced (to a pixel), and as many as a face's half-width apart or more.
@@ -229,6 +253,7 @@ TEST(FaceMesh, Mesh1HasLinesThroughTheFeaturesAndEquallySpacedBorderLines) {
 }
 
 TEST(FaceMesh, Mesh2FollowsAKnownSimilarityOfThePhotoWithinTwoPixels) {
+    if (const std::string why = face_photos::FacesMissing(); !why.empty()) GTEST_SKIP() << why;
     const Photo& photo = Astronaut();
     FaceFound before;
     ASSERT_EQ(Find(photo, before), FaceAnswer::Found);
@@ -248,8 +273,8 @@ TEST(FaceMesh, Mesh2FollowsAKnownSimilarityOfThePhotoWithinTwoPixels) {
         ASSERT_EQ(Find(face_photos::Moved(photo, c.move), after), FaceAnswer::Found) << c.name;
         Mesh mesh2;
         std::string reason;
-        ASSERT_TRUE(CarryFaceMesh(design, before.largest, after.largest, photo.width,
-                                  photo.height, mesh2, reason))
+        ASSERT_TRUE(CarryFaceMesh(design, before.largest, after.largest, photo.width, photo.height,
+                                  mesh2, reason))
             << c.name << ": " << reason;
         ExpectMeshRules(mesh2, photo.width, photo.height, c.name);
         ASSERT_EQ(mesh2.rows, design.mesh.rows);
@@ -266,6 +291,58 @@ TEST(FaceMesh, Mesh2FollowsAKnownSimilarityOfThePhotoWithinTwoPixels) {
             ++checked;
         }
         EXPECT_GE(checked, 20) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The astronaut beside a copy of her at 70%: two faces, and the larger is taken and said.
+TEST(FaceMeshes, TheLargestOfSeveralFacesIsUsedAndSaid) {
+    if (const std::string why = face_photos::FacesMissing(); !why.empty()) GTEST_SKIP() << why;
+    const Photo& photo = Astronaut();
+    const Photo smaller =
+        face_photos::Resampled(photo, 360, 360, [](double x, double y, double& sx, double& sy) {
+            sx = x / 0.7;
+            sy = y / 0.7;
+        });
+    struct Case {
+        const char* name;
+        bool largerLeft;
+    } cases[] = {{"larger first", true}, {"smaller first", false}};
+    for (const Case& c : cases) {
+        const int off = c.largerLeft ? 512 : 360;  // where the second photo begins
+        const Photo& first = c.largerLeft ? photo : smaller;
+        const Photo& second = c.largerLeft ? smaller : photo;
+        const Photo both =
+            face_photos::Resampled(photo, 900, 512, [](double x, double y, double& sx, double& sy) {
+                sx = x;
+                sy = y;
+            });
+        Photo pair = both;
+        std::fill(pair.bgr.begin(), pair.bgr.end(), 0);
+        auto paste = [&](const Photo& p, int at) {
+            for (int y = 0; y < p.height; ++y)
+                std::copy_n(p.bgr.begin() + static_cast<long>(y) * p.width * 3, p.width * 3,
+                            pair.bgr.begin() + (static_cast<long>(y) * pair.width + at) * 3);
+        };
+        paste(first, 0);
+        paste(second, off);
+        FaceFound face;
+        ASSERT_EQ(Find(pair, face), FaceAnswer::Found) << c.name;
+        EXPECT_EQ(face.faces, 2) << c.name;
+        const double left = c.largerLeft ? 175 : 360 + 175;
+        EXPECT_NEAR(face.largest.left, left, 15) << c.name;
+        EXPECT_GT(face.largest.right - face.largest.left, 80) << c.name;
+
+        const face_photos::Grey grey = face_photos::GreyOf(pair);
+        const FaceMeshes made =
+            MakeFaceMeshes(grey.pixels.data(), grey.pixels.data(), grey.width, grey.height);
+        ASSERT_EQ(made.answer, FaceMeshAnswer::Made) << c.name;
+        ASSERT_EQ(made.lines.size(), 2u) << c.name;
+        EXPECT_EQ(made.lines[0], "2 faces in the left picture: the largest one is used.");
+        EXPECT_EQ(made.lines[1], "2 faces in the right picture: the largest one is used.");
     }
 }
 
