@@ -30,10 +30,24 @@ install_missing() {  # [packages...] (default: the build's)
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-configure_build() {  # dir, extra cmake args...
+# Every command states all of its build directory's settings, so that what ran before it (a
+# run, a fuzz build, an earlier checkout) never leaves a cached setting behind. `build/` has one
+# configuration for running, building and testing; a run builds only the program from it.
+normal=(-DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON -DTARVIK_TESTS=ON -DTARVIK_BENCH=ON
+        -DTARVIK_SANITIZE=OFF -DTARVIK_FUZZ=OFF)
+sanitize=(-DCMAKE_BUILD_TYPE=Debug -DTARVIK_WERROR=ON -DTARVIK_TESTS=ON -DTARVIK_BENCH=OFF
+          -DTARVIK_SANITIZE=ON -DTARVIK_FUZZ=OFF)
+fuzzing=(-DCMAKE_BUILD_TYPE=Debug -DTARVIK_WERROR=OFF -DTARVIK_TESTS=OFF -DTARVIK_BENCH=OFF
+         -DTARVIK_SANITIZE=OFF -DTARVIK_FUZZ=ON)
+
+configure() {  # dir, cmake settings...
     local dir=$1; shift
     cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+configure_build() {  # dir, cmake settings...
+    configure "$@"
+    cmake --build "$1" --parallel "$(nproc)"
 }
 
 cmd=${1:-run}
@@ -41,11 +55,12 @@ cmd=${1:-run}
 case "$cmd" in
     build)
         install_missing
-        configure_build build -DCMAKE_BUILD_TYPE=Release
+        configure_build build "${normal[@]}"
         ;;
     run)
         install_missing
-        configure_build build -DCMAKE_BUILD_TYPE=Release -DTARVIK_TESTS=OFF -DTARVIK_BENCH=OFF
+        configure build "${normal[@]}"
+        cmake --build build --parallel "$(nproc)" --target tarvik
         if [ $# -eq 0 ]; then set -- samples/FACE.TGA samples/CAT.TGA; fi
         exec build/tarvik "$@"
         ;;
@@ -56,15 +71,14 @@ case "$cmd" in
             xargs clang-format --dry-run -Werror
         # Each room includes only the rooms below it (the table is in the script).
         python3 tools/check_includes.py
-        configure_build build -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON
+        configure_build build "${normal[@]}"
         (cd build && ctest --output-on-failure --parallel "$(nproc)")
         # The whole test binary once more as one process, in an order of its own: a test must
         # pass after any other, not only alone. The same seed repeats the order.
         seed=$(( $(date +%s) % 99999 + 1 ))
         echo "tarvik_tests as one process, shuffled with --gtest_random_seed=$seed"
         (cd build && ./tarvik_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
-        configure_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTARVIK_WERROR=ON \
-            -DTARVIK_SANITIZE=ON -DTARVIK_BENCH=OFF
+        configure_build build-sanitize "${sanitize[@]}"
         (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --output-on-failure --parallel "$(nproc)")
         ;;
@@ -72,8 +86,7 @@ case "$cmd" in
         seconds=${1:-60}
         install_missing
         install_missing clang libclang-rt-14-dev
-        CC=clang CXX=clang++ configure_build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DTARVIK_FUZZ=ON \
-            -DTARVIK_TESTS=OFF -DTARVIK_BENCH=OFF
+        CC=clang CXX=clang++ configure_build build-fuzz "${fuzzing[@]}"
         # Each target grows its corpus in the build tree from the seeds kept in fuzz/corpus.
         pids=()
         for target in build-fuzz/*_fuzz; do

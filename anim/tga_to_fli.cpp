@@ -10,11 +10,9 @@
 #include "base/out_of_memory.h"
 #include "base/settings.h"
 #include "image/frame_name.h"
-#include "morph/sequence_display.h"
+#include "morph/run_report.h"
 #include "platform/dos_files.h"
 #include "platform/file_sync.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
 
 namespace {
 
@@ -74,6 +72,7 @@ struct Conversion {
 };
 
 Conversion* conversion = nullptr;
+RunReport* report = nullptr;  // how the conversion under way is shown
 
 void Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Show(const char* format, ...) {
@@ -82,18 +81,11 @@ void Show(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (settings.textDisplay != 0) {
-        platform::TextSetPosition(1, 1);
-        platform::TextPrint(text);
-    } else {
-        size_t n = std::strlen(text);
-        if (n > 0 && text[n - 1] == '\n') text[n - 1] = 0;
-        sequenceDisplay.showFliText(text);
-    }
+    report->AnimationText(text);
 }
 
 void ClearBox(int x1, int y1, int x2, int y2) {
-    if (settings.textDisplay == 0) sequenceDisplay.clearFliBox(x1, y1, x2, y2);
+    report->ClearAnimationBox(x1, y1, x2, y2);
 }
 
 void FreeScreens() {
@@ -206,13 +198,7 @@ bool ReadFrameInto(const std::string& prefix, int k, FliScreen& screen) {
 }
 
 void ReportFailure(const std::string& text) {
-    if (settings.textDisplay != 0) {
-        platform::TextPrintf("%s\n", text.c_str());
-    } else {
-        sequenceDisplay.showMessage(text.c_str());
-    }
-    platform::ReadKey();
-    if (settings.textDisplay == 0) sequenceDisplay.closeMessage();
+    report->Problem(text.c_str());
 }
 
 }  // namespace
@@ -260,14 +246,12 @@ uint8_t MapToPalette(const int32_t* bins, const uint8_t* palette, uint8_t blue, 
     return static_cast<uint8_t>(best);
 }
 
-bool ConvertToFli(const std::string& fliPath, int first, int last, const std::string& prefix) {
+bool ConvertToFli(RunReport& shownBy, const std::string& fliPath, int first, int last,
+                  const std::string& prefix) {
     const int n = last - first + 1;
     if (n < 1) return false;  // no frame was written: nothing to open
-    const bool text = settings.textDisplay != 0;
-    if (text)
-        platform::TextClearScreen();
-    else
-        sequenceDisplay.showFliBox();
+    report = &shownBy;
+    report->AnimationBegin();
 
     static Conversion state;
     conversion = &state;
@@ -278,7 +262,7 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
     if (state.a == nullptr || state.b == nullptr) OutOfMemory();
 
     for (int k = first; k <= last; ++k) {
-        Show("Counting colors in frame %d of %d\n", k - first + 1, n);
+        Show("Counting colors in frame %d of %d", k - first + 1, n);
         if (!CountFrame(prefix, k)) {
             FreeScreens();
             return false;
@@ -307,10 +291,8 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
         if (result != 0 && failure.empty()) failure = std::string(what) + fliPath + ": " + Cause();
         return result;
     };
-    if (text)
-        Show("Mapping colors in frame 1 of %d   \n", n);
-    else
-        Show("Mapping colors in frame 1 of %d\n", n);
+    // Padded to cover the longer counting line on the text screen.
+    Show("Mapping colors in frame 1 of %d   ", n);
     int result = ReadFrameInto(prefix, first, *state.a) ? 0 : kFliErrorRead;
     if (result == 0) {
         result = note(FliWriteFrame(handle, header, *state.a, nullptr), "Error writing ");
@@ -322,10 +304,7 @@ bool ConvertToFli(const std::string& fliPath, int first, int last, const std::st
     } else {
         ClearBox(141, 141, 496, 193);
         for (int k = first + 1; k <= last && result == 0; ++k) {
-            if (text)
-                Show("Mapping colors in frame %d of %d   \n", k - first + 1, n);
-            else
-                Show("Mapping colors in frame %d of %d\n", k - first + 1, n);
+            Show("Mapping colors in frame %d of %d   ", k - first + 1, n);
             if (!ReadFrameInto(prefix, k, *state.b)) {
                 result = kFliErrorRead;
                 break;

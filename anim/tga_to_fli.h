@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class RunReport;
+
 // Colour bins (blue >> 4, green >> 4, red >> 4) at jb x 256 + jg x 16 + jr.
 constexpr int kFliBins = 4096;
 
@@ -17,6 +19,8 @@ uint8_t MapToPalette(const int32_t* bins, const uint8_t* palette, uint8_t blue, 
                      uint8_t red);
 
 // Builds the animation at `fliPath` from the frames named by outputDir and `prefix`, all or
-// nothing: an earlier file at `fliPath` is replaced only by a complete animation. Returns false
-// when the animation could not be made (the user has been told why, with the cause).
-bool ConvertToFli(const std::string& fliPath, int first, int last, const std::string& prefix);
+// nothing, shown by `report`: an earlier file at `fliPath` is replaced only by a complete
+// animation. Returns false when the animation could not be made (the user has been told why,
+// with the cause).
+bool ConvertToFli(RunReport& report, const std::string& fliPath, int first, int last,
+                  const std::string& prefix);

@@ -7,41 +7,18 @@
 
 #include "base/settings.h"
 #include "image/frame_name.h"
+#include "image/picture_file.h"
 #include "image/tga_decoder.h"
-#include "morph/sequence_display.h"
+#include "morph/run_report.h"
 #include "platform/dos_files.h"
 #include "platform/file_sync.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
 
 namespace {
 
-bool TextShown() {
-    return settings.textDisplay != 0 || settings.renderAtOnce != 0;
-}
-
-void Show(const char* text) {
-    if (TextShown()) {
-        platform::TextSetPosition(1, 1);
-        platform::TextPrintf("%s\n", text);
-    } else {
-        sequenceDisplay.clearFliBox(141, 141, 496, 193);
-        sequenceDisplay.showFliText(text);
-    }
-}
-
-void ReportFailure(const std::string& path, const std::string& reason) {
+void ReportFailure(RunReport& report, const std::string& path, const std::string& reason) {
     char text[400];
     std::snprintf(text, sizeof text, "Couldn't write %s: %s!", path.c_str(), reason.c_str());
-    if (TextShown()) {
-        platform::TextPrintf("%s\n", text);
-        // An unattended render ends with the message instead of waiting for a key.
-        if (settings.renderAtOnce == 0) platform::ReadKey();
-        return;
-    }
-    sequenceDisplay.showMessage(text);
-    platform::ReadKey();
-    sequenceDisplay.closeMessage();
+    report.Problem(text);
 }
 
 struct FramePlacement {
@@ -59,13 +36,14 @@ void PlaceRow(void* context, const uint8_t* row, int32_t r) {
 // One frame as the TGA writer left it, turned top row first: blue, green, red.
 bool ReadFrame(const std::string& name, int width, int height, std::vector<uint8_t>& bgr,
                std::string& reason) {
-    TgaDecoder decoder;
-    const PictureStatus opened = decoder.Open(name);
-    if (opened.problem == PictureProblem::CannotOpen ||
-        opened.problem == PictureProblem::IsDirectory) {
+    std::vector<uint8_t> bytes;
+    bool readFailed = false;
+    if (!ReadPictureFile(name, bytes, readFailed).ok()) {
         reason = "cannot open " + name;
         return false;
     }
+    TgaDecoder decoder;
+    const PictureStatus opened = decoder.Open(bytes.data(), bytes.size());
     if (opened.problem == PictureProblem::Damaged) {
         reason = name + " is incomplete";
         return false;
@@ -89,7 +67,8 @@ std::string VideoFileName(VideoFormat format, const std::string& directory,
     return JoinPath(directory, prefix + (format == VideoFormat::Mp4 ? ".mp4" : ".gif"));
 }
 
-bool ConvertToVideo(VideoFormat format, int first, int last, const std::string& prefix, int fps) {
+bool ConvertToVideo(RunReport& report, VideoFormat format, int first, int last,
+                    const std::string& prefix, int fps) {
     const int n = last - first + 1;
     if (n < 1) return false;
     const int width = settings.workWidth;
@@ -99,13 +78,10 @@ bool ConvertToVideo(VideoFormat format, int first, int last, const std::string& 
     // keeps an older complete one.
     std::string partial;
     if (!platform::BeginReplacement(path, partial)) {
-        ReportFailure(path, std::strerror(errno));
+        ReportFailure(report, path, std::strerror(errno));
         return false;
     }
-    if (TextShown())
-        platform::TextClearScreen();
-    else
-        sequenceDisplay.showFliBox();
+    report.AnimationBegin();
 
     std::string reason;
     VideoEncoder* video = VideoOpen(format, partial, width, height, fps, reason);
@@ -114,7 +90,8 @@ bool ConvertToVideo(VideoFormat format, int first, int last, const std::string& 
     for (int k = first; ok && k <= last; ++k) {
         char text[80];
         std::snprintf(text, sizeof text, "Encoding frame %d of %d", k - first + 1, n);
-        Show(text);
+        report.ClearAnimationBox(141, 141, 496, 193);
+        report.AnimationText(text);
         ok = ReadFrame(FrameFileName(settings.outputDir, prefix, k), width, height, bgr, reason) &&
              VideoAddFrame(video, bgr.data(), reason);
     }
@@ -132,7 +109,7 @@ bool ConvertToVideo(VideoFormat format, int first, int last, const std::string& 
     }
     if (!ok) {
         platform::DiscardReplacement(partial);
-        ReportFailure(path, reason);
+        ReportFailure(report, path, reason);
     }
     return ok;
 }

@@ -1,5 +1,6 @@
-// Video files from a run's frames through FFmpeg's libraries: H.264 in MP4 (yuv420p), and
-// animated GIF with a palette of its own for every frame. The one file that knows FFmpeg.
+// Video files from a run's frames: H.264 in MP4 (yuv420p), and animated GIF with a palette of
+// its own for every frame. The encoding itself lives in the video module, opened on the first
+// video a run asks for, so a run without one never loads FFmpeg.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,9 @@ enum class VideoFormat { Mp4, Gif };
 
 struct VideoEncoder;
 
-// Opens `path` for a video of width x height at `fps` frames a second; nullptr with the
-// reason when the encoder or the file cannot be made.
+// Opens `path` for a video of width x height at `fps` frames a second, encoded on the threads
+// TARVIK_THREADS allows; nullptr with the reason when the encoder, its libraries or the file
+// cannot be had.
 VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, int height, int fps,
                         std::string& reason);
 // One frame: blue, green, red, top row first, 3 x width bytes a row. False with the reason when

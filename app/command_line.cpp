@@ -7,6 +7,7 @@
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "base/text_mode.h"
+#include "platform/dos_directory.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 
@@ -35,6 +36,15 @@ void UpperCaseInPlace(std::string& word) {
 // A 16-bit field takes the value as the original's int assignment did.
 int16_t As16(long value) {
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+}
+
+// Our own number options take a whole word of digits: "/N abc" is not 0 frames.
+bool WholeNumberWord(const std::string& word) {
+    size_t i = word.size() > 1 && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+    if (i == word.size()) return false;
+    for (; i < word.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
+    return true;
 }
 
 bool ValidSize(long value) {
@@ -71,7 +81,13 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
     std::string heightWord;
     long frameCount = 0;
     bool haveFrameCount = false;
+    std::string frameWord;
     long fps = 25;
+    std::string fpsWord = "25";
+    // The word an option took as its value (a value is looked at as an option too, as the
+    // original did, but it is no unknown word), and the words that matched nothing.
+    size_t valueAt = 0;
+    std::vector<std::string> unknown;
     for (size_t i = 2; i < words.size(); ++i) {
         std::string& word = words[i];
         bool hasValue = i + 1 < words.size();
@@ -80,16 +96,37 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
             settings.modeWord = word;
             if (modeTest != nullptr) modeTest(word);
         } else {
+            const std::string typed = word;
             UpperCaseInPlace(word);
-            if (word == "/N" || word == "/FPS" || word == "/M") {
+            if (word == "/N" || word == "/FPS" || word == "/M" || word == "/O" || word == "/PFX") {
                 if (!hasValue) {
                     std::printf("Option %s needs a value after it; ignored.\n", word.c_str());
+                } else if (word == "/O") {
+                    valueAt = i + 1;
+                    settings.outputDirWord = words[i + 1];
+                    if (!platform::IsDirectory(words[i + 1]))
+                        report("Output directory " + words[i + 1] + " does not exist!");
+                } else if (word == "/PFX") {
+                    valueAt = i + 1;
+                    // The rules of the prefix field: upper-cased, four characters, no separator.
+                    std::string prefix = words[i + 1];
+                    if (prefix.find(platform::kPathSeparator) != std::string::npos) {
+                        report("No \"/\" in a prefix! /PFX " + prefix + " refused.");
+                    } else {
+                        UpperCaseInPlace(prefix);
+                        settings.tgaPrefix = prefix.substr(0, 4);
+                    }
                 } else if (word == "/N") {
-                    frameCount = value;
+                    valueAt = i + 1;
+                    frameCount = WholeNumberWord(words[i + 1]) ? value : 0;
+                    frameWord = words[i + 1];
                     haveFrameCount = true;
                 } else if (word == "/FPS") {
-                    fps = value;
+                    valueAt = i + 1;
+                    fps = WholeNumberWord(words[i + 1]) ? value : 0;
+                    fpsWord = words[i + 1];
                 } else {
+                    valueAt = i + 1;
                     // A file name, taken as typed before its own turn upper-cases it.
                     settings.meshFile = words[i + 1].substr(0, kMaxPathChars);
                 }
@@ -107,14 +144,17 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
                 if (!hasValue) {
                     std::printf("Option %s needs a value after it; ignored.\n", word.c_str());
                 } else if (word == "/RX") {
+                    valueAt = i + 1;
                     width = value;
                     widthWord = words[i + 1];
                     settings.workWidth = As16(value);
                 } else if (word == "/RY") {
+                    valueAt = i + 1;
                     height = value;
                     heightWord = words[i + 1];
                     settings.workHeight = As16(value);
                 } else {
+                    valueAt = i + 1;
                     settings.splinePrecision = As16(value);
                 }
             } else if (word == "/C") {
@@ -131,21 +171,35 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
                 settings.splineMorph = 1;
             } else if (word == "/SF") {
                 settings.fullSplineDisplay = 1;
+            } else if (word == "/HANDLES") {
+                settings.startWithHandles = 1;
+            } else if (word == "/NOTGA") {
+                settings.noFrameFiles = 1;
+            } else if (word == "/FIT") {
+                settings.fitPicture = 1;
+            } else if (word == "/NOEXIF") {
+                settings.noExif = 1;
+            } else if (i != valueAt && !word.empty() && word[0] == '/') {
+                unknown.push_back(typed);
             }
         }
         if (settings.splinePrecision < 1) settings.splinePrecision = 1;
     }
+    // The original ignores a word it does not know, and the program on the screen keeps that.
+    // Unattended, a typo would silently cost the video: it is named.
+    if (settings.renderAtOnce != 0)
+        for (const std::string& word : unknown)
+            std::fprintf(stderr, "Unknown option %s ignored\n", word.c_str());
     if (!ValidSize(width))
         report("Invalid horizontal resolution /RX " + widthWord + ": it must be from 1 to 32767.");
     if (!ValidSize(height))
         report("Invalid vertical resolution /RY " + heightWord + ": it must be from 1 to 32767.");
     if (haveFrameCount && (frameCount < 1 || frameCount > 9999))
-        report("Invalid frame count /N " + std::to_string(frameCount) +
-               ": it must be from 1 to 9999.");
+        report("Invalid frame count /N " + frameWord + ": it must be from 1 to 9999.");
     else if (haveFrameCount)
         settings.frames.totalFrames = settings.frames.endFrame = As16(frameCount);
     if (fps < 1 || fps > 60)
-        report("Invalid frame rate /FPS " + std::to_string(fps) + ": it must be from 1 to 60.");
+        report("Invalid frame rate /FPS " + fpsWord + ": it must be from 1 to 60.");
     else
         settings.videoFps = As16(fps);
     return true;
@@ -188,6 +242,44 @@ void PrintUsage() {
     };
     for (const char* line : kLines) platform::TextPrintf("%s\n", line);
     platform::TextPrint("         in 800x600x256c mode.");
+}
+
+// The words of "Beyond the original", one line each, after the usage screen.
+static const char* const kBeyondLines[] = {
+    "Beyond the original (options in any letter case):",
+    "  PNG, JPEG and GIF pictures of any kind load too",
+    "  /N n       total frames, start 1, end n (1 to 9999)",
+    "  /W         start in warp mode",
+    "  /M file    load a mesh file at start-up (/M LAST: the meshes kept at the last end)",
+    "  /K         render at once with no window, then end",
+    "  /MP4       also <prefix>.mp4 (H.264) of the frames",
+    "  /GIF       also <prefix>.gif, an animated GIF",
+    "  /FPS n     frame rate of the videos, 1 to 60 (default 25)",
+    "  /NOTGA     with /MP4 or /GIF: the videos only, no frame files",
+    "  /O dir     the output directory of frames and videos",
+    "  /PFX name  the frame prefix (its first four characters)",
+    "  /FIT       letterbox the after picture instead of stretching it",
+    "  /NOEXIF    keep a JPEG picture as stored, not turned as its camera said",
+    "  /HANDLES   point handles shown from the start",
+    "  /FACE      both meshes from the faces in the pictures, as L makes them",
+    "  --help, -h this screen; --version the version",
+};
+
+bool PrintInfoIfAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--version") {
+            platform::TextPrintf("%s\n", kVersionLine);
+            return true;
+        }
+        if (word == "--help" || word == "-h") {
+            PrintUsage();
+            platform::TextPrint("\n\n");
+            for (const char* line : kBeyondLines) platform::TextPrintf("%s\n", line);
+            return true;
+        }
+    }
+    return false;
 }
 
 void ParseCommandLine(int argc, char** argv, void (*modeTest)(const std::string& word)) {

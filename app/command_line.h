@@ -28,3 +28,8 @@ bool IsModeWord(const std::string& word);
 // must know before the mode words are tried.
 bool HasRenderAtOnceWord(int argc, char** argv);
 void PrintUsage();
+
+constexpr const char* kVersionLine = "TARVIK 2.0 for Linux";
+// "--help" or "-h" (the usage screen, then the words beyond the original) and "--version":
+// printed at once, true when one of them was given.
+bool PrintInfoIfAsked(int argc, char** argv);

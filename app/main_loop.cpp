@@ -1,13 +1,18 @@
 #include "app/main_loop.h"
 
+#include "app/edit_commands.h"
+#include "app/fold_warning.h"
 #include "app/frame_values.h"
+#include "app/kivo.h"
+#include "app/main_keys.h"
 #include "app/mesh_commands.h"
 #include "base/settings.h"
 #include "mesh/margin_insertion.h"
 #include "mesh/point_drag.h"
 #include "mesh/spline_display.h"
-#include "morph/frame_sequence.h"
 #include "morph/warp_display.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
 #include "platform/quit_request.h"
 #include "platform/timer.h"
 #include "ui/buttons.h"
@@ -113,7 +118,7 @@ void HandleCommandClick() {
     }
     switch (ClickButtonGroup(mainButtons)) {
         case 0:
-            RunPreview();
+            if (GoOnDespiteFolds()) RunPreview();
             break;
         case 1:
             LoadMeshDialog();
@@ -122,7 +127,7 @@ void HandleCommandClick() {
             SaveMeshCommand();
             break;
         case 3:
-            RunSequence();
+            if (GoOnDespiteFolds()) Kivo();
             break;
         case 4:
             QuitPrompt();
@@ -186,5 +191,8 @@ void RunMainLoop() {
         }
         if (pointer.buttons == 3) Redraw();
         if (pointer.buttons == 2) InsertLineAtMargin();
+        if (platform::KeyWaiting()) HandleMainKey(platform::ReadKey());
+        HandleMainWheel(platform::MouseTakeWheel());
+        RefreshMorphView();
     }
 }

@@ -1,3 +1,4 @@
+#include "app/last_meshes.h"
 #include "app/main_loop.h"
 #include "base/exit_codes.h"
 #include "base/program_end.h"
@@ -29,6 +30,7 @@ void QuitPrompt() {
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
     if (key == 'Y') {
         ReturnToTextMode();
+        KeepLastMeshes();
         EndProgram(kExitQuit);
     }
     if (settings.mode256)

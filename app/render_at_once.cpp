@@ -1,6 +1,11 @@
 #include "app/render_at_once.h"
 
+#include <filesystem>
+
 #include "app/face_command.h"
+#include "app/fold_warning.h"
+#include "app/kivo.h"
+#include "app/last_meshes.h"
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "image/ems.h"
@@ -8,7 +13,7 @@
 #include "image/image_store.h"
 #include "mesh/mesh_file_format.h"
 #include "mesh/mesh_model.h"
-#include "morph/frame_sequence.h"
+#include "morph/run_report.h"
 #include "morph/warp_display.h"
 #include "platform/dos_directory.h"
 #include "platform/terminal.h"
@@ -22,17 +27,30 @@ bool haveStartMesh = false;
 
 }  // namespace
 
+void TakeStartDirectories() {
+    const std::string here = platform::CurrentDirectory();
+    // Saved meshes start where the program started, whatever "/O" says.
+    settings.meshDir = here;
+    const std::string& given = settings.outputDirWord;
+    if (given.empty())
+        settings.outputDir = here;
+    else
+        // Whole and without "." or "..", as the end-of-render line names it.
+        settings.outputDir = std::filesystem::path(here).append(given).lexically_normal().string();
+}
+
 void CheckStartMesh() {
     haveStartMesh = false;
     if (settings.meshFile.empty()) return;
     bool opened = false;
-    const MeshFileStatus status = LoadMeshFileContents(settings.meshFile, startMesh, opened);
+    const std::string path = IsLastMeshWord(settings.meshFile) ? LastMeshPath() : settings.meshFile;
+    const MeshFileStatus status = LoadMeshFileContents(path, startMesh, opened);
     if (!opened) {
-        platform::TextPrintf("Cannot open mesh file %s\n", settings.meshFile.c_str());
+        platform::TextPrintf("Cannot open mesh file %s\n", path.c_str());
         EndProgram(1);
     }
     if (status != MeshFileStatus::Ok) {
-        platform::TextPrintf("%s is not a valid mesh file: %s\n", settings.meshFile.c_str(),
+        platform::TextPrintf("%s is not a valid mesh file: %s\n", path.c_str(),
                              MeshFileReason(status));
         EndProgram(1);
     }
@@ -58,8 +76,7 @@ void RenderAtOnce() {
         platform::TextPrint("Expanded memory not installed.\n");
         EndProgram(1);
     }
-    settings.outputDir = platform::CurrentDirectory();
-    settings.meshDir = settings.outputDir;
+    TakeStartDirectories();
     LoadImages(settings.leftImagePath, settings.rightImagePath);
     FillRowStartTable();
     CheckStartMesh();
@@ -70,7 +87,9 @@ void RenderAtOnce() {
                       meshSet.mesh2);
     if (settings.faceMeshes != 0) FaceMeshesAtOnce();
     settings.warpMode = settings.startInWarp;
-    const bool made = RunSequence();
+    WarnOfFolds();
+    const bool made = Kivo(UnattendedReport());
+    KeepLastMeshes();
     if (!made) EndProgram(1);
     SetFailureExitCode(0);
     EndProgram(0);

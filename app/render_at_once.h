@@ -2,6 +2,8 @@
 // render of "/K" that needs no window and no display.
 #pragma once
 
+// The output directory ("/O", else the current one) and the mesh directory (the current one).
+void TakeStartDirectories();
 // Reads and checks the "/M" mesh file, if one was given, while still in text mode; a file that
 // cannot be read or is no mesh file ends the run with its message and exit code 1.
 void CheckStartMesh();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/command_line.h"
+#include "app/edit_commands.h"
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "image/colour_reduction.h"
@@ -16,6 +17,7 @@
 #include "morph/preview_frames.h"
 #include "morph/sequence_display.h"
 #include "ui/dir_listing.h"
+#include "ui/edit_marks.h"
 #include "ui/main_screen.h"
 #include "ui/options_dialog.h"
 #include "ui/palette.h"
@@ -31,6 +33,8 @@ void ResetRunState() {
     SetFailureExitCode(0);
     meshSet = MeshSet{};
     ClearEditHistory();
+    editMarks = EditMarks{};
+    ForgetMorphView();
     panelScale = PanelScale{};
     pointer = Pointer{};
     for (ButtonGroup* group : {&mainButtons, &zoomLeftButtons, &zoomRightButtons, &optionsButtons})

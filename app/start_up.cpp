@@ -1,5 +1,7 @@
 #include "app/start_up.h"
 
+#include <cstdio>
+
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/render_at_once.h"
@@ -18,7 +20,9 @@
 #include "platform/emulated_pc.h"
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
+#include "platform/setting_rules.h"
 #include "platform/terminal.h"
+#include "ui/edit_marks.h"
 #include "ui/fonts.h"
 #include "ui/main_screen.h"
 #include "ui/pointer.h"
@@ -39,6 +43,12 @@ void StartUp(int argc, char** argv) {
     platform::ResetEmulatedPc();
     InstallProgramEnd();
     InstallOutOfMemoryHandler();
+    // A mistyped setting of ours is refused before anything runs with a value it did not ask for.
+    if (const std::string problem = platform::MalformedSetting(); !problem.empty()) {
+        std::fprintf(stderr, "tarvik: %s\n", problem.c_str());
+        EndProgram(kExitStartUp);
+    }
+    if (PrintInfoIfAsked(argc, argv)) EndProgram(0);
     // "/K" renders with no window: no backend that could open one, and no video mode tried.
     const bool atOnce = HasRenderAtOnceWord(argc, argv);
     if (atOnce)
@@ -65,8 +75,7 @@ void StartUp(int argc, char** argv) {
         EndProgram(kExitStartUp);
     }
 
-    settings.outputDir = platform::CurrentDirectory();
-    settings.meshDir = settings.outputDir;
+    TakeStartDirectories();
     LoadImages(settings.leftImagePath, settings.rightImagePath);
     FillRowStartTable();
     CheckStartMesh();
@@ -85,6 +94,7 @@ void StartUp(int argc, char** argv) {
     ClearHistory();
     FillButtonGroups();
     InstallSequenceDisplay();
+    editMarks.handles = settings.startWithHandles != 0;
     DrawMainScreen();
     StartMouse();
     if (!settings.mode256) settings.warpEffects = 0;

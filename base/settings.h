@@ -44,6 +44,7 @@ struct Settings {
     int16_t fullSplineDisplay = 0;
     int16_t splinePrecision = 3;
     int16_t warpEffects = 1;
+    int16_t startWithHandles = 0;  // /HANDLES: point handles shown from the start
     int16_t warpMode = 0;
     ZoomState zoomState = Both;
     int16_t meshColor = 0;
@@ -61,6 +62,12 @@ struct Settings {
     int16_t startInWarp = 0;   // "/W": start in warp mode
     std::string meshFile;      // "/M": a mesh file loaded at start-up
     int16_t faceMeshes = 0;    // "/FACE": meshes from the pictures' faces at start-up
+
+    // Where the output goes and how the pictures come in.
+    std::string outputDirWord;  // "/O": the output directory as typed (empty: not given)
+    int16_t noFrameFiles = 0;   // "/NOTGA": with /MP4 or /GIF, the videos only
+    int16_t fitPicture = 0;     // "/FIT": the after picture letterboxed, not stretched
+    int16_t noExif = 0;         // "/NOEXIF": JPEG pictures as stored, not as viewers show them
 };
 
 extern Settings settings;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kivo.h"
 #include "base/settings.h"
 #include "image/ems.h"
 #include "image/image_store.h"
@@ -105,7 +106,7 @@ Result RunFrames(int frames, const std::string& out) {
     settings.frames.startFrame = 1;
     settings.frames.endFrame = static_cast<int16_t>(frames);
     const auto start = std::chrono::steady_clock::now();
-    RunSequence();
+    Kivo();
     const double s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {frames / s, s};

@@ -1,7 +1,6 @@
-// The GIF decoder on arbitrary files: the header checks, then every row it will give.
-#include "fuzz/row_decoder_fuzz.h"
-#include "image/gif_decoder.h"
+// The GIF decoder on arbitrary bytes: the header checks, then every row it will give.
+#include "fuzz/picture_decoder_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return FuzzRowDecoder<GifDecoder>(data, size, 1);
+    return FuzzPictureDecoder(PictureFormat::Gif, data, size);
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz/fuzz_input.h"
 #include "image/gif_lzw.h"
 
 namespace {
@@ -14,9 +13,8 @@ void TakeRow(void* context, const uint8_t* indices, int32_t row) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2 || !WriteFuzzInput(data + 2, size - 2)) return 0;
-    InputFile in;
-    if (!in.Open(FuzzInputPath())) return 0;
+    if (size < 2) return 0;
+    ByteInput in(data + 2, size - 2);
     static GifBitReader bits;
     bits = GifBitReader{};
     bits.in = &in;

@@ -1,7 +1,6 @@
-// The TGA decoder on arbitrary files: the header checks, then every row it will give.
-#include "fuzz/row_decoder_fuzz.h"
-#include "image/tga_decoder.h"
+// The TGA decoder on arbitrary bytes: the header checks, then every row it will give.
+#include "fuzz/picture_decoder_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return FuzzRowDecoder<TgaDecoder>(data, size, 3);
+    return FuzzPictureDecoder(PictureFormat::Tga, data, size);
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "image/input_file.h"
+#include "image/byte_input.h"
 
 // Reads codes least significant bit first from the data sub-blocks (a length byte of 1 to 255,
 // then that many bytes). The zero-length block that ends the data, or the end of the file,
@@ -12,7 +12,7 @@
 struct GifBitReader {
     static constexpr size_t kDataBytes = 1 << 15;
 
-    InputFile* in = nullptr;
+    ByteInput* in = nullptr;
     uint8_t data[kDataBytes] = {};
     size_t pos = 0;      // next byte of `data`
     size_t end = 0;      // bytes in `data`

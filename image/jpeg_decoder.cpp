@@ -11,7 +11,7 @@
 #include <jerror.h>
 // clang-format on
 
-#include "image/decoded_picture.h"
+#include "image/jpeg_decoder.h"
 
 namespace {
 
@@ -40,12 +40,11 @@ void Silent(j_common_ptr) {}
 
 }  // namespace
 
-DecodedPicture DecodeJpeg(const uint8_t* data, size_t size) {
-    DecodedPicture out;
-    if (PictureKindOf(data, size) != PictureKind::Jpeg) {
-        out.reason = "not a JPEG file";
-        return out;
-    }
+PictureStatus JpegDecoder::Open(const uint8_t* data, size_t size) {
+    width = height = 0;
+    bottomUp = false;
+    bgr_.clear();
+    if (PictureFormatOf(data, size, {}) != PictureFormat::Jpeg) return Refused("not a JPEG file");
     jpeg_decompress_struct info{};
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.base);
@@ -56,21 +55,18 @@ DecodedPicture DecodeJpeg(const uint8_t* data, size_t size) {
     std::vector<uint8_t> pixels;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        out.reason = errors.message;
-        return out;
+        return Refused(errors.message);
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&info);
-        out.reason = "CMYK JPEG pictures are not supported";
-        return out;
+        return Refused("CMYK JPEG pictures are not supported");
     }
     if (static_cast<int64_t>(info.image_width) * info.image_height > kMaxPicturePixels) {
         jpeg_destroy_decompress(&info);
-        out.reason = "the picture is too large";
-        return out;
+        return Refused("the picture is too large");
     }
     info.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&info);
@@ -82,15 +78,12 @@ DecodedPicture DecodeJpeg(const uint8_t* data, size_t size) {
     }
     if (!errors.patched) jpeg_finish_decompress(&info);
     const bool patched = errors.patched;
-    out.width = static_cast<int32_t>(info.output_width);
-    out.height = static_cast<int32_t>(info.output_height);
+    const int32_t outputWidth = static_cast<int32_t>(info.output_width);
+    const int32_t outputHeight = static_cast<int32_t>(info.output_height);
     jpeg_destroy_decompress(&info);
-    if (patched) {
-        out.reason = std::string("damaged or incomplete (") + errors.message + ")";
-        out.width = out.height = 0;
-        return out;
-    }
-    out.bgr = std::move(pixels);
-    out.ok = true;
-    return out;
+    if (patched) return Refused(std::string("damaged or incomplete (") + errors.message + ")");
+    bgr_ = std::move(pixels);
+    width = outputWidth;
+    height = outputHeight;
+    return {};
 }

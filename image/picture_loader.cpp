@@ -1,43 +1,32 @@
 #include "image/picture_loader.h"
 
-#include <cstring>
-#include <type_traits>
+#include <optional>
+#include <vector>
 
 #include "base/exit_codes.h"
 #include "base/fatal_stop.h"
 #include "base/settings.h"
 #include "image/far_block.h"
-#include "image/gif_decoder.h"
 #include "image/image_store.h"
 #include "image/panel_scale.h"
+#include "image/picture_file.h"
 #include "image/resample.h"
-#include "image/tga_decoder.h"
 #include "platform/terminal.h"
 
 namespace {
 
-// Exit codes by format: a picture that cannot be opened is the same failure in both; what the
-// formats refuse keeps each format's own code.
-struct ExitRule {
-    PictureProblem problem;
-    int tga;
-    int gif;
-};
-
-constexpr ExitRule kExitRules[] = {
-    {PictureProblem::CannotOpen, kExitPictureUnreadable, kExitPictureUnreadable},
-    {PictureProblem::IsDirectory, kExitPictureUnreadable, kExitPictureUnreadable},
-};
-
+// Exit codes by format: a picture that cannot be opened is the same failure in every format;
+// what a format refuses keeps that format's own code.
 int ExitCodeFor(PictureFormat format, PictureProblem problem) {
-    for (const ExitRule& rule : kExitRules)
-        if (rule.problem == problem) return format == PictureFormat::Tga ? rule.tga : rule.gif;
-    return format == PictureFormat::Tga ? kExitStartUp : kExitGifRefused;
+    if (problem == PictureProblem::CannotOpen || problem == PictureProblem::IsDirectory)
+        return kExitPictureUnreadable;
+    return format == PictureFormat::Gif ? kExitGifRefused : kExitStartUp;
 }
 
-[[noreturn]] void Refuse(PictureFormat format, const PictureStatus& status) {
+[[noreturn]] void Refuse(PictureFormat format, const PictureStatus& status,
+                         const std::string& path) {
     // The interlacing message refers the user to the guide: it stays until a key is pressed.
-    FatalStop(status.message, ExitCodeFor(format, status.problem),
+    FatalStop(NamedMessage(status, path), ExitCodeFor(format, status.problem),
               status.problem == PictureProblem::Interlaced);
 }
 
@@ -45,13 +34,12 @@ int ExitCodeFor(PictureFormat format, PictureProblem problem) {
 struct RowOutput {
     const int32_t* column = nullptr;
     bool sameWidth = false;
-    uint8_t* row = nullptr;  // W pixels, blue, green, red, and one spare byte
+    uint8_t* row = nullptr;  // W pixels, blue, green, red
     int32_t width = 0;
     VerticalRule rule;
-    const uint8_t (*colour)[4] = nullptr;  // GIF: the colour table
 };
 
-void StoreTrueColourRow(void* context, const uint8_t* source, int32_t r) {
+void StoreRow(void* context, const uint8_t* source, int32_t r) {
     RowOutput& out = *static_cast<RowOutput*>(context);
     const uint8_t* row = source;
     if (!out.sameWidth) {
@@ -61,69 +49,63 @@ void StoreTrueColourRow(void* context, const uint8_t* source, int32_t r) {
     StoreSourceRow(out.rule, row, r);
 }
 
-void StoreIndexedRow(void* context, const uint8_t* indices, int32_t r) {
-    RowOutput& out = *static_cast<RowOutput*>(context);
-    uint8_t* to = out.row;
-    // Four bytes a pixel, each store overlapping the next pixel's; the spare byte takes the
-    // last one's fourth.
-    if (out.sameWidth) {
-        for (int32_t x = 0; x < out.width; ++x, to += 3) std::memcpy(to, out.colour[indices[x]], 4);
-    } else {
-        for (int32_t x = 0; x < out.width; ++x, to += 3)
-            std::memcpy(to, out.colour[indices[out.column[x]]], 4);
-    }
-    StoreSourceRow(out.rule, out.row, r);
-}
-
 // The working size from the left picture, the panel scale and the store.
 void FixWorkingSize(PictureFormat format, const std::string& path, int32_t sourceWidth,
                     int32_t sourceHeight) {
     if (!TakeWorkingSize(sourceWidth, sourceHeight)) {
-        const std::string text =
-            "%s is too large: a working image has at most 32767 pixels a side!\n";
-        Refuse(format, PictureFailure(PictureProblem::TooLarge, text.c_str(), path));
+        Refuse(
+            format,
+            PictureFailure(PictureProblem::TooLarge,
+                           "%s is too large: a working image has at most 32767 pixels a side!\n"),
+            path);
     }
     SetPanelScaleForPanels();
     AllocateImageStore();
     platform::TextPrint("Loading left image...\n");
 }
 
-template <class Decoder>
-void Load(Decoder& decoder, PictureFormat format, const std::string& path, int image) {
-    PictureStatus status = decoder.Open(path);
-    if (!status.ok()) Refuse(format, status);
-    if (image == 1) FixWorkingSize(format, path, decoder.width, decoder.height);
+void Load(const std::string& path, int image, std::optional<PictureFormat> fixed) {
+    std::vector<uint8_t> bytes;
+    bool readFailed = false;
+    PictureStatus status = ReadPictureFile(path, bytes, readFailed);
+    const PictureFormat format = fixed ? *fixed : PictureFormatOf(bytes.data(), bytes.size(), path);
+    if (!status.ok()) Refuse(format, status, path);
+    const bool whole = format == PictureFormat::Png || format == PictureFormat::Jpeg;
+    // The libraries would patch a short file up; one that could not be read is refused as such.
+    if (readFailed && whole)
+        Refuse(format,
+               PictureFailure(PictureProblem::Undecodable,
+                              "%s cannot be loaded: the file cannot be read!\n"),
+               path);
+    std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(format);
+    status = decoder->Open(bytes.data(), bytes.size());
+    // A picture decoded whole no longer needs its file's bytes: they go before the store takes
+    // its memory.
+    if (whole) bytes = std::vector<uint8_t>();
+    if (!status.ok()) Refuse(format, status, path);
+    if (image == 1) FixWorkingSize(format, path, decoder->width, decoder->height);
 
     const int32_t width = settings.workWidth;
-    FarBlock outputRow(3 * static_cast<size_t>(width) + 1);
+    FarBlock outputRow(3 * static_cast<size_t>(width));
     FarBlock columns(sizeof(int32_t) * static_cast<size_t>(width));
-    FillColumnTable(columns.as<int32_t>(), HorizontalStep(decoder.width, width), decoder.width,
+    FillColumnTable(columns.as<int32_t>(), HorizontalStep(decoder->width, width), decoder->width,
                     width);
     RowOutput output;
     output.column = columns.as<int32_t>();
-    output.sameWidth = decoder.width == width;
+    output.sameWidth = decoder->width == width;
     output.row = outputRow.bytes();
     output.width = width;
-
-    if constexpr (std::is_same_v<Decoder, TgaDecoder>) {
-        output.rule = MakeVerticalRule(decoder.height, image, decoder.bottomUp);
-        status = decoder.ReadRows(StoreTrueColourRow, &output);
-    } else {
-        output.rule = MakeVerticalRule(decoder.height, image, false);
-        output.colour = decoder.colour;
-        status = decoder.ReadRows(StoreIndexedRow, &output);
-    }
-    if (!status.ok()) Refuse(format, status);
+    output.rule = MakeVerticalRule(decoder->height, image, decoder->bottomUp);
+    status = decoder->ReadRows(StoreRow, &output);
+    if (!status.ok()) Refuse(format, status, path);
 }
 
 }  // namespace
 
+void LoadPicture(const std::string& path, int image) {
+    Load(path, image, std::nullopt);
+}
+
 void LoadPicture(const std::string& path, int image, PictureFormat format) {
-    if (format == PictureFormat::Tga) {
-        TgaDecoder decoder;
-        Load(decoder, format, path, image);
-    } else {
-        GifDecoder decoder;
-        Load(decoder, format, path, image);
-    }
+    Load(path, image, format);
 }

@@ -19,22 +19,17 @@ enum class PictureProblem {
     Not256Colours,
     TooLarge,
     Damaged,
+    Undecodable,  // a PNG or JPEG its library refuses; the message gives the library's reason
 };
 
 struct PictureStatus {
     PictureProblem problem = PictureProblem::None;
-    std::string message;  // complete lines, as printed
+    // Complete lines, as printed; "%s" stands for the file's name, which the decoders working
+    // over bytes do not know (NamedMessage puts it in).
+    std::string message;
     bool ok() const { return problem == PictureProblem::None; }
 };
 
-// The message with the file name put in for %s (when the text has one).
-PictureStatus PictureFailure(PictureProblem problem, const char* text,
-                             const std::string& path = {});
-
-struct InputFile;
-// Opens the picture file `path` into `in`: success, or why it cannot be read.
-PictureStatus OpenPictureFile(InputFile& in, const std::string& path);
-
-// Source rows in file order, `row` counted from 0: blue, green, red triples (TGA) or palette
-// indexes (GIF), of the source width.
-using SourceRowFn = void (*)(void* context, const uint8_t* row, int32_t r);
+PictureStatus PictureFailure(PictureProblem problem, const std::string& text);
+// The message with the file name put in for its first %s.
+std::string NamedMessage(const PictureStatus& status, const std::string& path);

@@ -1,12 +1,12 @@
 // PNG through libpng: every colour type and bit depth comes out as 8-bit blue, green, red.
 // 16-bit samples keep their high byte and alpha is composited on black, so a transparent
 // pixel shows as black, as on the program's own black backgrounds.
+#include "image/png_decoder.h"
+
 #include <png.h>
 
 #include <csetjmp>
 #include <cstring>
-
-#include "image/decoded_picture.h"
 
 namespace {
 
@@ -34,38 +34,33 @@ void OnWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-DecodedPicture DecodePng(const uint8_t* data, size_t size) {
-    DecodedPicture out;
-    if (PictureKindOf(data, size) != PictureKind::Png) {
-        out.reason = "not a PNG file";
-        return out;
-    }
+PictureStatus PngDecoder::Open(const uint8_t* data, size_t size) {
+    width = height = 0;
+    bottomUp = false;
+    bgr_.clear();
+    if (PictureFormatOf(data, size, {}) != PictureFormat::Png) return Refused("not a PNG file");
     PngSource source;
     source.data = data;
     source.size = size;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning);
-    if (png == nullptr) {
-        out.reason = "out of memory";
-        return out;
-    }
+    if (png == nullptr) return Refused("out of memory");
     png_infop info = png_create_info_struct(png);
     // Every C++ object the decoding touches exists before the jump point, so an error's jump
     // back leaves them whole.
     std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        out.reason = info == nullptr ? "out of memory" : source.error;
+        const std::string reason = info == nullptr ? "out of memory" : source.error;
         png_destroy_read_struct(&png, &info, nullptr);
-        out.bgr.clear();
-        return out;
+        bgr_.clear();
+        return Refused(reason);
     }
     png_set_read_fn(png, &source, ReadBytes);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    if (static_cast<int64_t>(width) * height > kMaxPicturePixels)
-        png_error(png, "the picture is too large");
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (static_cast<int64_t>(w) * h > kMaxPicturePixels) png_error(png, "the picture is too large");
     const int colourType = png_get_color_type(png, info);
     png_set_expand(png);  // palette to RGB, small grey depths to 8 bits, tRNS to alpha
     png_set_strip_16(png);
@@ -76,28 +71,27 @@ DecodedPicture DecodePng(const uint8_t* data, size_t size) {
     const int channels = png_get_channels(png, info);
     if (png_get_bit_depth(png, info) != 8 || (channels != 3 && channels != 4))
         png_error(png, "an unexpected sample layout");
-    const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(channels);
-    pixels.resize(stride * height);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + stride * y;
+    const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(channels);
+    pixels.resize(stride * h);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels.data() + stride * y;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 
-    out.width = static_cast<int32_t>(width);
-    out.height = static_cast<int32_t>(height);
     if (channels == 3) {
-        out.bgr = std::move(pixels);
+        bgr_ = std::move(pixels);
     } else {
-        const size_t count = static_cast<size_t>(width) * height;
-        out.bgr.resize(3 * count);
+        const size_t count = static_cast<size_t>(w) * h;
+        bgr_.resize(3 * count);
         const uint8_t* from = pixels.data();
-        uint8_t* to = out.bgr.data();
+        uint8_t* to = bgr_.data();
         for (size_t i = 0; i < count; ++i, from += 4, to += 3) {
             const unsigned a = from[3];
             for (int c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>((from[c] * a + 127) / 255);
         }
     }
-    out.ok = true;
-    return out;
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return {};
 }

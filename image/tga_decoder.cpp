@@ -1,6 +1,7 @@
 #include "image/tga_decoder.h"
 
 #include <cstdint>
+#include <string>
 
 #include "image/far_block.h"
 
@@ -33,28 +34,26 @@ TgaHeader ParseHeader(const uint8_t* bytes) {
 }
 
 // The header checks, in this order, before anything is allocated.
-PictureStatus CheckHeader(const TgaHeader& h, const std::string& path) {
+PictureStatus CheckHeader(const TgaHeader& h) {
     if (h.colourMapType == 1)
         return PictureFailure(PictureProblem::ColourMap,
                               "TGA files with Color Maps are not supported.\n");
     if (h.imageType != 2 && h.imageType != 10)
-        return PictureFailure(PictureProblem::NotTrueColour, "%s is not a True-color Image!\n",
-                              path);
+        return PictureFailure(PictureProblem::NotTrueColour, "%s is not a True-color Image!\n");
     if (h.pixelDepth != 24)
-        return PictureFailure(PictureProblem::Not24Bit, "%s is not a 24-bit True-color Image!\n",
-                              path);
+        return PictureFailure(PictureProblem::Not24Bit, "%s is not a 24-bit True-color Image!\n");
     if (h.width == 0 || h.height == 0)
-        return PictureFailure(PictureProblem::NoPixels, "%s has no pixels!\n", path);
+        return PictureFailure(PictureProblem::NoPixels, "%s has no pixels!\n");
     return {};
 }
 
-PictureStatus Damaged(const std::string& path) {
-    return PictureFailure(PictureProblem::Damaged, "%s is damaged or incomplete!\n", path);
+PictureStatus Damaged() {
+    return PictureFailure(PictureProblem::Damaged, "%s is damaged or incomplete!\n");
 }
 
 // One row of run-length packets. Packets do not carry over into the next row: pixels of a
 // packet that run past the row end are dropped. False when the file ends first.
-bool DecodeRleRow(InputFile& in, uint8_t* row, int32_t width) {
+bool DecodeRleRow(ByteInput& in, uint8_t* row, int32_t width) {
     int32_t count = 0;
     while (count < width) {
         uint8_t c = 0;
@@ -81,32 +80,30 @@ bool DecodeRleRow(InputFile& in, uint8_t* row, int32_t width) {
 
 }  // namespace
 
-PictureStatus TgaDecoder::Open(const std::string& file) {
-    path = file;
-    if (PictureStatus opened = OpenPictureFile(in, path); !opened.ok()) return opened;
+PictureStatus TgaDecoder::Open(const uint8_t* data, size_t size) {
+    in_ = ByteInput(data, size);
     uint8_t raw[kHeaderBytes];
-    if (!in.Read(raw, kHeaderBytes)) return Damaged(path);
+    if (!in_.Read(raw, kHeaderBytes)) return Damaged();
     const TgaHeader header = ParseHeader(raw);
-    PictureStatus status = CheckHeader(header, path);
+    PictureStatus status = CheckHeader(header);
     if (!status.ok()) return status;
     width = header.width;
     height = header.height;
     bottomUp = (header.descriptor & kTopDown) == 0;
-    runLength = header.imageType == 10;
-    idLength = header.idLength;
+    runLength_ = header.imageType == 10;
+    idLength_ = header.idLength;
     return {};
 }
 
 PictureStatus TgaDecoder::ReadRows(SourceRowFn row, void* context) {
-    if (!in.Seek(static_cast<long>(kHeaderBytes + idLength))) return Damaged(path);
+    if (!in_.Seek(kHeaderBytes + static_cast<size_t>(idLength_))) return Damaged();
     FarBlock sourceRow(3 * static_cast<size_t>(width));
     const size_t rowBytes = 3 * static_cast<size_t>(width);
     for (int32_t r = 0; r < height; ++r) {
         uint8_t* source = sourceRow.bytes();
-        const bool ok = runLength ? DecodeRleRow(in, source, width) : in.Read(source, rowBytes);
-        if (!ok) return Damaged(path);
+        const bool ok = runLength_ ? DecodeRleRow(in_, source, width) : in_.Read(source, rowBytes);
+        if (!ok) return Damaged();
         row(context, source, r);
     }
-    in.Close();
     return {};
 }

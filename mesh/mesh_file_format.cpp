@@ -15,10 +15,12 @@ bool Inside(int x, int y, int width, int height) {
     return x >= 0 && x <= width && y >= 0 && y <= height;
 }
 
-int16_t Scaled(int16_t v, float factor) {
-    // The factor is single precision; its product with a 16-bit coordinate is exact in double,
-    // as the coprocessor formed it, and is then truncated toward zero.
-    return static_cast<int16_t>(static_cast<double>(v) * static_cast<double>(factor));
+// v x to / from, truncated toward zero, in whole numbers. A single-precision ratio such as
+// 97 / 320 rounds low, and its product with the file's width then lands one pixel inside the
+// border, leaving the last column of every frame unwarped; the exact quotient keeps a border
+// point on the border and agrees with the ratio wherever that is exact (halving, doubling).
+int16_t Scaled(int16_t v, int to, int from) {
+    return static_cast<int16_t>(static_cast<int64_t>(v) * to / from);
 }
 
 }  // namespace
@@ -103,17 +105,15 @@ std::vector<uint8_t> EncodeMeshFile(int W, int H, const Mesh& mesh1, const Mesh&
 }
 
 void ScaleMeshFile(const MeshFileContents& file, int W, int H, Mesh& mesh1, Mesh& mesh2) {
-    const float sx = static_cast<float>(W) / static_cast<float>(file.width);
-    const float sy = static_cast<float>(H) / static_cast<float>(file.height);
     const int n = file.mesh1.rows * file.mesh1.cols;
     for (Mesh* m : {&mesh1, &mesh2}) {
         m->rows = file.mesh1.rows;
         m->cols = file.mesh1.cols;
     }
     for (int k = 0; k < n; ++k) {
-        mesh1.points[k] =
-            MeshPoint{Scaled(file.mesh1.points[k].x, sx), Scaled(file.mesh1.points[k].y, sy)};
-        mesh2.points[k] =
-            MeshPoint{Scaled(file.mesh2.points[k].x, sx), Scaled(file.mesh2.points[k].y, sy)};
+        mesh1.points[k] = MeshPoint{Scaled(file.mesh1.points[k].x, W, file.width),
+                                    Scaled(file.mesh1.points[k].y, H, file.height)};
+        mesh2.points[k] = MeshPoint{Scaled(file.mesh2.points[k].x, W, file.width),
+                                    Scaled(file.mesh2.points[k].y, H, file.height)};
     }
 }

@@ -44,6 +44,6 @@ const char* MeshFileReason(MeshFileStatus status);
 // The file of mesh1 and mesh2 (with mesh1's rows and cols) made at W x H.
 std::vector<uint8_t> EncodeMeshFile(int W, int H, const Mesh& mesh1, const Mesh& mesh2);
 
-// The file's meshes scaled to W x H: factors W / width and H / height in single precision,
-// every coordinate truncated toward zero after scaling.
+// The file's meshes scaled to W x H: every coordinate times W / width (H / height), truncated
+// toward zero; a point on the file's border lands on the working border.
 void ScaleMeshFile(const MeshFileContents& file, int W, int H, Mesh& mesh1, Mesh& mesh2);

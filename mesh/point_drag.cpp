@@ -1,6 +1,7 @@
 #include "mesh/point_drag.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/settings.h"
 #include "image/panel_scale.h"
@@ -9,8 +10,10 @@
 #include "mesh/placed_points.h"
 #include "morph/warp_display.h"
 #include "platform/graphics_library.h"
+#include "ui/edit_marks.h"
 #include "ui/mesh_overlay.h"
 #include "ui/pointer.h"
+#include "ui/video_modes.h"
 
 namespace {
 
@@ -86,6 +89,12 @@ MeshPoint Follow(const MeshView& view, int r, int c, Position from, Position to)
 
 void DragOne(const MeshView& view, int r, int c, const MeshView* partner, int side) {
     Mesh& mesh = *view.mesh;
+    if (editMarks.handles) {
+        HidePointer();
+        ShowEditMarks(false);
+        ShowPointer();
+    }
+    SelectPoint(view.mesh == &meshSet.mesh1 ? 1 : 2, r, c);
     bool interior = c > 0 && c < mesh.cols - 1 && r > 0 && r < mesh.rows - 1;
     MeshPoint& point = mesh.points[r * mesh.cols + c];
 
@@ -132,10 +141,39 @@ void DragOne(const MeshView& view, int r, int c, const MeshView* partner, int si
     }
     if (squareShown) XorSquare(square);
     if (settings.warpMode == 1 && settings.warpEffects == 1) RewarpAroundPoint(r, c);
+    if (editMarks.handles) {
+        HidePointer();
+        ShowEditMarks(true);
+        ShowPointer();
+    }
+}
+
+// With handles shown a press within a handle takes its point, the nearest when handles meet.
+bool DragByHandle(const MeshView& view, const MeshView* partner, int side) {
+    const Mesh& mesh = *view.mesh;
+    const float f = LayoutFactor();
+    auto px = [&](int layout) { return static_cast<int>(static_cast<float>(layout) * f); };
+    const int x = px(pointer.x), y = px(pointer.y);
+    int best = -1, bestDistance = 0;
+    for (int p = 0; p < mesh.rows * mesh.cols && p < kMeshCapacity; ++p) {
+        const Position at = Shown(view, mesh.points[p]);
+        const int dx = std::abs(px(at.x) - x), dy = std::abs(px(at.y) - y);
+        if (dx > kHandleReach || dy > kHandleReach) continue;
+        if (best >= 0 && dx + dy >= bestDistance) continue;
+        best = p;
+        bestDistance = dx + dy;
+    }
+    if (best < 0) return false;
+    DragOne(view, best / mesh.cols, best % mesh.cols, partner, side);
+    return true;
 }
 
 // side: 1 or 2 for a panel, 0 for the zoomed view.
 void DragInView(const MeshView& view, const MeshView* partner, int side) {
+    if (editMarks.handles) {
+        DragByHandle(view, partner, side);
+        return;
+    }
     const Mesh& mesh = *view.mesh;
     for (int r = 0; r < mesh.rows; ++r) {
         for (int c = 0; c < mesh.cols; ++c) {
@@ -149,6 +187,45 @@ void DragInView(const MeshView& view, const MeshView* partner, int side) {
 }
 
 }  // namespace
+
+bool NudgeSelectedPoint(int dx, int dy) {
+    const int side = editMarks.side;
+    if (side == 0) return false;
+    Mesh& mesh = side == 1 ? meshSet.mesh1 : meshSet.mesh2;
+    const int r = editMarks.row, c = editMarks.col;
+    if (r >= mesh.rows || c >= mesh.cols) return false;
+    auto at = [&](int row, int col) -> MeshPoint& { return mesh.points[row * mesh.cols + col]; };
+    MeshPoint next = at(r, c);
+    // A drag's clamps: a border point slides along its border, a corner stays, and no point
+    // passes a neighbour.
+    if (c > 0 && c < mesh.cols - 1)
+        next.x = static_cast<int16_t>(Between(next.x + dx, at(r, c - 1).x, at(r, c + 1).x));
+    if (r > 0 && r < mesh.rows - 1)
+        next.y = static_cast<int16_t>(Between(next.y + dy, at(r - 1, c).y, at(r + 1, c).y));
+    if (next.x == at(r, c).x && next.y == at(r, c).y) return false;
+
+    RecordMeshNudge(side, r * mesh.cols + c);
+    const bool zoomed = settings.zoomState != Both;
+    const bool shown = !zoomed || (side == 1) == (settings.zoomState == LeftOnly);
+    HidePointer();
+    ShowEditMarks(false);
+    if (shown) {
+        const MeshView view = zoomed ? ZoomedView() : PanelView(side);
+        XorBands(view, r, c);
+        at(r, c) = next;
+        XorBands(view, r, c);
+        if (!zoomed) DrawPanelOutline(side);
+    } else {
+        at(r, c) = next;
+    }
+    if (side == 2) MarkPlaced(r, c);
+    ShowPointer();
+    if (settings.warpMode == 1 && settings.warpEffects == 1) RewarpAroundPoint(r, c);
+    HidePointer();
+    ShowEditMarks(true);
+    ShowPointer();
+    return true;
+}
 
 void DragPoint() {
     if (settings.zoomState == Both) {

@@ -45,6 +45,8 @@ class FrameRenderer {
     // when given.
     void Pack(const std::function<void(int o)>& rowDone);
     const platform::FilePiece* Pieces() const { return pieces_.data(); }
+    // The picture of the last frame rendered as its file holds it, bottom row first.
+    const uint8_t* Picture() const { return image_.data() + kTgaHeaderBytes; }
     size_t PieceCount() const { return pieces_.size(); }
 
   private:

@@ -6,10 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "anim/tga_to_fli.h"
-#include "anim/tga_to_video.h"
 #include "base/settings.h"
-#include "base/text_mode.h"
 #include "image/frame_name.h"
 #include "image/image_store.h"
 #include "image/tga_writer.h"
@@ -20,7 +17,8 @@
 #include "morph/frame_schedule.h"
 #include "morph/frame_workers.h"
 #include "morph/mesh_warp.h"
-#include "morph/sequence_display.h"
+#include "morph/render_summary.h"
+#include "morph/run_report.h"
 #include "platform/dos_directory.h"
 #include "platform/dos_files.h"
 #include "platform/equipment.h"
@@ -29,7 +27,6 @@
 #include "platform/output_lock.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
-#include "platform/terminal.h"
 #include "platform/timer.h"
 #include "platform/worker_threads.h"
 
@@ -47,7 +44,7 @@ struct SavedMeshes {
 struct Run {
     uint32_t progressTotal = 0;
     int barWidth = 0;
-    bool text = false;
+    RunReport* report = nullptr;
     SavedMeshes saved;
     // Frames made on worker threads: the workers, the next frame to hand out (counted from the
     // first frame of the run), and the frame on screen once its worker has written it.
@@ -67,7 +64,7 @@ double Seconds(uint32_t since) {
 
 void AdvanceBar() {
     const int width = ProgressWidth(warpedPixels, run.progressTotal);
-    if (width > run.barWidth) sequenceDisplay.advanceBar(run.barWidth, width);
+    if (width > run.barWidth) run.report->Bar(run.barWidth, width);
     run.barWidth = width;
 }
 
@@ -87,30 +84,10 @@ void RestoreMeshes() {
     s.active = false;
 }
 
-// Tells the user something that does not stop the run: a line in text display, a message box
-// answered with a key in graphics.
-void Notice(const char* text) {
-    if (run.text) {
-        platform::TextPrintf("%s\n", text);
-        return;
-    }
-    sequenceDisplay.showMessage(text);
-    platform::ReadKey();
-    sequenceDisplay.closeMessage();
-}
-
 bool CoprocessorDeclined() {
     if (settings.resample == 0) return false;
     if ((platform::EquipmentWord() & platform::kEquipmentCoprocessor) != 0) return false;
-    if (settings.renderAtOnce != 0) {
-        // Nobody to ask: the command line asked for the run, so it goes on.
-        platform::TextPrint("A math coprocessor is not detected and RESAMPLE is turned ON\n");
-        return false;
-    }
-    sequenceDisplay.showCoprocessorWarning();
-    const int key = platform::ReadKey();
-    sequenceDisplay.closeCoprocessorWarning();
-    return key == 'n' || key == 'N';
+    return !run.report->GoOnWithoutCoprocessor();
 }
 
 // After cell c of CellsPerFrame() of the frame on screen, as the two-pass warp did it: a look for
@@ -120,7 +97,7 @@ bool FollowCell(uint32_t c, uint32_t passCells, uint32_t pixels, int period) {
     // The second warp counts on from the first, as warpedPixels does.
     warpedPixels = pixels;
     const uint32_t columns = static_cast<uint32_t>(meshSet.mesh1.cols - 1);
-    if (static_cast<int>(c % passCells % columns) % period == 0 && !run.text) AdvanceBar();
+    if (static_cast<int>(c % passCells % columns) % period == 0) AdvanceBar();
     return true;
 }
 
@@ -167,7 +144,7 @@ bool AwaitWorkerFrame(int k, int last, int period) {
 
 void RowWritten(int o) {
     warpedPixels += static_cast<uint32_t>(settings.workWidth);
-    if (o % 20 == 0 && !run.text) AdvanceBar();
+    if (o % 20 == 0) AdvanceBar();
 }
 
 // The frames put in place so far are made to stay; the message when they cannot be.
@@ -177,46 +154,18 @@ std::string FinishPlacedFrames() {
     return "Error writing " + settings.outputDir + ": " + std::strerror(errno);
 }
 
-void BackToGraphics() {
-    sequenceDisplay.restoreGraphicsMode();
-    sequenceDisplay.redrawMainScreen();
-}
-
 void Abort() {
     platform::Beep(262, 9);
     RestoreMeshes();
-    if (settings.renderAtOnce != 0) return;
-    if (run.text) sequenceDisplay.restoreGraphicsMode();
-    sequenceDisplay.redrawMainScreen();
+    run.report->BackToScreen();
 }
 
 // A frame that cannot be written stops the run, but not the program: the user is told why and
 // gets the main screen back with the meshes as they were.
 void StopOnFailure(const std::string& message) {
-    if (settings.renderAtOnce != 0) {  // no screen to go back to: the run ends with the message
-        platform::TextPrintf("%s\n", message.c_str());
-        RestoreMeshes();
-        return;
-    }
-    if (run.text) {
-        platform::TextPrintf("%s\n", message.c_str());
-        platform::TextPrint("Press any key to return to graphics mode.\n");
-        platform::ReadKey();
-        RestoreMeshes();
-        BackToGraphics();
-        return;
-    }
-    // The box has one line of the screen's width: the frames' directory goes (it is the output
-    // directory the user chose), the file name stays.
-    std::string line = message;
-    const std::string dir = JoinPath(settings.outputDir, "");
-    for (size_t at = line.find(dir); !dir.empty() && at != std::string::npos; at = line.find(dir))
-        line.erase(at, dir.size());
-    sequenceDisplay.showMessage(line.c_str());
-    platform::ReadKey();
-    sequenceDisplay.closeMessage();
+    run.report->Failure(message, settings.outputDir);
     RestoreMeshes();
-    sequenceDisplay.redrawMainScreen();
+    run.report->BackToScreen();
 }
 
 // A frame name that is one of the two pictures would destroy the user's input.
@@ -243,48 +192,18 @@ int ProgressWidth(uint32_t done, uint32_t total) {
     return width > 256 ? 256 : width;
 }
 
-// The animations the run was asked for, made from the frames just written; false when one
-// could not be made (the user has been told).
-static bool MakeAnimations(const std::string& fliName) {
-    const Settings& s = settings;
-    const FrameParams& frames = s.frames;
-    bool ok = true;
-    if (s.makeFli != 0) {
-        if (s.workWidth == 320 && s.workHeight == 200) {
-            ok = ConvertToFli(fliName, frames.startFrame, frames.endFrame, s.tgaPrefix) && ok;
-        } else if (run.text) {
-            platform::TextPrint("Images must be 320x200 for FLI output!\n");
-            if (s.renderAtOnce == 0) platform::ReadKey();
-            ok = false;
-        } else {
-            sequenceDisplay.showMessage("Images must be 320x200 for FLI output!");
-            platform::ReadKey();
-            sequenceDisplay.closeMessage();
-            ok = false;
-        }
-    }
-    if (s.makeMp4 != 0)
-        ok = ConvertToVideo(VideoFormat::Mp4, frames.startFrame, frames.endFrame, s.tgaPrefix,
-                            s.videoFps) &&
-             ok;
-    if (s.makeGif != 0)
-        ok = ConvertToVideo(VideoFormat::Gif, frames.startFrame, frames.endFrame, s.tgaPrefix,
-                            s.videoFps) &&
-             ok;
-    return ok;
-}
-
-bool RunSequence() {
+// The run itself; `outcome` gathers what it wrote, `started` whether it got to the frames.
+static bool MakeSequence(RunReport& report, AfterFrames afterFrames, RenderOutcome& outcome,
+                         bool& started) {
     Settings& s = settings;
     // A trailing separator goes, but not the one that is the root itself.
     if (s.outputDir.size() > 1 && s.outputDir.back() == platform::kPathSeparator)
         s.outputDir.pop_back();
-    const std::string fliName = JoinPath(s.outputDir, s.tgaPrefix + ".fli");
     const int w = s.workWidth;
     const int h = s.workHeight;
     run.progressTotal = 2u * static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
     warpedPixels = 0;
-    run.text = s.textDisplay != 0 || s.renderAtOnce != 0;
+    run.report = &report;
 
     if (CoprocessorDeclined()) return false;
 
@@ -299,11 +218,8 @@ bool RunSequence() {
     }
     const int period = ProgressPeriod(meshSet.mesh1.rows, meshSet.mesh1.cols);
 
-    if (run.text)
-        ReturnToTextMode();
-    else
-        sequenceDisplay.showSequenceBox();
-    if (lowered[0] != 0) Notice(lowered);
+    report.Begin();
+    if (lowered[0] != 0) report.Notice(lowered);
     const std::string clash = InputAmongFrames(s);
     if (!clash.empty()) {
         StopOnFailure(clash);
@@ -314,8 +230,7 @@ bool RunSequence() {
     const platform::OutputLock::Result taken = lock.Take(s.outputDir, s.tgaPrefix);
     if (taken == platform::OutputLock::Result::Busy) {
         StopOnFailure("Another render is writing the " + s.tgaPrefix + " frames " +
-                      (run.text ? "in " + s.outputDir : std::string("here")) +
-                      ": this one does not start.");
+                      report.Place(s.outputDir) + ": this one does not start.");
         return false;
     }
     if (taken == platform::OutputLock::Result::Taken) {
@@ -324,7 +239,7 @@ bool RunSequence() {
         std::snprintf(removed, sizeof removed,
                       "Removed %d unfinished file%s that a stopped render left.", stale,
                       stale == 1 ? "" : "s");
-        if (stale > 0) Notice(removed);
+        if (stale > 0) report.Notice(removed);
     }
 
     const FrameParams& frames = s.frames;
@@ -352,6 +267,10 @@ bool RunSequence() {
     run.nextFrame = 0;
     run.staged = nullptr;
     run.placed = platform::DirectoryBatch{};
+    started = true;
+    outcome.directory = s.outputDir;
+    outcome.prefix = s.tgaPrefix;
+    outcome.firstFrame = frames.startFrame;
     auto endWorkers = [&] {
         workers.reset();  // every worker stops after its current cell; unplaced files go
         run.workers = nullptr;
@@ -364,12 +283,7 @@ bool RunSequence() {
         std::snprintf(caption, sizeof caption, "%s frame %d of %d",
                       warpOnly ? "Warping" : "Morphing", f - frames.startFrame + 2,
                       frames.endFrame - frames.startFrame + 1);
-        if (run.text) {
-            platform::TextSetPosition(1, 1);
-            platform::TextPrintf("%s\n", caption);
-        } else {
-            sequenceDisplay.showCaption(caption);
-        }
+        report.Caption(caption);
 
         run.progressTotal =
             static_cast<uint32_t>(w) * static_cast<uint32_t>(h) * (warpOnly ? 1u : 2u);
@@ -383,15 +297,16 @@ bool RunSequence() {
                 : RenderOwnFrame(*own, FadeWeights(currentFrame, frames.totalFrames), period);
         if (!going) {
             endWorkers();
+            outcome.stopped = true;
             FinishPlacedFrames();  // the frames written before stay, as far as the disk allows
             Abort();
             return false;
         }
         const double warpTime = Seconds(ticks);
-        if (!run.text) sequenceDisplay.showWarpTime(warpTime);
+        report.WarpTime(warpTime);
 
         const std::string name = FrameFileName(s.outputDir, s.tgaPrefix, f + 1);
-        if (!run.text) sequenceDisplay.showCombining();
+        report.Combining();
         ticks = platform::TickCount();
         warpedPixels = 0;
         run.progressTotal = static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
@@ -418,40 +333,38 @@ bool RunSequence() {
             error = "Error writing " + s.outputDir + ": " + std::strerror(errno);
         if (!written || !error.empty()) {
             endWorkers();
+            outcome.stopped = true;
             FinishPlacedFrames();
             StopOnFailure(error);
             return false;
         }
+        ++outcome.framesWritten;
+        outcome.lastFrame = f + 1;
         const double frameTime = warpTime + Seconds(ticks);
-        if (run.text) {
-            char line[64];
-            std::snprintf(line, sizeof line, "  Last Frame: %.1f Seconds  ", frameTime);
-            platform::TextProgress(2, 1, line, true);
-        } else {
-            sequenceDisplay.showFrameDone(frameTime);
-        }
+        report.FrameDone(frameTime);
     }
 
     endWorkers();
     // The frames are reported made only once they are on the disk.
     const std::string unsynced = FinishPlacedFrames();
     if (!unsynced.empty()) {
+        outcome.stopped = true;
         StopOnFailure(unsynced);
         return false;
     }
 
-    const bool made = MakeAnimations(fliName);
+    const bool made = afterFrames == nullptr || afterFrames(report, outcome);
 
-    if (s.renderAtOnce != 0) {
-        RestoreMeshes();
-    } else if (run.text) {
-        platform::TextPrint("Press any key to return to graphics mode.\n");
-        platform::ReadKey();
-        RestoreMeshes();
-        BackToGraphics();
-    } else {
-        RestoreMeshes();
-        sequenceDisplay.redrawMainScreen();
-    }
+    report.Finished();
+    RestoreMeshes();
+    report.BackToScreen();
+    return made;
+}
+
+bool RunSequence(RunReport& report, AfterFrames afterFrames) {
+    RenderOutcome outcome;
+    bool started = false;
+    const bool made = MakeSequence(report, afterFrames, outcome, started);
+    if (started) ReportRender(outcome);
     return made;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -31,8 +32,13 @@ class Backend {
     // cannot show one. `ShowText` hides it again.
     virtual bool ShowGraphics(int width, int height) = 0;
     virtual void ShowText() = 0;
+    // After ShowGraphics failed: the cause, when the host knows one the user can mend (no
+    // display); empty otherwise.
+    virtual std::string NoScreenCause() const { return {}; }
     // The screen changed: 32-bit 0xRRGGBB pixels, row by row.
     virtual void Present(const uint32_t* pixels, int width, int height) = 0;
+    // The window's title bar, where there is a window.
+    virtual void SetTitle(const char* title) { (void)title; }
 };
 
 Backend& CurrentBackend();

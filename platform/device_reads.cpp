@@ -1,5 +1,6 @@
 #include "platform/device_reads.h"
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -24,6 +25,11 @@ constexpr long kIdleReadsAfterEnd = 100000;
 // run keeps the count alone, its clock moves with the reads).
 constexpr long kStalledReads = 2000000;
 constexpr double kStalledTicks = 20.0 * 18.206482;
+// Headless, a loop whose every turn is slow (holding both buttons redraws the screen on each
+// read) would take minutes to reach a count: real time ends such a stall too, once enough reads
+// show it is a loop and not a few reads on either side of slow work. A window has its clock.
+constexpr auto kStalledTime = std::chrono::seconds(2);
+constexpr long kStalledTimeReads = 1000;
 constexpr int kScriptEndedExit = 3;
 
 [[noreturn]] void EndRun(const char* why, const ScriptAction* next) {
@@ -39,13 +45,25 @@ ScriptState& State() {
     return ScriptRunState();
 }
 
+// Counts one more read at which nothing can happen, from when the first of them came.
+void CountStalledRead(ScriptState& s) {
+    if (s.stalledReads++ != 0) return;
+    s.stallStart = CurrentBackend().Ticks();
+    s.stallClock = std::chrono::steady_clock::now();
+}
+
+bool SlowLoop(const ScriptState& s) {
+    return !CurrentBackend().HasOwnInput() && s.stalledReads > kStalledTimeReads &&
+           std::chrono::steady_clock::now() - s.stallClock > kStalledTime;
+}
+
 // Counts one more read at which the next action cannot be taken; true when it never will be.
 bool Stalled() {
     ScriptState& s = State();
-    double now = CurrentBackend().Ticks();
-    if (s.stalledReads++ == 0) s.stallStart = now;
-    return s.stalledReads > kStalledReads ||
-           (CurrentBackend().HasOwnInput() && now - s.stallStart > kStalledTicks);
+    CountStalledRead(s);
+    return s.stalledReads > kStalledReads || SlowLoop(s) ||
+           (CurrentBackend().HasOwnInput() &&
+            CurrentBackend().Ticks() - s.stallStart > kStalledTicks);
 }
 
 void TakeShot(const ScriptAction& a) {
@@ -79,6 +97,9 @@ void ApplyMouse(const ScriptAction& a) {
         case ActionKind::Release:
             MouseSetButtons(0);
             break;
+        case ActionKind::Wheel:
+            MouseTurnWheel(a.x);
+            break;
         default:
             break;
     }
@@ -86,14 +107,16 @@ void ApplyMouse(const ScriptAction& a) {
 
 bool IsMouseAction(ActionKind kind) {
     return kind == ActionKind::MoveLayout || kind == ActionKind::MovePixel ||
-           kind == ActionKind::Press || kind == ActionKind::Release;
+           kind == ActionKind::Press || kind == ActionKind::Release || kind == ActionKind::Wheel;
 }
 
 void NoteIdleRead(Device device, bool blocking) {
     ScriptState& s = State();
     if (device == Device::Keyboard && blocking)
         EndRun("the script has run out while the program waits for a key", nullptr);
-    if (device == Device::Mouse && ++s.stalledReads > kIdleReadsAfterEnd)
+    if (device != Device::Mouse) return;
+    CountStalledRead(s);
+    if (s.stalledReads > kIdleReadsAfterEnd || SlowLoop(s))
         EndRun(s.active ? "the script has run out"
                         : "a headless run without TARVIK_SCRIPT has no input",
                nullptr);

@@ -37,6 +37,8 @@ bool MatchesDosPattern(const std::string& name, const std::string& pattern);
 std::string CurrentDirectory();
 // True when the path names an existing directory.
 bool IsDirectory(const std::string& path);
+// True when the path names an existing regular file.
+bool IsFile(const std::string& path);
 // 0 on success, -1 when the directory cannot be entered.
 int ChangeDirectory(const std::string& path);
 // The directory that holds the running executable; empty when unknown.

@@ -6,6 +6,7 @@
 //   cell HEIGHT WIDTH          grid units: the cell's height, the average advance
 //   glyph CODE ADVANCE STROKES strokes separated by ';', each "x,y x,y ..." from the cell's
 //                              top-left corner, y downward
+//   end GLYPHS                 last: the number of glyph records, so a cut file is known
 // A font is scaled to the requested pixel height and average width, so one file serves every size.
 #include <algorithm>
 #include <cctype>
@@ -59,31 +60,57 @@ bool ParseStrokes(const std::string& text, Glyph& glyph) {
     return true;
 }
 
-bool LoadFont(const std::string& path, StrokeFont& font) {
+// Reads a font file; on a damaged one returns false with what is wrong and where.
+bool LoadFont(const std::string& path, StrokeFont& font, std::string& problem) {
     std::ifstream in(path);
     std::string line;
-    if (!std::getline(in, line) || line.rfind("TARVIK-FONT 1", 0) != 0) return false;
+    if (!std::getline(in, line) || line.rfind("TARVIK-FONT 1", 0) != 0) {
+        problem = "not a TARVIK-FONT 1 file";
+        return false;
+    }
+    int number = 1;
+    long glyphs = 0;
+    bool ended = false;
+    auto fail = [&](const char* what) {
+        problem = std::string(what) + " at line " + std::to_string(number);
+        return false;
+    };
     while (std::getline(in, line)) {
+        ++number;
         std::stringstream words(line);
         std::string key;
-        if (!(words >> key)) continue;
+        if (!(words >> key) || key[0] == '#') continue;
+        if (ended) return fail("a record after the end");
         if (key == "typeface") {
             words >> font.typeface;
         } else if (key == "cell") {
             words >> font.cellHeight >> font.averageWidth;
         } else if (key == "glyph") {
             int code = -1, advance = 0;
-            if (!(words >> code >> advance) || code < 0 || code > 255 || advance < 0) return false;
+            if (!(words >> code >> advance) || code < 0 || code > 255 || advance < 0)
+                return fail("a bad glyph");
             std::string rest;
             std::getline(words, rest);
             Glyph& g = font.glyphs[code];
             g = Glyph{};
             g.present = true;
             g.advance = advance;
-            if (!ParseStrokes(rest, g)) return false;
+            if (!ParseStrokes(rest, g)) return fail("a bad stroke");
+            ++glyphs;
+        } else if (key == "end") {
+            long count = -1;
+            std::string extra;
+            if (!(words >> count) || (words >> extra) || count != glyphs)
+                return fail("an end that does not count the glyphs before it");
+            ended = true;
         }
     }
-    return !font.typeface.empty() && font.cellHeight > 0 && font.averageWidth > 0;
+    if (!ended) return fail("no end record: the file is cut short");
+    if (font.typeface.empty() || font.cellHeight <= 0 || font.averageWidth <= 0) {
+        problem = "no typeface or cell size";
+        return false;
+    }
+    return true;
 }
 
 // Reads the number after `key` in the option string, 0 when absent.
@@ -114,7 +141,12 @@ int GfxRegisterFonts(const std::string& pattern) {
                         [&](const StrokeFont& f) { return f.path == path; }))
             continue;
         StrokeFont font;
-        if (!LoadFont(path, font)) continue;
+        std::string problem;
+        if (!LoadFont(path, font, problem)) {
+            std::fprintf(stderr, "tarvik: the font file %s is damaged (%s); passed over\n",
+                         path.c_str(), problem.c_str());
+            continue;
+        }
         font.path = path;
         Fonts().push_back(std::move(font));
     }

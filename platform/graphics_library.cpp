@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/graphics_state.h"
 #include "platform/line_walk.h"
 #include "platform/terminal.h"
@@ -72,6 +73,10 @@ bool GfxSetVideoMode(int mode) {
     if (!BiosSetVideoMode(mode)) return false;
     ResetState();
     return true;
+}
+
+std::string GfxNoScreenCause() {
+    return CurrentBackend().NoScreenCause();
 }
 
 int GfxScreenWidth() {

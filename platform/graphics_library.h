@@ -23,6 +23,9 @@ struct WindowPoint {
 // Sets a mode by number (kModeText, 12h, 13h, 101h, 103h, 105h); false when it cannot be set.
 // The window, clip region, colour, write mode and fill mask return to their defaults.
 bool GfxSetVideoMode(int mode);
+// Why no graphics mode could be set, as a line for the user, when the host knows (no display);
+// empty otherwise.
+std::string GfxNoScreenCause();
 int GfxScreenWidth();
 int GfxScreenHeight();
 

@@ -33,6 +33,7 @@ class HeadlessBackend final : public Backend {
     }
     void ShowText() override {}
     void Present(const uint32_t*, int, int) override {}
+    void SetTitle(const char* title) override { LogEvent("title %s", title); }
 
   private:
     bool windowsAvailable_ = true;

@@ -7,6 +7,16 @@ namespace platform {
 constexpr int kKeyEnter = 13;
 constexpr int kKeyBackspace = 8;
 constexpr int kKeyEsc = 27;
+constexpr int kKeyCtrlY = 25;
+constexpr int kKeyCtrlZ = 26;
+// Keys with no character, as 0x100 plus the PC's scan code, which no DOS character reaches.
+constexpr int kKeyF1 = 0x13B;
+constexpr int kKeyUp = 0x148;
+constexpr int kKeyLeft = 0x14B;
+constexpr int kKeyRight = 0x14D;
+constexpr int kKeyDown = 0x150;
+// Added to an arrow or Ctrl+Z held with Shift.
+constexpr int kKeyShift = 0x200;
 
 // True when a key can be read without waiting.
 bool KeyWaiting();

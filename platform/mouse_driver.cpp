@@ -121,6 +121,16 @@ void MouseSetButtons(int buttons) {
     Mouse().buttons = buttons & 3;
 }
 
+void MouseTurnWheel(int steps) {
+    Mouse().wheel += steps;
+}
+
+int MouseTakeWheel() {
+    const int steps = Mouse().wheel;
+    Mouse().wheel = 0;
+    return steps;
+}
+
 void ResetMouse() {
     Mouse() = MouseDevice{};
 }

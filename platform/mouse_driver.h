@@ -30,6 +30,7 @@ struct MouseDevice {
     int lastX = 0;
     int lastY = 0;
     long stillReads = 0;
+    int wheel = 0;  // wheel steps not yet read: negative up, positive down
 };
 
 // True when interrupt vector 33h is set (TARVIK_MOUSE=0: no driver installed).
@@ -64,6 +65,9 @@ bool MouseCursorPixel(int& x, int& y);
 void MouseMoveTo(int x, int y);
 void MouseMoveToPixel(int x, int y);
 void MouseSetButtons(int buttons);
+void MouseTurnWheel(int steps);
+// The wheel steps since the last call (negative up, as wheel drivers count them), taken.
+int MouseTakeWheel();
 void ResetMouse();
 
 }  // namespace platform

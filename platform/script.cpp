@@ -1,6 +1,9 @@
 #include "platform/script.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -12,15 +15,68 @@
 namespace platform {
 namespace {
 
-bool ParseInt(std::istringstream& in, int& value) {
-    long v = 0;
-    if (!(in >> v)) return false;
+// Positions are the mouse driver's 16-bit coordinates; a wait is at most a day of ticks.
+constexpr long kMostCoordinate = 32767;
+constexpr long kMostTicks = 1573040;
+
+bool ParseInt(std::istringstream& in, int& value, long least, long most, std::string& problem) {
+    std::string word;
+    if (!(in >> word)) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (end == word.c_str() || *end != '\0') return false;
+    if (errno == ERANGE || v < least || v > most) {
+        problem = word + " is out of range (" + std::to_string(least) + " to " +
+                  std::to_string(most) + ")";
+        return false;
+    }
     value = static_cast<int>(v);
     return true;
 }
 
-bool KeyCode(const std::string& word, int& code) {
-    if (word == "Enter")
+bool ParseCoordinate(std::istringstream& in, int& value, std::string& problem) {
+    return ParseInt(in, value, -kMostCoordinate, kMostCoordinate, problem);
+}
+
+bool KeyCode(const std::string& written, int& code) {
+    std::string word = written;
+    int held = 0;
+    for (;;) {
+        if (word.rfind("Ctrl+", 0) == 0 && word.size() > 5 && (held & 1) == 0) {
+            held |= 1;
+            word = word.substr(5);
+        } else if (word.rfind("Shift+", 0) == 0 && word.size() > 6 && (held & 2) == 0) {
+            held |= 2;
+            word = word.substr(6);
+        } else {
+            break;
+        }
+    }
+    const int shift = (held & 2) != 0 ? kKeyShift : 0;
+    if ((held & 1) != 0) {
+        // Ctrl with a letter is its control character; Ctrl+Shift+Z is a key of its own.
+        if (word.size() != 1 || std::toupper(static_cast<unsigned char>(word[0])) < 'A' ||
+            std::toupper(static_cast<unsigned char>(word[0])) > 'Z')
+            return false;
+        const int control = std::toupper(static_cast<unsigned char>(word[0])) - 'A' + 1;
+        if (shift != 0 && control != kKeyCtrlZ) return false;
+        code = control + shift;
+        return true;
+    }
+    const struct {
+        const char* name;
+        int code;
+    } arrows[] = {{"Left", kKeyLeft}, {"Right", kKeyRight}, {"Up", kKeyUp}, {"Down", kKeyDown}};
+    for (const auto& a : arrows) {
+        if (word != a.name) continue;
+        code = a.code + shift;
+        return true;
+    }
+    if (shift != 0) return false;
+    if (word == "F1")
+        code = kKeyF1;
+    else if (word == "Enter")
         code = kKeyEnter;
     else if (word == "Esc")
         code = kKeyEsc;
@@ -35,7 +91,8 @@ bool KeyCode(const std::string& word, int& code) {
     return true;
 }
 
-bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& out) {
+bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& out,
+               std::string& problem) {
     std::istringstream in(line);
     std::string verb;
     in >> verb;
@@ -54,7 +111,8 @@ bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& o
     };
     if (verb == "move" || verb == "movepx") {
         a.kind = verb == "move" ? ActionKind::MoveLayout : ActionKind::MovePixel;
-        if (!ParseInt(in, a.x) || !ParseInt(in, a.y) || !noMore()) return false;
+        if (!ParseCoordinate(in, a.x, problem) || !ParseCoordinate(in, a.y, problem) || !noMore())
+            return false;
         out.push_back(a);
     } else if (verb == "press") {
         std::string which;
@@ -77,7 +135,8 @@ bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& o
     } else if (verb == "click") {
         ScriptAction move = a;
         move.kind = ActionKind::MoveLayout;
-        if (!ParseInt(in, move.x) || !ParseInt(in, move.y)) return false;
+        if (!ParseCoordinate(in, move.x, problem) || !ParseCoordinate(in, move.y, problem))
+            return false;
         std::string which;
         int buttons = 1;
         if (in >> which && which[0] != '#') {
@@ -99,6 +158,18 @@ bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& o
         std::string word = rest();
         if (!KeyCode(word, a.x)) return false;
         out.push_back(a);
+    } else if (verb == "wheel") {
+        std::string which;
+        in >> which;
+        a.kind = ActionKind::Wheel;
+        if (which == "up")
+            a.x = -1;
+        else if (which == "down")
+            a.x = 1;
+        else
+            return false;
+        if (!noMore()) return false;
+        out.push_back(a);
     } else if (verb == "type") {
         std::string text = rest();
         for (char c : text) {
@@ -109,7 +180,7 @@ bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& o
         }
     } else if (verb == "wait") {
         a.kind = ActionKind::Wait;
-        if (!ParseInt(in, a.x) || a.x < 0 || !noMore()) return false;
+        if (!ParseInt(in, a.x, 0, kMostTicks, problem) || !noMore()) return false;
         out.push_back(a);
     } else if (verb == "shot") {
         a.kind = ActionKind::Shot;
@@ -134,8 +205,10 @@ bool ParseScript(const std::string& source, std::vector<ScriptAction>& actions,
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
-        if (!ParseLine(line.substr(first), number, actions)) {
+        std::string problem;  // why, when the words alone do not tell
+        if (!ParseLine(line.substr(first), number, actions, problem)) {
             error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            if (!problem.empty()) error += ": " + problem;
             return false;
         }
     }

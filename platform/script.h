@@ -1,6 +1,7 @@
 // TARVIK_SCRIPT=FILE: scripted input, one action per line ('#' starts a comment line):
 //   move X Y | movepx X Y | press left|right|both | release | click X Y [right]
-//   key K (a character, Enter, Esc, Backspace, Space) | type TEXT | wait N | shot FILE.png
+//   key K (a character, Enter, Esc, Backspace, Space, F1, Left, Right, Up, Down, Shift+ an
+//   arrow, Ctrl+ a letter, Ctrl+Shift+Z) | wheel up|down | type TEXT | wait N | shot FILE.png
 // Each action takes effect when the program next reads the device it is for (mouse actions only
 // once the program has set the pointer's range, so start-up's reads take none); a shot is taken
 // at the read that takes the action after it (the screen the user acts on), or at the next
@@ -12,11 +13,11 @@
 
 namespace platform {
 
-enum class ActionKind { MoveLayout, MovePixel, Press, Release, Key, Wait, Shot };
+enum class ActionKind { MoveLayout, MovePixel, Press, Release, Wheel, Key, Wait, Shot };
 
 struct ScriptAction {
     ActionKind kind = ActionKind::Wait;
-    int x = 0;  // position, key code, button bits or ticks
+    int x = 0;  // position, key code, button bits, wheel steps or ticks
     int y = 0;
     std::string file;  // shot
     int line = 0;      // line of the script, for messages

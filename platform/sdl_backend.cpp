@@ -6,6 +6,7 @@
 // speaker is a square wave on the audio device. The window is shown while a graphics mode is
 // set and hidden in text mode; its close button is a quit request (platform/quit_request.h).
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -118,6 +119,12 @@ class SdlBackend final : public Backend {
     void ShowText() override {
         if (window_ != nullptr) SDL_HideWindow(window_);
         state_.shown = false;
+    }
+
+    void SetTitle(const char* title) override {
+        if (window_ == nullptr) return;
+        SDL_SetWindowTitle(window_, title);
+        state_.title = SDL_GetWindowTitle(window_);
     }
 
     void Present(const uint32_t* pixels, int width, int height) override {
@@ -254,9 +261,35 @@ class SdlBackend final : public Backend {
         return false;
     }
 
+    std::string NoScreenCause() const override {
+        if (!noDisplay_) return {};
+        return "No window can be opened: there is no display. Set DISPLAY, or run with "
+               "TARVIK_VIDEO=headless and a TARVIK_SCRIPT, or render with /K.\n";
+    }
+
+    // The display libraries complain on the terminal when the session has no runtime
+    // directory, before they find that there is no display either; an empty private one for
+    // the start keeps them quiet and changes nothing when a display is there.
+    static bool InitVideo() {
+        if (std::getenv("XDG_RUNTIME_DIR") != nullptr)
+            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const char* tmp = std::getenv("TMPDIR");
+        std::string dir =
+            std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/tarvik-runtime-XXXXXX";
+        const bool made = mkdtemp(dir.data()) != nullptr;
+        if (made) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (made) {
+            unsetenv("XDG_RUNTIME_DIR");
+            rmdir(dir.c_str());
+        }
+        return ok;
+    }
+
     bool OpenWindow(int width, int height) {
         if (window_ != nullptr) return true;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoWindow(SDL_GetError());
+        if (noDisplay_) return false;
+        if (!InitVideo()) return NoWindow(SDL_GetError());
         // Without a display SDL falls back to drivers that show nothing. A window nobody can
         // see would leave the program waiting for ever, so they count only when asked for.
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -264,7 +297,9 @@ class SdlBackend final : public Backend {
                                                std::strcmp(driver, "dummy") == 0);
         if (invisible && std::getenv("SDL_VIDEODRIVER") == nullptr) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return NoWindow("no display");
+            // The program says this in place of its message about the adapter.
+            noDisplay_ = true;
+            return false;
         }
         WindowRect area = UsableArea();
         WindowRect size = WindowSizeFor(width, height, area.w, area.h);
@@ -372,9 +407,39 @@ class SdlBackend final : public Backend {
                     case SDLK_TAB:
                         PushKey(9);
                         break;
+                    case SDLK_F1:
+                        PushKey(kKeyF1);
+                        break;
+                    case SDLK_LEFT:
+                    case SDLK_RIGHT:
+                    case SDLK_UP:
+                    case SDLK_DOWN: {
+                        const SDL_Keycode k = e.key.keysym.sym;
+                        const int arrow = k == SDLK_LEFT    ? kKeyLeft
+                                          : k == SDLK_RIGHT ? kKeyRight
+                                          : k == SDLK_UP    ? kKeyUp
+                                                            : kKeyDown;
+                        PushKey(arrow + ((e.key.keysym.mod & KMOD_SHIFT) != 0 ? kKeyShift : 0));
+                        break;
+                    }
+                    case SDLK_y:
+                    case SDLK_z:
+                        // Held with Ctrl they give no text: their control characters.
+                        if ((e.key.keysym.mod & KMOD_CTRL) == 0) break;
+                        if (e.key.keysym.sym == SDLK_y)
+                            PushKey(kKeyCtrlY);
+                        else
+                            PushKey(kKeyCtrlZ +
+                                    ((e.key.keysym.mod & KMOD_SHIFT) != 0 ? kKeyShift : 0));
+                        break;
                     default:
                         break;
                 }
+                break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.y != 0)
+                    MouseTurnWheel((e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? 1 : -1) *
+                                   e.wheel.y);
                 break;
             case SDL_MOUSEMOTION:
                 MouseAt(e.motion.x, e.motion.y);
@@ -420,6 +485,7 @@ class SdlBackend final : public Backend {
     std::vector<uint32_t> shown_;  // what the window shows now
     double lastChange_ = 0.0;
     SdlWindowState state_;
+    bool noDisplay_ = false;
 };
 
 }  // namespace

@@ -114,4 +114,9 @@ void RestoreTerminal() {
     s.raw = false;
 }
 
+void ErrorLine(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+}
+
 }  // namespace platform

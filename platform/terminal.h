@@ -14,6 +14,8 @@ void TextPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // update is shown in place; in plain output only the final one is printed, as its own line.
 void TextProgress(int row, int column, const char* text, bool final);
 bool StdoutIsTerminal();
+// A line for the user on standard error, beside whatever text mode shows.
+void ErrorLine(const char* text);
 
 // Whether the emulated adapter is in text mode (keys then come from the terminal).
 bool InTextMode();

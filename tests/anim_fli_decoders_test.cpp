@@ -12,6 +12,7 @@
 #include "anim/tga_to_fli.h"
 #include "image/frame_name.h"
 #include "image/tga_writer.h"
+#include "morph/run_report.h"
 #include "morph/sequence_display.h"
 #include "morph_fixture.h"
 #include "small_disk.h"
@@ -145,7 +146,7 @@ TEST(FliDecoders, OurAnimationsPlayInPillowAndFfmpeg) {
         WriteFrames(dir.path(), c.frames, c.picture);
         const std::string fli = dir.file("SEQ.fli");
         testing::internal::CaptureStdout();
-        const bool made = ConvertToFli(fli, 1, c.frames, "SEQ");
+        const bool made = ConvertToFli(TextReport(), fli, 1, c.frames, "SEQ");
         const std::string out = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(made) << c.name << "\n" << out;
         EXPECT_NE(out.find("Counting colors in frame 1 of " + std::to_string(c.frames)),
@@ -199,7 +200,7 @@ TEST(FliDecoders, FailuresAreToldAndCostNoEarlierAnimation) {
     auto convert = [&](const std::string& fli, int first, int last, std::string& out) {
         UseScriptText("key a\n");
         testing::internal::CaptureStdout();
-        const bool made = ConvertToFli(fli, first, last, "SEQ");
+        const bool made = ConvertToFli(TextReport(), fli, first, last, "SEQ");
         out = testing::internal::GetCapturedStdout();
         return made;
     };
@@ -214,7 +215,7 @@ TEST(FliDecoders, FailuresAreToldAndCostNoEarlierAnimation) {
     }
     {
         SCOPED_TRACE("an empty range makes nothing");
-        EXPECT_FALSE(ConvertToFli(dir.file("none.fli"), 3, 2, "SEQ"));
+        EXPECT_FALSE(ConvertToFli(TextReport(), dir.file("none.fli"), 3, 2, "SEQ"));
         EXPECT_FALSE(std::filesystem::exists(dir.file("none.fli")));
     }
     {

@@ -130,6 +130,60 @@ TEST(RenderAtOnce, MatchesTheInteractiveKivoWithTheSameMesh) {
     }
 }
 
+// The default mesh saved at one working size and loaded at another is the default mesh of that
+// size: the frames equal those made without the file, and no column or row is left black.
+TEST(RenderAtOnce, AMeshFromAnotherSizeWarpsUpToTheBorder) {
+    const struct { int w0, h0, W, H; } cases[] = {{320, 200, 97, 61}, {1000, 625, 640, 400}};
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.w0) + "x" + std::to_string(c.h0) + " at " +
+                                 std::to_string(c.W) + "x" + std::to_string(c.H);
+        Mesh m;
+        m.rows = m.cols = 2;
+        m.points[0] = {0, 0};
+        m.points[1] = {static_cast<int16_t>(c.w0), 0};
+        m.points[2] = {0, static_cast<int16_t>(c.h0)};
+        m.points[3] = {static_cast<int16_t>(c.w0), static_cast<int16_t>(c.h0)};
+        std::string loaded = MakeTempDir(), plain = MakeTempDir();
+        image_test::WriteFile(loaded + "/m.msh", EncodeMeshFile(c.w0, c.h0, m, m));
+        const std::vector<std::string> size = {
+            "/RX", std::to_string(c.W), "/RY", std::to_string(c.H), "/N", "3", "/K", "/NORLE"};
+        std::vector<std::string> withMesh = size;
+        withMesh.insert(withMesh.end(), {"/M", "m.msh"});
+        ASSERT_EQ(RenderAtOnce(loaded, withMesh).exitCode, 0) << name;
+        ASSERT_EQ(RenderAtOnce(plain, size).exitCode, 0) << name;
+        for (int k = 1; k <= 3; ++k) {
+            const std::string frame = Frame(loaded, k);
+            ASSERT_EQ(frame.size(), 18u + 3u * c.W * c.H + 26u) << name << " frame " << k;
+            EXPECT_TRUE(frame == Frame(plain, k)) << name << " frame " << k;
+            // Uncompressed pixels: every column and every row holds some picture.
+            std::vector<bool> column(c.W, false), row(c.H, false);
+            for (int y = 0; y < c.H; ++y)
+                for (int x = 0; x < c.W; ++x)
+                    for (int b = 0; b < 3; ++b)
+                        if (frame[18 + 3 * (y * c.W + x) + b] != 0) column[x] = row[y] = true;
+            for (int x = 0; x < c.W; ++x)
+                EXPECT_TRUE(column[x]) << name << " frame " << k << " column " << x;
+            for (int y = 0; y < c.H; ++y)
+                EXPECT_TRUE(row[y]) << name << " frame " << k << " file row " << y;
+        }
+        fs::remove_all(loaded);
+        fs::remove_all(plain);
+    }
+}
+
+// The FLI conversion of an unattended render tells its progress on the terminal, as the video
+// conversion does.
+TEST(RenderAtOnce, FliConversionPrintsItsProgress) {
+    std::string dir = MakeTempDir();
+    ProcessResult r = RenderAtOnce(dir, {"/N", "2", "/K", "/F"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    for (const char* line : {"Counting colors in frame 1 of 2", "Counting colors in frame 2 of 2",
+                             "Mapping colors in frame 1 of 2", "Mapping colors in frame 2 of 2"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_GT(ReadWholeFile(dir + "/KIVO.fli").size(), 128u);
+    fs::remove_all(dir);
+}
+
 // Every failure of an unattended render ends with its message and a non-zero exit code; a
 // video that cannot be written loses no frame.
 TEST(RenderAtOnce, FailuresEndWithAMessageAndNonZero) {
@@ -146,12 +200,23 @@ TEST(RenderAtOnce, FailuresEndWithAMessageAndNonZero) {
          "Invalid frame count /N 0: it must be from 1 to 9999.",
          0},
         {"frame count 10000", {"/N", "10000", "/K"}, "Invalid frame count /N 10000", 0},
+        {"frame count abc",
+         {"/N", "abc", "/K"},
+         "Invalid frame count /N abc: it must be from 1 to 9999.",
+         0},
+        {"frame count 12x", {"/N", "12x", "/K"}, "Invalid frame count /N 12x", 0},
+        {"frame count past a long",
+         {"/N", "99999999999999999999", "/K"},
+         "Invalid frame count /N 99999999999999999999",
+         0},
+        {"frame rate 25fps", {"/FPS", "25fps", "/K"}, "Invalid frame rate /FPS 25fps", 0},
         {"frame rate 61",
          {"/FPS", "61", "/K"},
          "Invalid frame rate /FPS 61: it must be from 1 to 60.",
          0},
         {"frame rate 0", {"/fps", "0", "/k"}, "Invalid frame rate /FPS 0", 0},
         {"video not writable", {"/N", "3", "/K", "/mp4"}, "Couldn't write ", 3},
+        {"FLI not writable", {"/N", "2", "/K", "/F"}, "Error writing ", 2},
         {"FLI at another size",
          {"/N", "2", "/RX", "100", "/K", "/F"},
          "Images must be 320x200 for FLI output!",
@@ -162,6 +227,7 @@ TEST(RenderAtOnce, FailuresEndWithAMessageAndNonZero) {
         WriteTextFile(dir + "/short.msh", std::string("\x40\x01\xC8\x00\x02\x00", 6));
         // The video's final name is taken by a directory: the finished video cannot move there.
         fs::create_directories(dir + "/KIVO.mp4/kept");
+        fs::create_directories(dir + "/KIVO.fli/kept");
         ProcessResult r = RenderAtOnce(dir, c.words);
         EXPECT_NE(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
         EXPECT_NE(r.exitCode, -1) << c.name << "\n" << r.out << r.err;
@@ -169,9 +235,11 @@ TEST(RenderAtOnce, FailuresEndWithAMessageAndNonZero) {
         for (int k = 1; k <= c.frames; ++k)
             EXPECT_GT(Frame(dir, k).size(), 18u) << c.name << " frame " << k;
         EXPECT_TRUE(fs::is_directory(dir + "/KIVO.mp4/kept")) << c.name;
+        EXPECT_TRUE(fs::is_directory(dir + "/KIVO.fli/kept")) << c.name;
         for (const auto& entry : fs::directory_iterator(dir))
-            EXPECT_NE(entry.path().filename().string().rfind(".KIVO.mp4", 0), 0u)
-                << c.name << ": " << entry.path() << " left behind";
+            for (const char* partial : {".KIVO.mp4", ".KIVO.fli"})
+                EXPECT_NE(entry.path().filename().string().rfind(partial, 0), 0u)
+                    << c.name << ": " << entry.path() << " left behind";
         fs::remove_all(dir);
     }
     // A refused image is a failure here too, with the code of the exit code table.

@@ -64,19 +64,27 @@ TEST(SessionStartUp, FailuresInTheirOrder) {
 }
 
 // With no display SDL would fall back to a driver that shows nothing; the program must not sit
-// waiting behind a window nobody can see.
+// waiting behind a window nobody can see. It gives the cause once, with nothing from the
+// display libraries (which speak up when the session has no runtime directory either), and does
+// not blame the adapter as well.
 TEST(SessionStartUp, NoDisplayMeansNoWindow) {
-    ProcessOptions o;
-    o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA")};
-    o.env = {{"TARVIK_VIDEO", "sdl"}};
-    o.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    o.timeoutSeconds = 60;
-    ProcessResult r = RunTarvik(o);
-    EXPECT_EQ(r.exitCode, 6) << r.err;
-    EXPECT_NE(r.out.find("You must have a VGA/SVGA card installed to run TARVIK\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_NE(r.err.find("no window can be opened"), std::string::npos) << r.err;
+    for (const char* word : {"", "/640-16"}) {
+        ProcessOptions o;
+        o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA")};
+        if (*word != 0) o.args.push_back(word);
+        o.env = {{"TARVIK_VIDEO", "sdl"}};
+        o.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
+        o.timeoutSeconds = 60;
+        ProcessResult r = RunTarvik(o);
+        EXPECT_EQ(r.exitCode, 6) << word << r.out << r.err;
+        const std::string cause = "No window can be opened: there is no display.";
+        const size_t at = r.out.find(cause);
+        EXPECT_NE(at, std::string::npos) << word << r.out;
+        EXPECT_EQ(r.out.find(cause, at + 1), std::string::npos) << word << ": said once\n" << r.out;
+        EXPECT_EQ(r.out.find("VGA/SVGA"), std::string::npos) << word << r.out;
+        EXPECT_EQ(r.out.find("Cannot switch"), std::string::npos) << word << r.out;
+        EXPECT_EQ(r.err, "") << word;
+    }
 }
 
 TEST(SessionStartUp, MissingImageAndMissingFonts) {

@@ -2,7 +2,6 @@
 
 #include "image/gif_lzw.h"
 #include "image/image_store.h"
-#include "image/input_file.h"
 #include "image/panel_scale.h"
 #include "image/picture_loader.h"
 #include "tests/image_test_support.h"
@@ -312,10 +311,8 @@ void Collect(void* context, const uint8_t* indices, int32_t) {
     static_cast<std::vector<uint8_t>*>(context)->push_back(indices[0]);
 }
 
-Decoded Decode(const TempDir& dir, const std::vector<uint8_t>& blocks) {
-    WriteFile(dir / "codes.bin", blocks);
-    InputFile in;
-    EXPECT_TRUE(in.Open(dir / "codes.bin"));
+Decoded Decode(const std::vector<uint8_t>& blocks) {
+    ByteInput in(blocks.data(), blocks.size());
     std::vector<uint16_t> prefix(kLzwTableEntries);
     std::vector<uint8_t> suffix(kLzwTableEntries), stack(kLzwTableEntries);
     Decoded d;
@@ -345,7 +342,7 @@ TEST(ImageGifLzw, CodeSizesStringsAndTableLimits) {
         s.Put(258, 9);  // defined by itself: 5 5
         s.Put(259, 9);  // 5 5 5
         s.Put(257, 9);
-        Decoded d = Decode(dir, s.Blocks());
+        Decoded d = Decode(s.Blocks());
         EXPECT_EQ(d.result, LzwResult::EndCode);
         EXPECT_EQ(d.pixels, std::vector<uint8_t>({5, 5, 5, 5, 5, 5}));
     }
@@ -354,7 +351,7 @@ TEST(ImageGifLzw, CodeSizesStringsAndTableLimits) {
         CodeStream s;
         s.Put(256, 9);
         s.Put(257, 9);
-        Decoded d = Decode(dir, s.Blocks());
+        Decoded d = Decode(s.Blocks());
         EXPECT_EQ(d.result, LzwResult::EndCode);
         EXPECT_TRUE(d.pixels.empty());
     }
@@ -383,7 +380,7 @@ TEST(ImageGifLzw, CodeSizesStringsAndTableLimits) {
         s.Put(258, 9);  // after the clear, 258 is being defined: 9 9
         want.insert(want.end(), {9, 9, 9});
         s.Put(257, 9);
-        Decoded d = Decode(dir, s.Blocks());
+        Decoded d = Decode(s.Blocks());
         EXPECT_EQ(d.result, LzwResult::EndCode);
         ASSERT_EQ(d.pixels.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(d.pixels[i], want[i]) << "pixel " << i;
@@ -394,7 +391,7 @@ TEST(ImageGifLzw, CodeSizesStringsAndTableLimits) {
         s.Put(256, 9);
         s.Put(1, 9);
         s.Put(2, 9);
-        Decoded d = Decode(dir, s.Blocks());
+        Decoded d = Decode(s.Blocks());
         EXPECT_EQ(d.result, LzwResult::DataEnded);
         EXPECT_EQ(d.pixels, std::vector<uint8_t>({1, 2}));
     }
@@ -411,7 +408,7 @@ TEST(ImageGifLzw, CodeSizesStringsAndTableLimits) {
         s.Put(4, 9);                               // entry 301 gets prefix 300
         s.Put(300, 9);
         s.Put(257, 9);
-        Decoded d = Decode(dir, s.Blocks());
+        Decoded d = Decode(s.Blocks());
         EXPECT_EQ(d.result, LzwResult::Damaged);
     }
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "image/colour_reduction.h"
+#include "image/picture_decoder.h"
 #include "platform/terminal.h"
 #include "tests/image_test_support.h"
 
@@ -94,6 +95,9 @@ TEST(ImageLoading, StartUpLoadsBothImagesAndChoosesReadersByName) {
     fs::copy_file(Sample("CAT.GIF"), dir / "gif_named.TgA");
     fs::copy_file(Sample("FACE.TGA"), dir / "tga_named.targa");
     fs::copy_file(Sample("FACE.TGA"), dir / "tga_without_extension");
+    fs::copy_file(Sample("FACE.TGA"), dir / "tga_named.png");
+    WriteFile(dir / "photo.png", std::vector<uint8_t>{'H', 'e', 'l', 'l', 'o', '\n'});
+    WriteFile(dir / "empty.jpg", {});
     struct Case {
         const char* words;
         int exitCode;
@@ -106,10 +110,25 @@ TEST(ImageLoading, StartUpLoadsBothImagesAndChoosesReadersByName) {
          "Making histogram...\n"},
         {"gif_named.TgA cat.gif", 1, "TARVIK 2.0\ngif_named.TgA is not a True-color Image!\n"},
         {"tga_named.targa cat.gif", 5,
-         "TARVIK 2.0\nThe file you specified is not in the GIF or TGA format!\n"},
+         "TARVIK 2.0\nThe file you specified is not in the GIF or TGA format!\n"
+         "tga_named.targa: not a TGA, GIF, PNG or JPEG picture (it starts with bytes 00 00 02 "
+         "00)\n"},
         {"face.tga tga_without_extension", 5,
          "TARVIK 2.0\nEMS memory allocated.\nLoading left image...\nLoading right image...\n"
-         "The file you specified is not in the GIF or TGA format!\n"},
+         "The file you specified is not in the GIF or TGA format!\n"
+         "tga_without_extension: not a TGA, GIF, PNG or JPEG picture (it starts with bytes 00 "
+         "00 02 00)\n"},
+        // Named as a format read by content, holding another: the name tells nothing.
+        {"tga_named.png cat.gif", 5,
+         "TARVIK 2.0\nThe file you specified is not in the GIF or TGA format!\n"
+         "tga_named.png: not a TGA, GIF, PNG or JPEG picture (it starts with bytes 00 00 02 "
+         "00)\n"},
+        {"photo.png cat.gif", 5,
+         "TARVIK 2.0\nThe file you specified is not in the GIF or TGA format!\n"
+         "photo.png: not a TGA, GIF, PNG or JPEG picture (it starts with bytes 48 65 6C 6C)\n"},
+        {"empty.jpg cat.gif", 5,
+         "TARVIK 2.0\nThe file you specified is not in the GIF or TGA format!\n"
+         "empty.jpg: not a TGA, GIF, PNG or JPEG picture (it is empty)\n"},
     };
     for (const Case& c : cases) {
         RunResult r = RunTarvik(dir, c.words);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "image/decoded_picture.h"
 #include "image/image_loading.h"
 #include "image/image_store.h"
 #include "image/panel_scale.h"
-#include "image/picture_reader.h"
+#include "image/picture_decoder.h"
+#include "image/picture_loader.h"
 #include "tests/image_test_support.h"
 
 using namespace image_test;
@@ -173,7 +173,7 @@ TEST(ImagePictureReader, IndependentEncodersLoadAsPillowDecodes) {
         std::vector<uint8_t> want = RgbToBgr(ReadFile(dir / (f.name + ".ref")));
         ASSERT_EQ(want.size(), 3u * f.width * f.height) << f.name;
         FreshStore(-1, -1);
-        ASSERT_TRUE(ReadPictureIfKnown(dir / f.name, 1)) << f.name;
+        LoadPicture(dir / f.name, 1);
         ASSERT_EQ(settings.workWidth, f.width) << f.name;
         ASSERT_EQ(settings.workHeight, f.height) << f.name;
         EXPECT_FLOAT_EQ(panelScale.y, f.height / 300.0f) << f.name;
@@ -181,7 +181,7 @@ TEST(ImagePictureReader, IndependentEncodersLoadAsPillowDecodes) {
         if (f.bound == 0) {
             EXPECT_EQ(FirstDifference(SlotBytes(SlotLeft), want, f.width), "") << f.name;
         }
-        ASSERT_TRUE(ReadPictureIfKnown(dir / f.name, 2)) << f.name;
+        LoadPicture(dir / f.name, 2);
         EXPECT_LE(LargestDifference(SlotBytes(SlotRight), want), f.bound) << f.name << " right";
     }
 }
@@ -322,13 +322,12 @@ TEST(ImagePictureReader, DecodersRefuseWithAReason) {
         {"PNG bytes to the JPEG decoder", png, false},
     };
     for (const Case& c : cases) {
-        DecodedPicture p = c.png ? DecodePng(c.bytes.data(), c.bytes.size())
-                                 : DecodeJpeg(c.bytes.data(), c.bytes.size());
-        EXPECT_FALSE(p.ok) << c.name;
-        EXPECT_FALSE(p.reason.empty()) << c.name;
-        EXPECT_TRUE(p.bgr.empty()) << c.name;
+        auto decoder = MakePictureDecoder(c.png ? PictureFormat::Png : PictureFormat::Jpeg);
+        const PictureStatus status = decoder->Open(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(status.problem, PictureProblem::Undecodable) << c.name;
+        EXPECT_EQ(status.message.rfind("%s cannot be loaded: ", 0), 0u) << c.name;
+        EXPECT_GT(status.message.size(), std::string("%s cannot be loaded: !\n").size()) << c.name;
+        EXPECT_EQ(decoder->width, 0) << c.name;
+        EXPECT_EQ(decoder->height, 0) << c.name;
     }
-    EXPECT_EQ(PictureKindOf(png.data(), png.size()), PictureKind::Png);
-    EXPECT_EQ(PictureKindOf(jpeg.data(), 3), PictureKind::Jpeg);
-    EXPECT_EQ(PictureKindOf(png.data(), 7), PictureKind::None);
 }

@@ -119,7 +119,7 @@ TEST(MeshFileFormat, DamagedFilesAreRefusedWithTheirReason) {
     EXPECT_EQ(DecodeMeshFile(full.data(), full.size(), out), MeshFileStatus::Ok) << "2500 points";
 }
 
-TEST(MeshFileFormat, ScalingUsesSinglePrecisionFactorsAndTruncates) {
+TEST(MeshFileFormat, ScalingTruncatesEachCoordinate) {
     MeshFileContents file;
     file.width = 320;
     file.height = 200;
@@ -135,8 +135,8 @@ TEST(MeshFileFormat, ScalingUsesSinglePrecisionFactorsAndTruncates) {
     } cases[] = {
         {"same size", 320, 200, {3, 199}, {320, 200}, {319, 1}},
         {"halved", 160, 100, {1, 99}, {160, 100}, {159, 0}},
-        // 7/10 in single precision lies below 0.7: 320 x 0.7f is 223.99999..., truncated to 223.
-        {"factor below its decimal", 224, 140, {2, 139}, {223, 139}, {223, 0}},
+        // 7/10 lies between two single-precision numbers; the border stays whole all the same.
+        {"ratio with no exact float", 224, 140, {2, 139}, {224, 140}, {223, 0}},
         {"doubled", 640, 400, {6, 398}, {640, 400}, {638, 2}},
     };
     for (const auto& c : cases) {
@@ -151,11 +151,50 @@ TEST(MeshFileFormat, ScalingUsesSinglePrecisionFactorsAndTruncates) {
         EXPECT_EQ(m2.points[1].x, c.m2p1.x) << c.name;
         EXPECT_EQ(m2.points[1].y, c.m2p1.y) << c.name;
     }
-    MeshFileContents tenths;
-    tenths.width = 10;
-    tenths.height = 10;
-    tenths.mesh1.points[1] = {10, 10};
-    Mesh m1, m2;
-    ScaleMeshFile(tenths, 7, 7, m1, m2);
-    EXPECT_EQ(m1.points[1].x, 6) << "10 x float(0.7) = 6.99999988..., truncated";
+}
+
+// A point on the file's border lands on the working border whatever the two sizes, and no
+// coordinate loses a pixel to a ratio that a float cannot hold.
+TEST(MeshFileFormat, ScalingKeepsTheBorderOnTheBorder) {
+    const struct {
+        int w0, h0, W, H;
+    } sizes[] = {
+        {320, 200, 97, 61}, {1000, 625, 640, 400}, {320, 200, 160, 100}, {10, 10, 7, 7},
+        {97, 61, 320, 200}, {640, 480, 1023, 767}, {3, 3, 32000, 32000},
+    };
+    for (const auto& s : sizes) {
+        MeshFileContents file;
+        file.width = static_cast<int16_t>(s.w0);
+        file.height = static_cast<int16_t>(s.h0);
+        // Five by five points: the border, and inner points at thirds of the size.
+        for (Mesh* m : {&file.mesh1, &file.mesh2}) {
+            m->rows = m->cols = 5;
+            for (int r = 0; r < 5; ++r)
+                for (int c = 0; c < 5; ++c)
+                    m->points[r * 5 + c] = {static_cast<int16_t>(s.w0 * c / 4),
+                                            static_cast<int16_t>(s.h0 * r / 4)};
+        }
+        Mesh m1, m2;
+        ScaleMeshFile(file, s.W, s.H, m1, m2);
+        const std::string name = std::to_string(s.w0) + "x" + std::to_string(s.h0) + " at " +
+                                 std::to_string(s.W) + "x" + std::to_string(s.H);
+        for (const Mesh* m : {&m1, &m2}) {
+            for (int r = 0; r < 5; ++r) {
+                EXPECT_EQ(m->points[r * 5].x, 0) << name << " row " << r;
+                EXPECT_EQ(m->points[r * 5 + 4].x, s.W) << name << " row " << r;
+            }
+            for (int c = 0; c < 5; ++c) {
+                EXPECT_EQ(m->points[c].y, 0) << name << " column " << c;
+                EXPECT_EQ(m->points[20 + c].y, s.H) << name << " column " << c;
+            }
+            // x0 x W / w0 in exact arithmetic, truncated: (x0 x W - x x w0) lies in 0 .. w0 - 1.
+            for (int k = 0; k < 25; ++k) {
+                const long long x0 = file.mesh1.points[k].x, y0 = file.mesh1.points[k].y;
+                const long long ex = x0 * s.W - m->points[k].x * static_cast<long long>(s.w0);
+                const long long ey = y0 * s.H - m->points[k].y * static_cast<long long>(s.h0);
+                EXPECT_TRUE(ex >= 0 && ex < s.w0) << name << " point " << k << " x";
+                EXPECT_TRUE(ey >= 0 && ey < s.h0) << name << " point " << k << " y";
+            }
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/kivo.h"
 #include "image/frame_name.h"
 #include "image/tga_writer.h"
 #include "mesh/spline_mesh.h"
@@ -70,7 +71,7 @@ void Prepare(const ScratchDir& dir, int w, int h, int total) {
 
 std::string RunCaptured() {
     testing::internal::CaptureStdout();
-    RunSequence();
+    Kivo();
     return testing::internal::GetCapturedStdout();
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/keyboard.h"
@@ -65,6 +67,14 @@ TEST(Script, ParsesEveryAction) {
         "key y\n"
         "type Ab 1\n"
         "wait 9\n"
+        "key F1\n"
+        "key Left\n"
+        "key Shift+Down\n"
+        "key Ctrl+Z\n"
+        "key Ctrl+y\n"
+        "key Ctrl+Shift+Z\n"
+        "wheel up\n"
+        "wheel down\n"
         "shot out/main screen.png\n";
     std::vector<platform::ScriptAction> a;
     std::string error;
@@ -95,6 +105,14 @@ TEST(Script, ParsesEveryAction) {
         {ActionKind::Key, ' ', 0},
         {ActionKind::Key, '1', 0},
         {ActionKind::Wait, 9, 0},
+        {ActionKind::Key, platform::kKeyF1, 0},
+        {ActionKind::Key, platform::kKeyLeft, 0},
+        {ActionKind::Key, platform::kKeyDown + platform::kKeyShift, 0},
+        {ActionKind::Key, platform::kKeyCtrlZ, 0},
+        {ActionKind::Key, platform::kKeyCtrlY, 0},
+        {ActionKind::Key, platform::kKeyCtrlZ + platform::kKeyShift, 0},
+        {ActionKind::Wheel, -1, 0},
+        {ActionKind::Wheel, 1, 0},
         {ActionKind::Shot, 0, 0},
     };
     ASSERT_EQ(a.size(), std::size(expected));
@@ -104,18 +122,58 @@ TEST(Script, ParsesEveryAction) {
         EXPECT_EQ(a[i].y, expected[i].y) << "action " << i << ": " << a[i].text;
     }
     EXPECT_EQ(a.back().file, "out/main screen.png");
-    EXPECT_EQ(a.back().line, 18);
+    EXPECT_EQ(a.back().line, 26);
 }
 
 TEST(Script, RefusesMalformedLines) {
-    for (const char* line :
-         {"jump 1 2", "move 1", "move a b", "press middle", "click 1", "key", "key Home", "wait",
-          "wait -1", "shot", "release now", "click 1 2 left"}) {
+    for (const char* line : {"jump 1 2",    "move 1",
+                             "move a b",    "press middle",
+                             "click 1",     "key",
+                             "key Home",    "wait",
+                             "wait -1",     "shot",
+                             "release now", "click 1 2 left",
+                             "move 1 2x",   "wait 3.5",
+                             "key Shift+y", "key Ctrl+Shift+Y",
+                             "key Ctrl+1",  "key Shift+Enter",
+                             "wheel",       "wheel left",
+                             "wheel up 2"}) {
         std::vector<platform::ScriptAction> a;
         std::string error;
         EXPECT_FALSE(platform::ParseScript(std::string("move 1 1\n") + line + "\n", a, error))
             << line;
         EXPECT_NE(error.find("line 2"), std::string::npos) << line << ": " << error;
+    }
+}
+
+// A number the line's action cannot take is refused with its line, not wrapped into another:
+// 4294967297 ticks would wait one tick, and 4294967326 would click at x 30 ("Kivo!").
+TEST(Script, RefusesNumbersOutOfRange) {
+    const struct {
+        const char* line;
+        bool accepted;
+    } cases[] = {
+        {"move 32767 -32767", true},
+        {"movepx -32767 32767", true},
+        {"click 0 0", true},
+        {"wait 0", true},
+        {"wait 1573040", true},
+        {"move 32768 0", false},
+        {"move 0 -32768", false},
+        {"movepx 2147483648 1", false},
+        {"click 4294967326 384", false},
+        {"click 1 99999999999999999999", false},
+        {"wait 4294967297", false},
+        {"wait 1573041", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<platform::ScriptAction> a;
+        std::string error;
+        EXPECT_EQ(platform::ParseScript(std::string("key a\n") + c.line + "\n", a, error),
+                  c.accepted)
+            << c.line << ": " << error;
+        if (c.accepted) continue;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << c.line << ": " << error;
+        EXPECT_NE(error.find("out of range"), std::string::npos) << c.line << ": " << error;
     }
 }
 
@@ -279,6 +337,32 @@ TEST(ScriptDeathTest, EndedOrStalledScriptsEndTheRun) {
             for (;;) platform::MouseGetStatus();
         },
         testing::ExitedWithCode(3), "program has not started a mouse.*line 1");
+    // A loop whose every read is slow (both buttons held redraw the screen each time) ends
+    // after some seconds, not after two million reads.
+    EXPECT_EXIT(
+        {
+            FreshHeadless("press both\nkey a\n");
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) {
+                platform::MouseGetStatus();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3),
+        "next action is a key, but the program keeps reading the mouse.*line 2");
+    // So does a slow loop after the script has run out.
+    EXPECT_EXIT(
+        {
+            FreshHeadless("press both\n");
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) {
+                platform::MouseGetStatus();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "the script has run out; ending");
     // With a window, whose idle reads rest, a stall ends after some twenty seconds, not after
     // two million reads.
     EXPECT_EXIT(
@@ -332,6 +416,21 @@ TEST(ScriptProcess, AScriptThatRunsOutEndsTheRunNonZero) {
     ProcessResult r = RunTarvik(options);
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("script has run out"), std::string::npos) << r.err;
+}
+
+// Both buttons held on the main screen redraw it at every read: once the script has run out,
+// the run ends in seconds, not after a hundred thousand redraws.
+TEST(ScriptProcess, ASlowLoopAfterTheScriptEndsPromptly) {
+    ProcessOptions options;
+    options.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA")};
+    options.script = "move 320 240\npress both\nkey a\n";
+    options.timeoutSeconds = 60;
+    const auto start = std::chrono::steady_clock::now();
+    ProcessResult r = RunTarvik(options);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find("the script has run out"), std::string::npos) << r.err;
+    EXPECT_LT(took, std::chrono::seconds(6));
 }
 
 TEST(Script, AKeyTakenAtAPollIsReadBeforeTheNextMouseAction) {

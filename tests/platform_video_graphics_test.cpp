@@ -198,34 +198,54 @@ TEST(SvgaKit, XorLineAndFill) {
     EXPECT_EQ(SvgaWhichVga(), 0);
 }
 
-// Malformed font files are passed over; a directory of only those registers nothing.
+// Malformed font files are passed over with a message naming them; a directory of only those
+// registers nothing. A file cut anywhere, even between records, is one of them.
 TEST(GraphicsLibrary, MalformedFontFilesAreSkipped) {
     struct Case {
         const char* name;
-        const char* text;
+        std::string text;
     } cases[] = {
-        {"no header", "typeface modern\ncell 28 20\nglyph 65 18 0,0 1,1\n"},
-        {"other format", "TARVIK-FONT 2\ntypeface modern\ncell 28 20\n"},
-        {"no cell", "TARVIK-FONT 1\ntypeface modern\nglyph 65 18 0,0 1,1\n"},
-        {"zero cell", "TARVIK-FONT 1\ntypeface modern\ncell 0 20\n"},
-        {"no typeface", "TARVIK-FONT 1\ncell 28 20\n"},
-        {"code out of range", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 300 18 0,0 1,1\n"},
-        {"negative advance", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 -4 0,0 1,1\n"},
-        {"bad point", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 18 0;0 1,x\n"},
+        {"no header", "typeface modern\ncell 28 20\nglyph 65 18 0,0 1,1\nend 1\n"},
+        {"other format", "TARVIK-FONT 2\ntypeface modern\ncell 28 20\nend 0\n"},
+        {"no cell", "TARVIK-FONT 1\ntypeface modern\nglyph 65 18 0,0 1,1\nend 1\n"},
+        {"zero cell", "TARVIK-FONT 1\ntypeface modern\ncell 0 20\nend 0\n"},
+        {"no typeface", "TARVIK-FONT 1\ncell 28 20\nend 0\n"},
+        {"code out of range",
+         "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 300 18 0,0 1,1\nend 1\n"},
+        {"negative advance",
+         "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 -4 0,0 1,1\nend 1\n"},
+        {"bad point", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 18 0;0 1,x\nend 1\n"},
         {"huge coordinate",
-         "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 18 0,0 99999,1\n"},
+         "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 18 0,0 99999,1\nend 1\n"},
+        {"no end", "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 18 0,0 1,1\n"},
+        {"end miscounts",
+         "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nglyph 65 18 0,0 1,1\nend 2\n"},
+        {"record after the end",
+         "TARVIK-FONT 1\ntypeface modern\ncell 28 20\nend 0\nglyph 65 18 0,0 1,1\n"},
         {"empty", ""},
     };
+    // The program's own font cut at every line, and in the middle of its last glyph.
+    const std::string whole = ReadWholeFile(std::string(TARVIK_SOURCE_DIR) + "/fonts/MODERN.FON");
+    std::vector<Case> cut;
+    for (size_t at = whole.find('\n'); at + 1 < whole.size(); at = whole.find('\n', at + 1))
+        cut.push_back({"MODERN.FON cut after a line", whole.substr(0, at + 1)});
+    cut.push_back({"MODERN.FON cut in its last glyph", whole.substr(0, whole.rfind("\nend") - 5)});
+    ASSERT_GT(cut.size(), 95u);
     Fresh(kModeVesa640);
-    for (const Case& c : cases) {
-        std::string dir = ScratchPath("badfont_" + std::to_string(&c - cases));
+    for (const Case& c : cases) cut.push_back(c);
+    for (const Case& c : cut) {
+        std::string dir = ScratchPath("badfont_" + std::to_string(&c - cut.data()));
         std::filesystem::create_directories(dir);
         {
             std::ofstream f(dir + "/BAD.FON");
             f << c.text;
         }
         GfxUnregisterFonts();
+        testing::internal::CaptureStderr();
         EXPECT_LT(GfxRegisterFonts(dir + "/*.FON"), 1) << c.name;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("BAD.FON is damaged"),
+                  std::string::npos)
+            << c.name;
         EXPECT_EQ(GfxSetFont("t'modern'h15w11b"), -1) << c.name;
         EXPECT_EQ(GfxTextWidth("A"), 0) << c.name;
         std::filesystem::remove_all(dir);

@@ -76,6 +76,8 @@ ProcessResult RunTarvik(const ProcessOptions& options) {
         WriteTextFile(dir + "/.script", options.script);
         env.emplace_back("TARVIK_SCRIPT", dir + "/.script");
     }
+    // The meshes kept at the end go to the run's own state directory, never the user's.
+    env.emplace_back("XDG_STATE_HOME", dir + "/.state");
     for (const auto& e : options.env) env.push_back(e);
 
     pid_t pid = fork();

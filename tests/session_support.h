@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,4 +54,42 @@ inline ProcessResult RunSession(const std::string& script, std::vector<std::stri
     o.script = script;
     o.env = std::move(env);
     return RunTarvik(o);
+}
+
+struct Step {
+    std::string name;
+    std::string actions;  // layout units
+};
+
+// Each step, then a shot; both buttons redraw the panels; a second shot, which must be the
+// same. The pointer waits in an empty corner for both.
+inline void ExpectStepsRedrawn(const std::vector<std::string>& options,
+                               const std::vector<Step>& steps) {
+    std::string script = "move 320 240\n";
+    for (size_t k = 0; k < steps.size(); ++k) {
+        std::string n = std::to_string(k);
+        script += steps[k].actions + "move 600 470\nwait 1\nshot a" + n +
+                  ".png\npress both\nrelease\n" + "move 600 470\nwait 1\nshot b" + n + ".png\n";
+    }
+    script += "click 100 384\nkey y\n";
+    std::string dir;
+    ProcessResult r = RunSession(script, options, dir);
+    const std::string mode = options.empty() ? "" : options[0];
+    ASSERT_EQ(r.exitCode, 0) << mode << r.out << r.err;
+    bool clean = true;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        std::string n = std::to_string(k);
+        Screen shown = LoadShot(dir + "/a" + n + ".png");
+        Screen redrawn = LoadShot(dir + "/b" + n + ".png");
+        ASSERT_EQ(shown.pixels.size(), redrawn.pixels.size()) << mode << " " << steps[k].name;
+        int stray = 0;
+        size_t first = 0;
+        for (size_t i = 0; i < shown.pixels.size(); ++i)
+            if (shown.pixels[i] != redrawn.pixels[i] && stray++ == 0) first = i;
+        EXPECT_EQ(stray, 0) << mode << ", after \"" << steps[k].name << "\": first at ("
+                            << first % static_cast<size_t>(shown.width) << ", "
+                            << first / static_cast<size_t>(shown.width) << ")";
+        clean = clean && stray == 0;
+    }
+    if (clean) std::filesystem::remove_all(dir);
 }

@@ -58,3 +58,57 @@ TEST(StartUpProcess, ScratchForSavedScreensIsPartOfTheRequirement) {
     ASSERT_TRUE(platform::ReadPng(dir + "/after.png", after, w2, h2));
     EXPECT_TRUE(before == after) << "the screen under the prompt is back";
 }
+
+// A malformed value of one of our own settings is refused before anything runs, with a message
+// naming it and exit 1; a well-formed one at the edge of its range is taken.
+TEST(StartUpProcess, MalformedSettingsAreRefused) {
+    const struct {
+        const char* name;
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {"TARVIK_THREADS", "abc", false},
+        {"TARVIK_THREADS", "0", false},
+        {"TARVIK_THREADS", "257", false},
+        {"TARVIK_THREADS", "256", true},
+        {"TARVIK_EMS_PAGES", "lots", false},
+        {"TARVIK_EMS_PAGES", "32768", false},
+        {"TARVIK_EMS_PAGES", "-1", false},
+        {"TARVIK_EMS_PAGES", "32767", true},
+        {"TARVIK_TICKS_START", "noon", false},
+        {"TARVIK_TICKS_START", "1573040", false},
+        {"TARVIK_TICKS_START", "1573039", true},
+        {"TARVIK_BANK_KB", "48", false},
+        {"TARVIK_BANK_KB", "64k", false},
+        {"TARVIK_BANK_KB", "4", true},
+        {"TARVIK_VESA_MODES", "101,107", false},
+        {"TARVIK_VESA_MODES", "101;103", false},
+        {"TARVIK_VESA_MODES", " 103, 105", true},
+        {"TARVIK_SYNC", "no", false},
+        {"TARVIK_SYNC", "2", false},
+        {"TARVIK_FPU", "yes", false},
+        {"TARVIK_MOUSE", "1x", false},
+    };
+    for (const auto& c : cases) {
+        ProcessOptions options;
+        options.args = {SourcePath("samples/FACE.TGA"),
+                        SourcePath("samples/CAT.TGA"),
+                        "/RX",
+                        "16",
+                        "/RY",
+                        "10",
+                        "/N",
+                        "1",
+                        "/K"};
+        options.env = {{c.name, c.value}};
+        ProcessResult r = RunTarvik(options);
+        const std::string what = std::string(c.name) + "=" + c.value;
+        if (c.taken) {
+            EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.out << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << what << "\n" << r.out << r.err;
+        EXPECT_NE(r.err.find("tarvik: " + what + " is not "), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << what << ": " << r.out;
+    }
+}

@@ -62,7 +62,7 @@ TEST(Fonts, RegisterFontsPrefersTheCurrentDirectory) {
     std::filesystem::create_directories(dir);
     {
         std::ofstream f(dir + "/tiny.fon");
-        f << "TARVIK-FONT 1\ntypeface modern\ncell 10 10\nglyph 65 10 0,0 10,10\n";
+        f << "TARVIK-FONT 1\ntypeface modern\ncell 10 10\nglyph 65 10 0,0 10,10\nend 1\n";
     }
     ASSERT_EQ(platform::ChangeDirectory(dir), 0);
     platform::GfxUnregisterFonts();

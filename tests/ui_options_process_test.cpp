@@ -65,8 +65,11 @@ ProcessResult Run640(const std::string& script, std::vector<std::string> options
     return RunSession(script, options, dir);
 }
 
-// Printed output with the frame times, which depend on the clock, taken out.
-std::string Untimed(const std::string& out) {
+// Printed output with the frame times, which depend on the clock, and the run's own
+// directory, which the lines after a render name, taken out.
+std::string Untimed(std::string out, const std::string& dir = {}) {
+    for (size_t at; !dir.empty() && (at = out.find(dir)) != std::string::npos;)
+        out.replace(at, dir.size(), "DIR");
     return std::regex_replace(out, std::regex("[0-9.]+ Seconds"), "# Seconds");
 }
 
@@ -133,7 +136,7 @@ TEST(OptionsProcess, EveryBoxActsAsItsSwitch) {
             Run640(std::string(kBendMeshes) + c.action + kQuit, c.reference, referenceDir);
         ASSERT_EQ(d.exitCode, 0) << c.name << "\n" << d.out << d.err;
         ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
-        EXPECT_EQ(Untimed(d.out), Untimed(r.out)) << c.name;
+        EXPECT_EQ(Untimed(d.out, dialogDir), Untimed(r.out, referenceDir)) << c.name;
         auto dialogFiles = Outputs(dialogDir), referenceFiles = Outputs(referenceDir);
         ASSERT_EQ(Names(dialogFiles), Names(referenceFiles)) << c.name;
         for (const auto& [name, bytes] : referenceFiles)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kivo.h"
 #include "image/colour_reduction.h"
 #include "morph/frame_sequence.h"
 #include "morph/sequence_display.h"
@@ -198,7 +199,7 @@ TEST_F(SequenceScreens, ProgressBoxBarCaptionsAndTimes) {
         PrepareRun(dir, 2, 3, 0);
         Screen mainScreen = ScreenIndexes();
         if (std::string(word) == "/1024") Spy::shot = ScratchPath("sequence_bar_1024.png");
-        RunSequence();
+        Kivo();
         Screen end = ScreenIndexes();
 
         ASSERT_EQ(Spy::captions.size(), 2u) << word;
@@ -288,7 +289,7 @@ TEST_F(SequenceScreens, FliNeeds320x200) {
     std::string dir = FreshDir("fli_size");
     settings.makeFli = 1;
     PrepareRun(dir, 1, 1, 1);
-    RunSequence();
+    Kivo();
 
     ASSERT_EQ(Spy::messageTexts.size(), 1u);
     EXPECT_EQ(Spy::messageTexts[0], "Images must be 320x200 for FLI output!");
@@ -322,7 +323,7 @@ TEST_F(SequenceScreens, FliBoxAndItsTexts) {
     std::string dir = FreshDir("fli_box");
     settings.makeFli = 1;
     PrepareRun(dir, 1, 2, 1);
-    RunSequence();
+    Kivo();
     EXPECT_TRUE(Spy::messageTexts.empty());
     ASSERT_GE(Spy::fliTexts.size(), 4u);
     EXPECT_EQ(Spy::fliTexts[0], "Counting colors in frame 1 of 2");
@@ -345,7 +346,7 @@ TEST_F(SequenceScreens, CoprocessorWarningDeclinedPutsTheScreenBack) {
         PrepareRun(dir, 1, 1, 1);
         Screen before = ScreenIndexes();
         Spy::keyAtCoprocessor = 'n';
-        RunSequence();
+        Kivo();
         unsetenv("TARVIK_FPU");
         ASSERT_EQ(Spy::coprocessor.size(), 1u) << word;
         const char* message = "A math coprocessor is not detected and RESAMPLE is turned ON";
@@ -380,7 +381,7 @@ TEST_F(SequenceScreens, TextDisplayRunComesBackToTheGraphicsScreen) {
     int keep = ::dup(0);
     int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, 0);
-    RunSequence();
+    Kivo();
     ::dup2(keep, 0);
     ::close(null);
     ::close(keep);

@@ -26,6 +26,11 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
                              "/S",
                              "/SF",
                              "/P",
+                             "/HANDLES",
+                             "/FACE",
+                             "TARVIK_FACE_MODEL",
+                             "Ctrl+Z",
+                             "F1",
                              "Kivo!",
                              "Oops!",
                              "Zoom 1",
@@ -53,6 +58,6 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
         EXPECT_NE(guide.find(word), std::string::npos) << word;
     const std::string codes = guide.substr(guide.find("EXIT CODES"));
     for (int code : {kExitQuit, kExitStartUp, kExitScriptFile, kExitScriptEnded,
-                     kExitPictureUnreadable, kExitGifRefused, kExitVideoMode, kExitOutOfMemory})
+                     kExitPictureUnreadable, kExitGifRefused, kExitVideoMode, kExitOutOfMemory, kExitNoFace, kExitFacesUnavailable})
         EXPECT_NE(codes.find("\n    " + std::to_string(code) + "   "), std::string::npos) << code;
 }

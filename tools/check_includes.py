@@ -31,7 +31,6 @@ PENDING = {
     ("mesh/point_drag.cpp", "morph"),
     ("mesh/point_drag.cpp", "ui"),
     ("mesh/spline_display.cpp", "ui"),
-    ("morph/frame_sequence.cpp", "anim"),
     ("morph/warp_display.cpp", "ui"),
 }
 

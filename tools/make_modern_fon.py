@@ -72,6 +72,8 @@ def main():
             right = left + SPACE_ADVANCE
         parts = [" ".join(f"{x - left},{y - CELL_TOP}" for x, y in s) for s in strokes]
         lines.append(f"glyph {code} {right - left} " + ";".join(parts))
+    # The count of glyphs closes the file, so that a reader knows one cut short.
+    lines.append(f"end {len(glyphs)}")
     with open(output, "w", encoding="ascii", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
 

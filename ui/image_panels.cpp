@@ -3,19 +3,55 @@
 #include "ui/image_panels.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "base/out_of_memory.h"
 #include "base/settings.h"
+#include "image/colour_reduction.h"
 #include "image/image_store.h"
 #include "image/panel_scale.h"
 #include "platform/dos_heap.h"
 #include "platform/graphics_library.h"
 #include "platform/video_adapter.h"
+#include "ui/fonts.h"
+#include "ui/frames.h"
+#include "ui/palette.h"
 #include "ui/video_modes.h"
 
+RightPanelPicture rightPanelPicture;
+
 namespace {
+
+// The picture shown in the panel of `side` in place of the store's, or null.
+const uint8_t* StandIn(int side, bool zoomed) {
+    return side == 2 && !zoomed ? rightPanelPicture.bgr : nullptr;
+}
+
+const uint8_t* StandInRow(const uint8_t* picture, int W, int H, int y) {
+    return picture + 3 * static_cast<size_t>(W) * static_cast<size_t>(H - 1 - y);
+}
+
+// A stand-in pixel's display index: in the colour display the nearest colour of both pictures'
+// tables, as a frame mixes both.
+uint8_t MapStandInPixel(const uint8_t* p) {
+    const bool black = p[0] == 0 && p[1] == 0 && p[2] == 0;
+    const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+    if (settings.colorDisplay == 0 || black || white) return DisplayIndex(p[0], p[1], p[2], 1);
+    int best = 65000, entry = 0;
+    for (int image = 0; image < 2; ++image) {
+        const uint8_t(*table)[3] = image == 0 ? LeftColours : RightColours;
+        for (int n = 0; n < kTableColours; ++n) {
+            const int distance = std::abs(p[0] - table[n][0]) + std::abs(p[1] - table[n][1]) +
+                                 std::abs(p[2] - table[n][2]);
+            if (distance >= best) continue;
+            best = distance;
+            entry = n + (image == 0 ? 4 : 66);
+        }
+    }
+    return static_cast<uint8_t>(entry);
+}
 
 struct PanelShape {
     int originX = 0;
@@ -70,9 +106,15 @@ void DrawImage256(int W, int H, int screenWidth, int side, bool zoomed) {
     for (int r = 0; r < s.rows; ++r) {
         int imageRow = static_cast<int>(s.scaleY * static_cast<float>(r));
         if (imageRow != shownRow) {
-            ReadIndexRow(display.data(), imageRow, side);
-            for (int i = 0; i < s.columns; ++i)
-                buffer[i] = display[static_cast<size_t>(columns[static_cast<size_t>(i)])];
+            if (const uint8_t* picture = StandIn(side, zoomed)) {
+                const uint8_t* row = StandInRow(picture, W, H, imageRow);
+                for (int i = 0; i < s.columns; ++i)
+                    buffer[i] = MapStandInPixel(row + 3 * columns[static_cast<size_t>(i)]);
+            } else {
+                ReadIndexRow(display.data(), imageRow, side);
+                for (int i = 0; i < s.columns; ++i)
+                    buffer[i] = display[static_cast<size_t>(columns[static_cast<size_t>(i)])];
+            }
             shownRow = imageRow;
         }
         CopyRowToScreen(buffer, static_cast<int32_t>(s.originY + r) * screenWidth + s.originX,
@@ -104,8 +146,11 @@ DiffusionTables BuildTables() {
 }
 
 void FillGreyRow(int16_t* grey, int imageRow, int rgbRowBase, const std::vector<int>& columns,
-                 std::vector<uint8_t>& rgb, int W) {
-    ReadRgbRow(rgb.data(), 0, rgbRowBase + imageRow, W);
+                 std::vector<uint8_t>& rgb, int W, const uint8_t* picture, int H) {
+    if (picture != nullptr)
+        std::memcpy(rgb.data(), StandInRow(picture, W, H, imageRow), 3 * static_cast<size_t>(W));
+    else
+        ReadRgbRow(rgb.data(), 0, rgbRowBase + imageRow, W);
     for (size_t i = 0; i < columns.size(); ++i) {
         const uint8_t* p = rgb.data() + 3 * columns[i];
         grey[i] = static_cast<int16_t>(0.30 * p[2] + 0.59 * p[1] + 0.11 * p[0]);
@@ -119,6 +164,7 @@ void DrawImage16(int W, int H, int side, bool zoomed) {
     float scaleX = static_cast<float>(W) / (zoomed ? 620.0f : 300.0f);
     float scaleY = static_cast<float>(H) / (zoomed ? 420.0f : 300.0f);
     int rgbBase = side == 2 && settings.warpMode == 0 ? H : 0;
+    const uint8_t* picture = StandIn(side, zoomed);
     DiffusionTables t = BuildTables();
     std::vector<int> table;
     BuildColumnTable(table, columns, scaleX);
@@ -127,8 +173,9 @@ void DrawImage16(int W, int H, int side, bool zoomed) {
     // 255, so a bright pixel never wraps round to black.
     std::vector<int16_t> current(static_cast<size_t>(columns)), next(static_cast<size_t>(columns));
     std::vector<uint8_t> levels(static_cast<size_t>(columns));
-    FillGreyRow(current.data(), static_cast<int>(scaleY * 0.0f), rgbBase, table, rgb, W);
-    FillGreyRow(next.data(), static_cast<int>(scaleY * 1.0f), rgbBase, table, rgb, W);
+    FillGreyRow(current.data(), static_cast<int>(scaleY * 0.0f), rgbBase, table, rgb, W, picture,
+                H);
+    FillGreyRow(next.data(), static_cast<int>(scaleY * 1.0f), rgbBase, table, rgb, W, picture, H);
     for (int r = 0; r < rows; ++r) {
         for (int i = 0; i < columns; ++i) {
             int g = std::min<int>(current[static_cast<size_t>(i)], 255);
@@ -151,7 +198,7 @@ void DrawImage16(int W, int H, int side, bool zoomed) {
             std::swap(current, next);
             if (r + 2 < rows)
                 FillGreyRow(next.data(), static_cast<int>(scaleY * static_cast<float>(r + 2)),
-                            rgbBase, table, rgb, W);
+                            rgbBase, table, rgb, W, picture, H);
         }
     }
 }
@@ -178,6 +225,11 @@ void DrawImage(int W, int H, int colorCount, int screenWidth, int zoom, int side
     else
         DrawImage16(W, H, side, zoomed);
     BlackenEdges(side, zoomed, colorCount != 256);
+    if (StandIn(side, zoomed) != nullptr && !rightPanelPicture.caption.empty()) {
+        const int width = TextWidth(rightPanelPicture.caption);
+        FillArea(331, 290, 337 + width, 308, uiColors.face);
+        DrawText(334, 291, rightPanelPicture.caption);
+    }
     SetPanelScaleForPanels();
 }
 

@@ -2,6 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+// What the right panel shows instead of the right picture while the morph view is on (unzoomed):
+// a picture of the working size as a frame file holds it (blue, green, red; bottom row first),
+// mapped for display as the pictures are, and a caption in its lower left corner.
+struct RightPanelPicture {
+    const uint8_t* bgr = nullptr;
+    std::string caption;
+};
+extern RightPanelPicture rightPanelPicture;
 
 // zoom: the zoomState (anything but Both draws the zoomed view).
 void DrawLeftImage(int W, int H, int colorCount, int screenWidth, int zoom);

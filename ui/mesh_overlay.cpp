@@ -5,6 +5,7 @@
 #include "mesh/mesh_model.h"
 #include "platform/graphics_library.h"
 #include "platform/svga_kit.h"
+#include "ui/edit_marks.h"
 #include "ui/palette.h"
 #include "ui/video_modes.h"
 
@@ -14,7 +15,7 @@ int ToPixel(double v) {
     return static_cast<int>(LayoutFactor() * static_cast<float>(v));
 }
 
-void DrawMesh(const Mesh& mesh, int originX, bool zoomed, int outlineX1) {
+void DrawMesh(const Mesh& mesh, int originX, bool zoomed, int outlineX1, int side) {
     float W = static_cast<float>(settings.workWidth), H = static_cast<float>(settings.workHeight);
     float sx = zoomed ? W * (1.0f / 620.0f) : W / 300.0f;
     float sy = zoomed ? H * (1.0f / 420.0f) : H / 300.0f;
@@ -37,6 +38,7 @@ void DrawMesh(const Mesh& mesh, int originX, bool zoomed, int outlineX1) {
     }
     platform::GfxSetWriteMode(platform::WriteMode::Plain);
     if (!zoomed) DrawPanelOutline(outlineX1 == 10 ? 1 : 2);
+    XorEditMarks(side);
     SetPanelScaleForPanels();
 }
 
@@ -44,12 +46,12 @@ void DrawMesh(const Mesh& mesh, int originX, bool zoomed, int outlineX1) {
 
 void DrawLeftMesh() {
     bool zoomed = settings.zoomState == LeftOnly;
-    DrawMesh(meshSet.mesh1, 10, zoomed, 10);
+    DrawMesh(meshSet.mesh1, 10, zoomed, 10, 1);
 }
 
 void DrawRightMesh() {
     bool zoomed = settings.zoomState == RightOnly;
-    DrawMesh(meshSet.mesh2, zoomed ? 10 : 330, zoomed, 330);
+    DrawMesh(meshSet.mesh2, zoomed ? 10 : 330, zoomed, 330, 2);
 }
 
 void DrawPanelOutline(int side) {

@@ -16,6 +16,8 @@ void EditText(char* buffer, int x, int y) {
         // A key source that can never deliver (code 0) ends the entry as Enter would, so an
         // unattended run cannot wait here for ever.
         if (key == platform::kKeyEnter || key == 0) return;
+        // The editing keys of the main screen type nothing here.
+        if (key > 255 || key == platform::kKeyCtrlY || key == platform::kKeyCtrlZ) continue;
         if (key == platform::kKeyBackspace) {
             if (length > 0) {
                 FillArea(x, y, x + TextWidth(buffer), y + 15, uiColors.face);

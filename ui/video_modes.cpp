@@ -44,15 +44,19 @@ void Adopt(const ModeRow& row, bool layoutWindow) {
     }
 }
 
+// Without a display the host says so, instead of blaming an adapter the machine does not lack.
+[[noreturn]] void NoMode(const char* spoken) {
+    const std::string cause = platform::GfxNoScreenCause();
+    platform::TextPrint(cause.empty() ? spoken : cause.c_str());
+    EndProgram(kExitVideoMode);
+}
+
 }  // namespace
 
 void SetVideoMode(const std::string& word) {
     for (const ModeRow& row : kModeRows) {
         if (word != row.word) continue;
-        if (!platform::GfxSetVideoMode(row.libraryMode)) {
-            platform::TextPrint(row.failure);
-            EndProgram(kExitVideoMode);
-        }
+        if (!platform::GfxSetVideoMode(row.libraryMode)) NoMode(row.failure);
         // At 640x480 the main-screen drawing sets the layout window itself.
         Adopt(row, row.libraryMode != platform::kModeVesa640);
         return;
@@ -62,8 +66,7 @@ void SetVideoMode(const std::string& word) {
         Adopt(row, true);
         return;
     }
-    platform::TextPrint("You must have a VGA/SVGA card installed to run TARVIK\n");
-    EndProgram(kExitVideoMode);
+    NoMode("You must have a VGA/SVGA card installed to run TARVIK\n");
 }
 
 int ProbeVesa() {

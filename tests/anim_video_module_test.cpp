@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/process_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the dynamic loader opened during a run of the program logged into `dir` (each process
+// writes a log of its own there).
+std::string LoadedFiles(const std::string& dir) {
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("ld.", 0) == 0)
+            all += ReadWholeFile(entry.path().string());
+    return all;
+}
+
+ProcessResult RunLogged(const std::string& dir, std::vector<std::string> words,
+                        const std::string& executable = "") {
+    ProcessOptions o;
+    o.workDir = dir;
+    o.executable = executable;
+    o.args = std::move(words);
+    o.env = {{"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", dir + "/ld"}};
+    return RunTarvik(o);
+}
+
+}  // namespace
+
+// A start that asks for no video loads none of FFmpeg's libraries; one that does loads them.
+TEST(VideoModule, FfmpegIsLoadedOnlyForAVideo) {
+    const std::string face = SourcePath("samples/FACE.TGA");
+    const std::string cat = SourcePath("samples/CAT.TGA");
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        int exitCode;
+        bool loadsFfmpeg;
+    } cases[] = {
+        {"usage screen", {}, 1, false},
+        {"frames only", {face, cat, "/K", "/N", "2"}, 0, false},
+        {"frames and FLI", {face, cat, "/K", "/N", "2", "/F"}, 0, false},
+        {"MP4", {face, cat, "/K", "/N", "2", "/MP4"}, 0, true},
+        {"GIF", {face, cat, "/K", "/N", "2", "/GIF"}, 0, true},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = MakeTempDir();
+        ProcessResult r = RunLogged(dir, c.words);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.out << r.err;
+        const std::string loaded = LoadedFiles(dir);
+        ASSERT_NE(loaded.find("file=libpng"), std::string::npos) << c.name << ": no loader log";
+        for (const char* lib : {"libavcodec", "libavformat", "libavfilter", "libswscale"})
+            EXPECT_EQ(loaded.find(std::string("file=") + lib) != std::string::npos, c.loadsFfmpeg)
+                << c.name << ": " << lib;
+        fs::remove_all(dir);
+    }
+}
+
+// Without the video module the program still starts and renders; only a run that asks for a
+// video fails, naming the packages to install, and keeps its frames.
+TEST(VideoModule, AMissingVideoLibraryFailsOnlyTheVideoWords) {
+    const std::string bin = MakeTempDir();
+    fs::copy_file(TARVIK_EXE, bin + "/tarvik");
+    fs::copy_file(std::string(TARVIK_BUILD_DIR) + "/MODERN.FON", bin + "/MODERN.FON");
+    const std::string face = SourcePath("samples/FACE.TGA");
+    const std::string cat = SourcePath("samples/CAT.TGA");
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        bool fails;
+    } cases[] = {
+        {"frames only", {face, cat, "/K", "/N", "2"}, false},
+        {"MP4", {face, cat, "/K", "/N", "2", "/MP4"}, true},
+        {"GIF", {face, cat, "/K", "/N", "2", "/GIF"}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = MakeTempDir();
+        ProcessResult r = RunLogged(dir, c.words, bin + "/tarvik");
+        EXPECT_EQ(r.exitCode != 0, c.fails) << c.name << "\n" << r.out << r.err;
+        EXPECT_EQ(r.out.find("install Debian's libavcodec") != std::string::npos, c.fails)
+            << c.name << "\n"
+            << r.out;
+        EXPECT_TRUE(fs::exists(dir + "/KIVO0002.tga")) << c.name;
+        fs::remove_all(dir);
+    }
+    fs::remove_all(bin);
+}
