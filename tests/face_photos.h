@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "image/decoded_picture.h"
 #include "match/face_landmarks.h"
+#include "platform/png_file.h"
 
 namespace face_photos {
 
@@ -25,14 +25,13 @@ struct Photo {
 };
 
 inline Photo LoadPhoto(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    DecodedPicture decoded = DecodePng(bytes.data(), bytes.size());
+    std::vector<uint32_t> rgb;
     Photo photo;
-    if (!decoded.ok) return photo;
-    photo.width = decoded.width;
-    photo.height = decoded.height;
-    photo.bgr = std::move(decoded.bgr);
+    if (!platform::ReadPng(path, rgb, photo.width, photo.height)) return Photo{};
+    photo.bgr.reserve(rgb.size() * 3);
+    for (uint32_t p : rgb)
+        photo.bgr.insert(photo.bgr.end(), {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8),
+                                           static_cast<uint8_t>(p >> 16)});
     return photo;
 }
 
