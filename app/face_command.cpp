@@ -10,6 +10,7 @@
 #include "mesh/placed_points.h"
 #include "morph/warp_display.h"
 #include "platform/terminal.h"
+#include "ui/edit_marks.h"
 #include "ui/main_screen.h"
 #include "ui/notice_box.h"
 #include "ui/pointer.h"
@@ -35,6 +36,8 @@ void FaceCommand() {
     HidePointer();
     RecordMeshEdit();
     PutInPlace(made);
+    // Row and column of the point selected before name another point of the new meshes.
+    editMarks.side = 0;
     if (settings.warpMode == 1 && settings.warpEffects == 1) WarpDisplayImage();
     if (settings.mode256)
         RedrawPanels();

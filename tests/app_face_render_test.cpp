@@ -113,49 +113,70 @@ TEST(FaceRender, HalfwayFrameHasTheMovedFeaturesHalfway) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(FaceRender, NoUsableFaceEndsTheRunWithItsCode) {
-    if (const std::string why = face_photos::FacesMissing(); !why.empty()) GTEST_SKIP() << why;
-    ASSERT_GT(Astronaut().width, 0);
-    const std::string dir = MakeTempDir();
-    WritePhoto(dir + "/a.png", Astronaut());
-    WritePhoto(dir + "/small.png", face_photos::Fitted(Astronaut(), 280, 280));
-    const std::string coffee = face_photos::kSkimageData + "coffee.png";
-    const std::string cat = SourcePath("samples/CAT.TGA");
-    struct Case {
-        const char* name;
-        std::vector<std::string> pictures;
-        std::vector<std::pair<std::string, std::string>> env;
-        int exitCode;
-        const char* message;
-    } cases[] = {
-        {"coffee", {coffee, "a.png"}, {}, 8, "No face found in the left picture."},
-        {"the bundled cat", {"a.png", cat}, {}, 8, "No face found in the right picture."},
-        {"too small", {"small.png", "small.png"}, {}, 8, "too small to be trusted"},
-        {"no model",
-         {"a.png", "a.png"},
-         {{"TARVIK_FACE_MODEL", "/nonexistent/68.dat"}},
-         9,
-         "/nonexistent/68.dat: install libdlib-data"},
-        // The program alone, without its face module beside it: as if built without dlib.
-        {"no module", {"a.png", "a.png"}, {}, 9, "Faces need dlib: install libdlib-dev"},
-    };
-    const std::string alone = dir + "/alone/tarvik";
-    std::filesystem::create_directory(dir + "/alone");
-    std::filesystem::copy_file(TARVIK_EXE, alone);
-    for (const Case& c : cases) {
-        std::vector<std::string> args = c.pictures;
-        for (const char* word : {"/face", "/N", "3", "/K"}) args.push_back(word);
+namespace {
+
+struct Refusal {
+    const char* name;
+    std::vector<std::string> pictures;
+    std::vector<std::pair<std::string, std::string>> env;
+    int exitCode;
+    const char* message;
+    std::string executable = "";  // empty: the built program
+};
+
+// Each case rendered with "/FACE /K" in `dir`: its exit code, its message, and no frame.
+void ExpectRefusals(const std::string& dir, const std::vector<Refusal>& cases) {
+    for (const Refusal& c : cases) {
         ProcessOptions o;
         o.headless = false;
         o.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
         o.workDir = dir;
-        o.args = args;
+        o.args = c.pictures;
+        for (const char* word : {"/face", "/N", "3", "/K"}) o.args.push_back(word);
         o.env = c.env;
-        if (std::string(c.name) == "no module") o.executable = alone;
+        o.executable = c.executable;
         const ProcessResult run = RunTarvik(o);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.out << run.err;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.name << "\n" << run.out;
         EXPECT_FALSE(std::filesystem::exists(dir + "/KIVO0001.tga")) << c.name;
     }
+}
+
+}  // namespace
+
+TEST(FaceRender, NoUsableFaceEndsTheRunWithCode8) {
+    if (const std::string why = face_photos::FacesMissing(); !why.empty()) GTEST_SKIP() << why;
+    const std::string dir = MakeTempDir();
+    WritePhoto(dir + "/a.png", Astronaut());
+    WritePhoto(dir + "/small.png", face_photos::Fitted(Astronaut(), 280, 280));
+    const std::string coffee = face_photos::kSkimageData + "coffee.png";
+    const std::string cat = SourcePath("samples/CAT.TGA");
+    ExpectRefusals(
+        dir, {
+                 {"coffee", {coffee, "a.png"}, {}, 8, "No face found in the left picture."},
+                 {"the bundled cat", {"a.png", cat}, {}, 8, "No face found in the right picture."},
+                 {"too small", {"small.png", "small.png"}, {}, 8, "too small to be trusted"},
+             });
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FaceRender, AMissingModelOrDlibEndsTheRunWithCode9AndNamesThePackage) {
+    if (const std::string why = face_photos::FacesMissing(); !why.empty()) GTEST_SKIP() << why;
+    const std::string dir = MakeTempDir();
+    WritePhoto(dir + "/a.png", face_photos::Fitted(Astronaut(), 256, 256));
+    // The program alone, without its face module beside it: as if built without dlib.
+    const std::string alone = dir + "/alone/tarvik";
+    std::filesystem::create_directory(dir + "/alone");
+    std::filesystem::copy_file(TARVIK_EXE, alone);
+    ExpectRefusals(
+        dir,
+        {
+            {"no model",
+             {"a.png", "a.png"},
+             {{"TARVIK_FACE_MODEL", "/nonexistent/68.dat"}},
+             9,
+             "/nonexistent/68.dat: install libdlib-data"},
+            {"no module", {"a.png", "a.png"}, {}, 9, "Faces need dlib: install libdlib-dev", alone},
+        });
     std::filesystem::remove_all(dir);
 }
