@@ -115,10 +115,12 @@ void FrameWorkers::Loop(Worker& w) {
             w.state = State::Free;
             continue;
         }
-        w.renderer.Pack(nullptr);
         StagedFrame staged;
-        staged.written = StageFrameTga(w.path, w.renderer.Pieces(), w.renderer.PieceCount(),
-                                       staged.temp, staged.error);
+        if (!w.path.empty()) {
+            w.renderer.Pack(nullptr);
+            staged.written = StageFrameTga(w.path, w.renderer.Pieces(), w.renderer.PieceCount(),
+                                           staged.temp, staged.error);
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             w.staged = std::move(staged);
