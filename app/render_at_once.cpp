@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/auto_mesh.h"
 #include "app/fold_warning.h"
 #include "app/kivo.h"
 #include "app/last_meshes.h"
@@ -62,6 +63,7 @@ void ApplyStartOptions() {
         FillButtonGroups();
         ToggleWarpMode();
     }
+    StartWithAutoMesh();
 }
 
 void RenderAtOnce() {
@@ -84,8 +86,10 @@ void RenderAtOnce() {
         ScaleMeshFile(startMesh, settings.workWidth, settings.workHeight, meshSet.mesh1,
                       meshSet.mesh2);
     settings.warpMode = settings.startInWarp;
+    AutoMeshAtOnce(haveStartMesh);
     WarnOfFolds();
     const bool made = Kivo(UnattendedReport());
+    ReportAutoMeshQuality();
     KeepLastMeshes();
     if (!made) EndProgram(1);
     SetFailureExitCode(0);

@@ -9,3 +9,4 @@ constexpr int kExitPictureUnreadable = 4;  // a picture cannot be opened (missin
 constexpr int kExitGifRefused = 5;         // a GIF picture is refused or damaged
 constexpr int kExitVideoMode = 6;          // no usable video mode
 constexpr int kExitOutOfMemory = 7;        // working memory exhausted
+constexpr int kExitNoAutoMesh = 8;         // /AUTO under /K: the pictures could not be matched

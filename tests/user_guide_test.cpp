@@ -27,6 +27,7 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
                              "/SF",
                              "/P",
                              "/HANDLES",
+                             "/AUTO",
                              "Ctrl+Z",
                              "F1",
                              "Kivo!",
@@ -55,7 +56,8 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
                              "PING"})
         EXPECT_NE(guide.find(word), std::string::npos) << word;
     const std::string codes = guide.substr(guide.find("EXIT CODES"));
-    for (int code : {kExitQuit, kExitStartUp, kExitScriptFile, kExitScriptEnded,
-                     kExitPictureUnreadable, kExitGifRefused, kExitVideoMode, kExitOutOfMemory})
+    for (int code :
+         {kExitQuit, kExitStartUp, kExitScriptFile, kExitScriptEnded, kExitPictureUnreadable,
+          kExitGifRefused, kExitVideoMode, kExitOutOfMemory, kExitNoAutoMesh})
         EXPECT_NE(codes.find("\n    " + std::to_string(code) + "   "), std::string::npos) << code;
 }
