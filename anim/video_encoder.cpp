@@ -1,12 +1,16 @@
 #include "anim/video_encoder.h"
 
+#include <memory>
+
+#include "anim/gif_encoder.h"
 #include "anim/video_module.h"
 #include "platform/module_loader.h"
 #include "platform/worker_threads.h"
 
 struct VideoEncoder {
-    const VideoModuleTable* module = nullptr;
+    const VideoModuleTable* module = nullptr;  // MP4: FFmpeg's encoder in the video module
     void* inside = nullptr;
+    std::unique_ptr<GifEncoder> gif;
 };
 
 namespace {
@@ -28,20 +32,28 @@ const VideoModuleTable* VideoModule(std::string& reason) {
 
 VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, int height, int fps,
                         std::string& reason) {
+    if (format == VideoFormat::Gif) {
+        std::unique_ptr<GifEncoder> gif =
+            GifEncoder::Open(path, width, height, fps, platform::WorkerThreads(), reason);
+        if (gif == nullptr) return nullptr;
+        auto* video = new VideoEncoder;
+        video->gif = std::move(gif);
+        return video;
+    }
     const VideoModuleTable* module = VideoModule(reason);
     if (module == nullptr) return nullptr;
     char why[kReasonBytes] = "";
-    void* inside =
-        module->open(format == VideoFormat::Gif ? kVideoModuleGif : kVideoModuleMp4, path.c_str(),
-                     width, height, fps, platform::WorkerThreads(), why, kReasonBytes);
+    void* inside = module->open(path.c_str(), width, height, fps, platform::WorkerThreads(), why,
+                                kReasonBytes);
     if (inside == nullptr) {
         reason = why;
         return nullptr;
     }
-    return new VideoEncoder{module, inside};
+    return new VideoEncoder{module, inside, nullptr};
 }
 
 bool VideoAddFrame(VideoEncoder* video, const uint8_t* bgr, std::string& reason) {
+    if (video->gif != nullptr) return video->gif->Add(bgr, reason);
     char why[kReasonBytes] = "";
     if (video->module->addFrame(video->inside, bgr, why, kReasonBytes) != 0) return true;
     reason = why;
@@ -49,14 +61,19 @@ bool VideoAddFrame(VideoEncoder* video, const uint8_t* bgr, std::string& reason)
 }
 
 bool VideoFinish(VideoEncoder* video, std::string& reason) {
-    char why[kReasonBytes] = "";
-    const bool ok = video->module->finish(video->inside, why, kReasonBytes) != 0;
-    if (!ok) reason = why;
+    bool ok = true;
+    if (video->gif != nullptr) {
+        ok = video->gif->Finish(reason);
+    } else {
+        char why[kReasonBytes] = "";
+        ok = video->module->finish(video->inside, why, kReasonBytes) != 0;
+        if (!ok) reason = why;
+    }
     delete video;
     return ok;
 }
 
 void VideoAbandon(VideoEncoder* video) {
-    video->module->abandon(video->inside);
+    if (video->gif == nullptr) video->module->abandon(video->inside);
     delete video;
 }

@@ -1,6 +1,7 @@
 // Video files from a run's frames: H.264 in MP4 (yuv420p), and animated GIF with a palette of
-// its own for every frame. The encoding itself lives in the video module, opened on the first
-// video a run asks for, so a run without one never loads FFmpeg.
+// its own for every frame. The MP4 encoder lives in the video module and the GIF palettes in the
+// palette module, each opened on the first video that needs it, so a run without one never
+// loads FFmpeg or libimagequant.
 #pragma once
 
 #include <cstdint>

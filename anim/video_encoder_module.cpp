@@ -1,5 +1,5 @@
-// The video encoder's inside: H.264 in MP4 (yuv420p) and animated GIF through FFmpeg's
-// libraries, built as a module of its own so that only a run that asks for a video loads them.
+// The video encoder's inside: H.264 in MP4 (yuv420p) through FFmpeg's libraries, built as a
+// module of its own so that only a run that asks for a video loads them.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,8 +9,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -19,10 +17,7 @@ extern "C" {
 
 namespace {
 
-enum class VideoFormat { Mp4, Gif };
-
 struct VideoEncoder {
-    VideoFormat format = VideoFormat::Mp4;
     int width = 0;
     int height = 0;
     // H.264 in 4:2:0 has even sides, and x264 crops only in steps of two: an odd side gets
@@ -33,14 +28,10 @@ struct VideoEncoder {
     AVFormatContext* container = nullptr;
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
-    AVFrame* frame = nullptr;   // what goes into the encoder (MP4) or the filters (GIF)
-    AVFrame* mapped = nullptr;  // GIF: a frame the palette filters gave back
+    AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     std::vector<uint8_t> padded;
-    AVFilterGraph* graph = nullptr;
-    AVFilterContext* source = nullptr;
-    AVFilterContext* sink = nullptr;
 };
 
 std::string ErrorText(const char* what, int code) {
@@ -55,10 +46,8 @@ void Free(VideoEncoder* v) {
     avformat_free_context(v->container);
     avcodec_free_context(&v->codec);
     av_frame_free(&v->frame);
-    av_frame_free(&v->mapped);
     av_packet_free(&v->packet);
     sws_freeContext(v->scaler);
-    avfilter_graph_free(&v->graph);
     delete v;
 }
 
@@ -92,74 +81,11 @@ bool Encode(VideoEncoder* v, AVFrame* frame, std::string& reason) {
     return Drain(v, reason);
 }
 
-// Every frame the palette filters have mapped goes to the GIF encoder.
-bool PullMapped(VideoEncoder* v, std::string& reason) {
-    for (;;) {
-        int rc = av_buffersink_get_frame(v->sink, v->mapped);
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-        if (rc < 0) {
-            reason = ErrorText("palette mapping failed", rc);
-            return false;
-        }
-        v->mapped->pict_type = AV_PICTURE_TYPE_NONE;
-        const bool ok = Encode(v, v->mapped, reason);
-        av_frame_unref(v->mapped);
-        if (!ok) return false;
-    }
-}
-
-// bgr24 frames in, each mapped to a palette made for it: the best a GIF can show of a morph
-// whose colours move from one picture to the other.
-bool BuildPaletteFilters(VideoEncoder* v, int fps, int threads, std::string& reason) {
-    v->graph = avfilter_graph_alloc();
-    if (v->graph == nullptr) {
-        reason = "out of memory";
-        return false;
-    }
-    v->graph->nb_threads = threads;
-    char args[160];
-    std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=1/1",
-                  v->width, v->height, static_cast<int>(AV_PIX_FMT_BGR24), fps);
-    int rc = avfilter_graph_create_filter(&v->source, avfilter_get_by_name("buffer"), "in", args,
-                                          nullptr, v->graph);
-    if (rc >= 0)
-        rc = avfilter_graph_create_filter(&v->sink, avfilter_get_by_name("buffersink"), "out",
-                                          nullptr, nullptr, v->graph);
-    if (rc < 0) {
-        reason = ErrorText("the palette filters are missing", rc);
-        return false;
-    }
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = v->source;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = v->sink;
-    rc = avfilter_graph_parse_ptr(
-        v->graph,
-        "split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=0[p];"
-        "[b][p]paletteuse=new=1",
-        &inputs, &outputs, nullptr);
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
-    if (rc >= 0) rc = avfilter_graph_config(v->graph, nullptr);
-    if (rc < 0) {
-        reason = ErrorText("the palette filters cannot be set up", rc);
-        return false;
-    }
-    return true;
-}
-
 bool OpenCodec(VideoEncoder* v, int fps, int threads, std::string& reason) {
-    const AVCodec* encoder = nullptr;
-    if (v->format == VideoFormat::Mp4) {
-        encoder = avcodec_find_encoder_by_name("libx264");
-        if (encoder == nullptr) encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
-    } else {
-        encoder = avcodec_find_encoder(AV_CODEC_ID_GIF);
-    }
+    const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
+    if (encoder == nullptr) encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
     if (encoder == nullptr) {
-        reason = v->format == VideoFormat::Mp4 ? "no H.264 encoder" : "no GIF encoder";
+        reason = "no H.264 encoder";
         return false;
     }
     v->codec = avcodec_alloc_context3(encoder);
@@ -175,22 +101,15 @@ bool OpenCodec(VideoEncoder* v, int fps, int threads, std::string& reason) {
     c->sample_aspect_ratio = AVRational{1, 1};
     // x264 left to itself takes every core it sees, and its memory grows with them.
     c->thread_count = threads;
-    if (v->format == VideoFormat::Mp4) {
-        c->pix_fmt = AV_PIX_FMT_YUV420P;
-        c->gop_size = 2 * fps;
-        // The scaler's conversion is BT.601 in limited range; say so, so players undo it.
-        c->colorspace = AVCOL_SPC_SMPTE170M;
-        c->color_primaries = AVCOL_PRI_SMPTE170M;
-        c->color_trc = AVCOL_TRC_SMPTE170M;
-        c->color_range = AVCOL_RANGE_MPEG;
-        av_opt_set(c->priv_data, "preset", "fast", 0);
-        av_opt_set(c->priv_data, "crf", "18", 0);
-    } else {
-        c->pix_fmt = AV_PIX_FMT_PAL8;
-        // Every frame whole: the encoder's cropping and transparency compare palette indices
-        // with the previous frame's, which mean other colours under a palette of their own.
-        av_opt_set_int(c->priv_data, "gifflags", 0, 0);
-    }
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->gop_size = 2 * fps;
+    // The scaler's conversion is BT.601 in limited range; say so, so players undo it.
+    c->colorspace = AVCOL_SPC_SMPTE170M;
+    c->color_primaries = AVCOL_PRI_SMPTE170M;
+    c->color_trc = AVCOL_TRC_SMPTE170M;
+    c->color_range = AVCOL_RANGE_MPEG;
+    av_opt_set(c->priv_data, "preset", "fast", 0);
+    av_opt_set(c->priv_data, "crf", "18", 0);
     if (v->container->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int rc = avcodec_open2(c, encoder, nullptr);
     if (rc < 0) {
@@ -200,17 +119,15 @@ bool OpenCodec(VideoEncoder* v, int fps, int threads, std::string& reason) {
     return true;
 }
 
-VideoEncoder* Open(VideoFormat format, const std::string& path, int width, int height, int fps,
-                   int threads, std::string& reason) {
+VideoEncoder* Open(const std::string& path, int width, int height, int fps, int threads,
+                   std::string& reason) {
     av_log_set_level(AV_LOG_ERROR);
     auto* v = new VideoEncoder;
-    v->format = format;
     v->width = width;
     v->height = height;
-    v->codedWidth = format == VideoFormat::Mp4 ? (width + 1) & ~1 : width;
-    v->codedHeight = format == VideoFormat::Mp4 ? (height + 1) & ~1 : height;
-    const char* muxer = format == VideoFormat::Mp4 ? "mp4" : "gif";
-    int rc = avformat_alloc_output_context2(&v->container, nullptr, muxer, path.c_str());
+    v->codedWidth = (width + 1) & ~1;
+    v->codedHeight = (height + 1) & ~1;
+    int rc = avformat_alloc_output_context2(&v->container, nullptr, "mp4", path.c_str());
     if (rc < 0 || v->container == nullptr) {
         reason = ErrorText("no container", rc);
         Free(v);
@@ -218,14 +135,12 @@ VideoEncoder* Open(VideoFormat format, const std::string& path, int width, int h
     }
     v->packet = av_packet_alloc();
     v->frame = av_frame_alloc();
-    v->mapped = av_frame_alloc();
-    if (v->packet == nullptr || v->frame == nullptr || v->mapped == nullptr) {
+    if (v->packet == nullptr || v->frame == nullptr) {
         reason = "out of memory";
         Free(v);
         return nullptr;
     }
-    if (!OpenCodec(v, fps, threads, reason) ||
-        (format == VideoFormat::Gif && !BuildPaletteFilters(v, fps, threads, reason))) {
+    if (!OpenCodec(v, fps, threads, reason)) {
         Free(v);
         return nullptr;
     }
@@ -239,7 +154,7 @@ VideoEncoder* Open(VideoFormat format, const std::string& path, int width, int h
     v->stream->time_base = v->codec->time_base;
     v->stream->avg_frame_rate = AVRational{fps, 1};
 
-    v->frame->format = format == VideoFormat::Mp4 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR24;
+    v->frame->format = AV_PIX_FMT_YUV420P;
     v->frame->width = v->codedWidth;
     v->frame->height = v->codedHeight;
     if (av_frame_get_buffer(v->frame, 0) < 0) {
@@ -247,19 +162,17 @@ VideoEncoder* Open(VideoFormat format, const std::string& path, int width, int h
         Free(v);
         return nullptr;
     }
-    if (format == VideoFormat::Mp4) {
-        v->scaler = sws_getContext(v->codedWidth, v->codedHeight, AV_PIX_FMT_BGR24, v->codedWidth,
-                                   v->codedHeight, AV_PIX_FMT_YUV420P,
-                                   SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
-                                   nullptr, nullptr);
-        if (v->scaler == nullptr) {
-            reason = "no colour conversion";
-            Free(v);
-            return nullptr;
-        }
-        if (v->codedWidth != width || v->codedHeight != height)
-            v->padded.resize(3 * static_cast<size_t>(v->codedWidth) * v->codedHeight);
+    v->scaler = sws_getContext(v->codedWidth, v->codedHeight, AV_PIX_FMT_BGR24, v->codedWidth,
+                               v->codedHeight, AV_PIX_FMT_YUV420P,
+                               SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
+                               nullptr, nullptr);
+    if (v->scaler == nullptr) {
+        reason = "no colour conversion";
+        Free(v);
+        return nullptr;
     }
+    if (v->codedWidth != width || v->codedHeight != height)
+        v->padded.resize(3 * static_cast<size_t>(v->codedWidth) * v->codedHeight);
 
     rc = avio_open(&v->container->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0) {
@@ -268,13 +181,7 @@ VideoEncoder* Open(VideoFormat format, const std::string& path, int width, int h
         return nullptr;
     }
     AVDictionary* options = nullptr;
-    if (format == VideoFormat::Mp4) {
-        av_dict_set(&options, "movflags", "+faststart", 0);
-    } else {
-        // The muxer times a frame by the next one; the last one (of one alone) gets its delay
-        // from here, in hundredths of a second.
-        av_dict_set_int(&options, "final_delay", (200 / fps + 1) / 2, 0);
-    }
+    av_dict_set(&options, "movflags", "+faststart", 0);
     rc = avformat_write_header(v->container, &options);
     av_dict_free(&options);
     if (rc < 0) {
@@ -293,17 +200,6 @@ bool AddFrame(VideoEncoder* v, const uint8_t* bgr, std::string& reason) {
         return false;
     }
     v->frame->pts = v->nextPts++;
-    if (v->format == VideoFormat::Gif) {
-        for (int y = 0; y < v->height; ++y)
-            std::memcpy(v->frame->data[0] + static_cast<size_t>(v->frame->linesize[0]) * y,
-                        bgr + rowBytes * y, rowBytes);
-        int rc = av_buffersrc_add_frame_flags(v->source, v->frame, AV_BUFFERSRC_FLAG_KEEP_REF);
-        if (rc < 0) {
-            reason = ErrorText("palette mapping failed", rc);
-            return false;
-        }
-        return PullMapped(v, reason);
-    }
     // An odd side is filled up by repeating the last column or row.
     const uint8_t* planes[1] = {bgr};
     int strides[1] = {static_cast<int>(rowBytes)};
@@ -323,13 +219,7 @@ bool AddFrame(VideoEncoder* v, const uint8_t* bgr, std::string& reason) {
 }
 
 bool Finish(VideoEncoder* v, std::string& reason) {
-    bool ok = true;
-    if (v->format == VideoFormat::Gif) {
-        int rc = av_buffersrc_add_frame_flags(v->source, nullptr, 0);
-        ok = rc >= 0 && PullMapped(v, reason);
-        if (rc < 0) reason = ErrorText("palette mapping failed", rc);
-    }
-    ok = ok && Encode(v, nullptr, reason);
+    bool ok = Encode(v, nullptr, reason);
     if (ok) {
         int rc = av_write_trailer(v->container);
         if (rc < 0) {
@@ -352,11 +242,10 @@ void Tell(const std::string& text, char* reason, int reasonSize) {
     if (reasonSize > 0) std::snprintf(reason, static_cast<size_t>(reasonSize), "%s", text.c_str());
 }
 
-void* TableOpen(int format, const char* path, int width, int height, int fps, int threads,
-                char* reason, int reasonSize) {
+void* TableOpen(const char* path, int width, int height, int fps, int threads, char* reason,
+                int reasonSize) {
     std::string why;
-    VideoEncoder* v = Open(format == kVideoModuleGif ? VideoFormat::Gif : VideoFormat::Mp4, path,
-                           width, height, fps, threads, why);
+    VideoEncoder* v = Open(path, width, height, fps, threads, why);
     if (v == nullptr) Tell(why, reason, reasonSize);
     return v;
 }

@@ -1,4 +1,4 @@
-// What the video module (FFmpeg's libraries, opened only when a video is asked for) offers the
+// What the video module (FFmpeg's libraries, opened only when an MP4 is asked for) offers the
 // core: a table of plain functions over an encoder of its own. Both sides include this file and
 // nothing else of each other.
 #pragma once
@@ -7,14 +7,11 @@
 
 extern "C" {
 
-// Formats as the table takes them.
-enum { kVideoModuleMp4 = 0, kVideoModuleGif = 1 };
-
 struct VideoModuleTable {
-    // A video of width x height at `fps` frames a second into `path`, encoded on at most
+    // An H.264 MP4 of width x height at `fps` frames a second into `path`, encoded on at most
     // `threads` threads; nullptr with the reason in `reason` (reasonSize bytes, terminated).
-    void* (*open)(int format, const char* path, int width, int height, int fps, int threads,
-                  char* reason, int reasonSize);
+    void* (*open)(const char* path, int width, int height, int fps, int threads, char* reason,
+                  int reasonSize);
     // One frame, blue, green, red, top row first; 0 with the reason when it fails.
     int (*addFrame)(void* video, const uint8_t* bgr, char* reason, int reasonSize);
     // The rest and the file's end; frees the encoder also when it fails.

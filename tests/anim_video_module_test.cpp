@@ -32,7 +32,8 @@ ProcessResult RunLogged(const std::string& dir, std::vector<std::string> words,
 
 }  // namespace
 
-// A start that asks for no video loads none of FFmpeg's libraries; one that does loads them.
+// A start that asks for no video loads none of FFmpeg's libraries nor libimagequant; an MP4
+// loads FFmpeg's alone, a GIF libimagequant alone.
 TEST(VideoModule, FfmpegIsLoadedOnlyForAVideo) {
     const std::string face = SourcePath("samples/FACE.TGA");
     const std::string cat = SourcePath("samples/CAT.TGA");
@@ -41,12 +42,13 @@ TEST(VideoModule, FfmpegIsLoadedOnlyForAVideo) {
         std::vector<std::string> words;
         int exitCode;
         bool loadsFfmpeg;
+        bool loadsQuantiser;
     } cases[] = {
-        {"usage screen", {}, 1, false},
-        {"frames only", {face, cat, "/K", "/N", "2"}, 0, false},
-        {"frames and FLI", {face, cat, "/K", "/N", "2", "/F"}, 0, false},
-        {"MP4", {face, cat, "/K", "/N", "2", "/MP4"}, 0, true},
-        {"GIF", {face, cat, "/K", "/N", "2", "/GIF"}, 0, true},
+        {"usage screen", {}, 1, false, false},
+        {"frames only", {face, cat, "/K", "/N", "2"}, 0, false, false},
+        {"frames and FLI", {face, cat, "/K", "/N", "2", "/F"}, 0, false, false},
+        {"MP4", {face, cat, "/K", "/N", "2", "/MP4"}, 0, true, false},
+        {"GIF", {face, cat, "/K", "/N", "2", "/GIF"}, 0, false, true},
     };
     for (const Case& c : cases) {
         const std::string dir = MakeTempDir();
@@ -54,15 +56,17 @@ TEST(VideoModule, FfmpegIsLoadedOnlyForAVideo) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.out << r.err;
         const std::string loaded = LoadedFiles(dir);
         ASSERT_NE(loaded.find("file=libpng"), std::string::npos) << c.name << ": no loader log";
-        for (const char* lib : {"libavcodec", "libavformat", "libavfilter", "libswscale"})
+        for (const char* lib : {"libavcodec", "libavformat", "libswscale"})
             EXPECT_EQ(loaded.find(std::string("file=") + lib) != std::string::npos, c.loadsFfmpeg)
                 << c.name << ": " << lib;
+        EXPECT_EQ(loaded.find("file=libimagequant") != std::string::npos, c.loadsQuantiser)
+            << c.name;
         fs::remove_all(dir);
     }
 }
 
-// Without the video module the program still starts and renders; only a run that asks for a
-// video fails, naming the packages to install, and keeps its frames.
+// Without the video and palette modules the program still starts and renders; only a run that
+// asks for a video fails, naming the packages that video needs, and keeps its frames.
 TEST(VideoModule, AMissingVideoLibraryFailsOnlyTheVideoWords) {
     const std::string bin = MakeTempDir();
     fs::copy_file(TARVIK_EXE, bin + "/tarvik");
@@ -72,19 +76,22 @@ TEST(VideoModule, AMissingVideoLibraryFailsOnlyTheVideoWords) {
     struct Case {
         const char* name;
         std::vector<std::string> words;
-        bool fails;
+        const char* packages;  // named in the message, or null for a run that succeeds
     } cases[] = {
-        {"frames only", {face, cat, "/K", "/N", "2"}, false},
-        {"MP4", {face, cat, "/K", "/N", "2", "/MP4"}, true},
-        {"GIF", {face, cat, "/K", "/N", "2", "/GIF"}, true},
+        {"frames only", {face, cat, "/K", "/N", "2"}, nullptr},
+        {"MP4", {face, cat, "/K", "/N", "2", "/MP4"}, "install Debian's libavcodec"},
+        {"GIF", {face, cat, "/K", "/N", "2", "/GIF"}, "install Debian's libimagequant0"},
     };
     for (const Case& c : cases) {
         const std::string dir = MakeTempDir();
         ProcessResult r = RunLogged(dir, c.words, bin + "/tarvik");
-        EXPECT_EQ(r.exitCode != 0, c.fails) << c.name << "\n" << r.out << r.err;
-        EXPECT_EQ(r.out.find("install Debian's libavcodec") != std::string::npos, c.fails)
+        EXPECT_EQ(r.exitCode != 0, c.packages != nullptr) << c.name << "\n" << r.out << r.err;
+        EXPECT_EQ(r.out.find("install Debian's") != std::string::npos, c.packages != nullptr)
             << c.name << "\n"
             << r.out;
+        if (c.packages != nullptr) {
+            EXPECT_NE(r.out.find(c.packages), std::string::npos) << c.name << "\n" << r.out;
+        }
         EXPECT_TRUE(fs::exists(dir + "/KIVO0002.tga")) << c.name;
         fs::remove_all(dir);
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/image_test_support.h"
 #include "tests/process_runner.h"
@@ -67,18 +69,32 @@ durations = [f.info['duration'] for f in ImageSequence.Iterator(im)]
 assert all(abs(d - 1000 / fps) <= 10 for d in durations), durations
 check('gif Pillow', [np.asarray(f.convert('RGB')).astype(float) for f in ImageSequence.Iterator(Image.open('KIVO.gif'))],
       35.0, 3.5)
+
+# giflib: every image's colour table from giftext -c, its indices raw from giftext -r.
+import re
+text = subprocess.run(['giftext', '-c', 'KIVO.gif'], check=True, capture_output=True, text=True).stdout
+tables = [np.array([[int(c, 16) for c in m] for m in re.findall(r'\d+: (\w\w)h (\w\w)h (\w\w)h', part)], float)
+          for part in text.split('Image #')[1:]]
+raster = np.frombuffer(subprocess.run(['giftext', '-r', 'KIVO.gif'], check=True, capture_output=True).stdout, np.uint8)
+assert len(tables) == n and all(len(t) == 256 for t in tables) and raster.size == n * w * h, (len(tables), raster.size)
+check('gif giflib', [tables[k][raster[k * w * h:(k + 1) * w * h]].reshape(h, w, 3) for k in range(n)], 35.0, 3.5)
+# ImageMagick, frame by frame.
+raw = subprocess.run(['convert', 'KIVO.gif', '-coalesce', '-depth', '8', 'rgb:-'], check=True, capture_output=True).stdout
+check('gif ImageMagick', [f.astype(float) for f in np.frombuffer(raw, np.uint8).reshape(-1, h, w, 3)], 35.0, 3.5)
 )PY";
 
 }  // namespace
 
-// The MP4 and the GIF of a run decode in ffmpeg and Pillow to the run's frame count and size,
-// each frame close to its TGA frame: MP4 at least 32 dB PSNR and a mean error of at most 5 per
-// channel, GIF at least 35 dB and at most 3.5, at even and odd sizes, any frame rate, from
-// compressed and uncompressed frames.
+// The MP4 and the GIF of a run decode in ffmpeg and Pillow (the GIF in giflib and ImageMagick
+// too) to the run's frame count and size, each frame close to its TGA frame: MP4 at least 32 dB
+// PSNR and a mean error of at most 5 per channel, GIF at least 35 dB and at most 3.5, at even and
+// odd sizes, any frame rate, from compressed and uncompressed frames.
 TEST(AnimVideo, DecodesToTheFramesOfTheRun) {
     REQUIRE_PILLOW();
     REQUIRE_TOOL("ffmpeg");
     REQUIRE_TOOL("ffprobe");
+    REQUIRE_TOOL("giftext");
+    REQUIRE_TOOL("convert");
     struct Case {
         const char* name;
         std::vector<std::string> words;
@@ -119,4 +135,157 @@ TEST(AnimVideo, DecodesToTheFramesOfTheRun) {
                        " 2>&1");
         EXPECT_EQ(rc, 0) << c.name << "\n" << ReadText(log);
     }
+}
+
+// The GIF's palettes are made side by side on as many threads as TARVIK_THREADS allows; the file
+// is the same bytes whatever that number, frames in their order.
+TEST(AnimVideo, GifIsTheSameOnAnyNumberOfThreads) {
+    std::string first;
+    for (const char* threads : {"1", "3", "8"}) {
+        TempDir dir;
+        ProcessOptions o;
+        o.workDir = dir.str();
+        o.env = {{"TARVIK_THREADS", threads}};
+        o.args = {SourcePath("samples/FACE.TGA"),
+                  SourcePath("samples/CAT.TGA"),
+                  "/K",
+                  "/N",
+                  "11",
+                  "/RX",
+                  "161",
+                  "/RY",
+                  "103",
+                  "/GIF"};
+        ProcessResult r = RunTarvik(o);
+        ASSERT_EQ(r.exitCode, 0) << threads << "\n" << r.out << r.err;
+        const std::string gif = ReadText(dir / "KIVO.gif");
+        ASSERT_GT(gif.size(), 11u * 161 * 103 / 4) << threads;
+        if (first.empty()) first = gif;
+        EXPECT_TRUE(gif == first) << threads << " threads";
+    }
+}
+
+namespace {
+
+// The files in `dir`, hidden ones (a partial video) too, by name.
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        // What the test runner keeps of the process.
+        if (name != ".script" && name != ".stdout" && name != ".stderr") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ProcessResult RenderSamples(const std::string& dir, std::vector<std::string> words,
+                            std::vector<std::pair<std::string, std::string>> env = {}) {
+    ProcessOptions o;
+    o.headless = false;
+    o.workDir = dir;
+    o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/K"};
+    o.args.insert(o.args.end(), words.begin(), words.end());
+    o.env = std::move(env);
+    return RunTarvik(o);
+}
+
+}  // namespace
+
+// "/NOTGA": the frames go from memory to the encoders and no frame file is written; the videos
+// decode to the frames a run with files writes, within the same bounds, on workers and on the
+// program's own thread.
+TEST(AnimVideo, WithoutFrameFilesTheVideosHoldTheSameFrames) {
+    REQUIRE_PILLOW();
+    REQUIRE_TOOL("ffmpeg");
+    REQUIRE_TOOL("ffprobe");
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        const char* threads;
+        int frames, width, height;
+    } cases[] = {
+        {"1920x1080 on every core", {"/N", "3", "/RX", "1920", "/RY", "1080"}, "", 3, 1920, 1080},
+        {"odd size on one thread",
+         {"/N", "4", "/RX", "161", "/RY", "101", "/norle"},
+         "1",
+         4,
+         161,
+         101},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<std::pair<std::string, std::string>> env;
+        if (c.threads[0] != 0) env.push_back({"TARVIK_THREADS", c.threads});
+        ProcessResult files = RenderSamples(dir.str(), c.words, env);
+        ASSERT_EQ(files.exitCode, 0) << c.name << "\n" << files.out << files.err;
+
+        const std::string only = dir / "only";
+        std::filesystem::create_directory(only);
+        std::vector<std::string> words = c.words;
+        words.insert(words.end(), {"/mp4", "/GIF", "/notga", "/O", only});
+        ProcessResult r = RenderSamples(dir.str(), words, env);
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
+        EXPECT_EQ(FilesIn(only), (std::vector<std::string>{"KIVO.gif", "KIVO.mp4"})) << c.name;
+        EXPECT_NE(r.out.find(std::to_string(c.frames) + " frames made without frame files in " +
+                             only + "; videos: KIVO.mp4, KIVO.gif\n"),
+                  std::string::npos)
+            << c.name << "\n"
+            << r.out;
+        EXPECT_NE(r.out.find("Encoding frame " + std::to_string(c.frames) + " of " +
+                             std::to_string(c.frames) + "\n"),
+                  std::string::npos)
+            << c.name;
+        for (const char* video : {"KIVO.mp4", "KIVO.gif"})
+            std::filesystem::rename(only + "/" + video, dir / video);
+        std::string script = dir / "check.py";
+        std::ofstream(script) << kCheckVideos;
+        std::string log = dir / "check.log";
+        int rc = Shell("cd " + Quote(dir.str()) + " && " + kPython + " check.py " +
+                       std::to_string(c.frames) + " " + std::to_string(c.width) + " " +
+                       std::to_string(c.height) + " 25 >" + Quote(log) + " 2>&1");
+        EXPECT_EQ(rc, 0) << c.name << "\n" << ReadText(log);
+    }
+}
+
+// A video that cannot take its name, or a run stopped with Esc, leaves no partial video; the
+// other video of the run is still made. Without a video to take them, "/NOTGA" writes the frames
+// and says so.
+TEST(AnimVideo, FailuresAndEscLeaveNoPartialVideo) {
+    {
+        TempDir dir;
+        std::filesystem::create_directory(dir / "KIVO.mp4");  // the name is taken by a directory
+        ProcessResult r = RenderSamples(dir.str(), {"/N", "3", "/MP4", "/GIF", "/NOTGA"});
+        EXPECT_NE(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("Couldn't write " + (dir / "KIVO.mp4")), std::string::npos) << r.out;
+        EXPECT_EQ(FilesIn(dir.str()), (std::vector<std::string>{"KIVO.gif", "KIVO.mp4"}));
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "KIVO.mp4"));
+    }
+    for (const char* threads : {"1", "4"}) {
+        TempDir dir, state;
+        std::string script = "move 320 240\n";
+        for (int i = 1; i <= 8; ++i)
+            script += "click " + std::to_string(10 + 33 * i) + " 5 right\nclick 5 " +
+                      std::to_string(10 + 33 * i) + " right\n";
+        script += "click 30 384\nwait 4\nkey Esc\nwait 1\nclick 100 384\nkey y\n";
+        ProcessOptions o;
+        o.workDir = dir.str();
+        o.args = {SourcePath("samples/FACE.TGA"),
+                  SourcePath("samples/CAT.TGA"),
+                  "/640",
+                  "/MP4",
+                  "/GIF",
+                  "/NOTGA"};
+        o.script = script;
+        o.env = {{"TARVIK_THREADS", threads}, {"XDG_STATE_HOME", state.str()}};
+        ProcessResult r = RunTarvik(o);
+        ASSERT_EQ(r.exitCode, 0) << threads << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("(stopped early)"), std::string::npos) << threads << "\n" << r.out;
+        EXPECT_EQ(FilesIn(dir.str()), std::vector<std::string>{}) << threads;
+    }
+    TempDir dir;
+    ProcessResult r = RenderSamples(dir.str(), {"/N", "2", "/NOTGA"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "/NOTGA needs /MP4 or /GIF and no /F: the frames are written\n");
+    EXPECT_EQ(FilesIn(dir.str()), (std::vector<std::string>{"KIVO0001.tga", "KIVO0002.tga"}));
 }
