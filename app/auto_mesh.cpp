@@ -161,7 +161,7 @@ void FillCommand() {
 
 void StartWithAutoMesh() {
     if (settings.autoMeshLines == 0) return;
-    if (settings.meshFile.empty()) {
+    if (settings.meshFile.empty() && settings.faceMeshes == 0) {
         MakeEvenMeshes(settings.autoMeshLines);
         ClearEditHistory();
         ShowChangedMeshes();

@@ -2,6 +2,7 @@
 
 #include "app/auto_mesh.h"
 #include "app/edit_commands.h"
+#include "app/face_command.h"
 #include "base/settings.h"
 #include "platform/keyboard.h"
 #include "ui/help_box.h"
@@ -59,6 +60,7 @@ const std::vector<MainKey> kKeys = {
      ", and .",
      "the morph view's previous or next frame",
      [](int code) { StepMorphView(code == ',' ? -1 : 1); }},
+    {{'L'}, "L", "both meshes from the faces' landmarks", [](int) { FaceCommand(); }},
     {{platform::kKeyF1, '?'}, "F1, ?", "this help", [](int) { ShowHelp(); }},
 };
 

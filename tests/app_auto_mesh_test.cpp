@@ -100,7 +100,7 @@ TEST(AutoMeshSession, AutoUnderKMakesTheFramesOfMatchAndKivoOnTheScreen) {
     fs::remove_all(window);
 }
 
-// The bundled face and cat: /AUTO under /K ends with its message and exit code 8 before any
+// The bundled face and cat: /AUTO under /K ends with its message and exit code 10 before any
 // frame; on the screen M shows the box and leaves the meshes, the screen and the history as
 // they were.
 TEST(AutoMeshSession, TheFaceAndTheCatAreRefusedAndNothingChanges) {
