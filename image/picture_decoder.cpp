@@ -58,7 +58,7 @@ PictureFormat PictureFormatOf(const uint8_t* bytes, size_t size, const std::stri
     return IsTgaName(name) ? PictureFormat::Tga : PictureFormat::Gif;
 }
 
-std::unique_ptr<PictureDecoder> MakePictureDecoder(PictureFormat format) {
+std::unique_ptr<PictureDecoder> MakePictureDecoder(PictureFormat format, bool turnAsRecorded) {
     switch (format) {
         case PictureFormat::Tga:
             return std::make_unique<TgaDecoder>();
@@ -67,7 +67,7 @@ std::unique_ptr<PictureDecoder> MakePictureDecoder(PictureFormat format) {
         case PictureFormat::Png:
             return std::make_unique<PngDecoder>();
         case PictureFormat::Jpeg:
-            return std::make_unique<JpegDecoder>();
+            return std::make_unique<JpegDecoder>(turnAsRecorded);
     }
     return nullptr;
 }

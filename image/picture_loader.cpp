@@ -77,7 +77,7 @@ void Load(const std::string& path, int image, std::optional<PictureFormat> fixed
                PictureFailure(PictureProblem::Undecodable,
                               "%s cannot be loaded: the file cannot be read!\n"),
                path);
-    std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(format);
+    std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(format, settings.noExif == 0);
     status = decoder->Open(bytes.data(), bytes.size());
     // A picture decoded whole no longer needs its file's bytes: they go before the store takes
     // its memory.
