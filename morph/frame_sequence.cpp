@@ -254,13 +254,15 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, FrameSink* 
     // Frames on every core the user allows: one worker per thread, frames written in order.
     const int lastFrame = frames.endFrame - frames.startFrame;
     const int threads = FrameWorkerCount(platform::WorkerThreads(), lastFrame + 1);
+    // What every frame reads, taken once: the workers see no later change of the program's own.
+    const FrameJob job = CurrentFrameJob();
     std::unique_ptr<FrameWorkers> workers;
-    if (threads > 1) workers = std::make_unique<FrameWorkers>(threads);
+    if (threads > 1) workers = std::make_unique<FrameWorkers>(threads, job);
     if (workers != nullptr && workers->Count() < 2) workers.reset();  // threads would not start
     // Nobody writes the source slots during the run: they are read straight from the pages.
     const StorePages sourcePages;
     std::unique_ptr<FrameRenderer> own;
-    if (workers == nullptr) own = std::make_unique<FrameRenderer>(sourcePages);
+    if (workers == nullptr) own = std::make_unique<FrameRenderer>(sourcePages, job);
     run.workers = workers.get();
     // A program that ends during the run (its script ran out, memory) stops the workers before
     // the files and the store they use are torn down.

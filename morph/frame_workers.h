@@ -32,9 +32,9 @@ struct StagedFrame {
 
 class FrameWorkers {
   public:
-    // `threads` workers for frames of the working size (warp mode, resampling and the file type
-    // from the settings, the source meshes mesh1 and mesh2 as they are now).
-    explicit FrameWorkers(int threads);
+    // `threads` workers for frames of `job`, each with its own copy: nothing on a worker thread
+    // reads the program's settings or meshes.
+    FrameWorkers(int threads, const FrameJob& job);
     // Stops every worker after its current mesh cell, waits for them and removes every frame
     // they wrote that was not put in place.
     ~FrameWorkers();
@@ -68,7 +68,7 @@ class FrameWorkers {
   private:
     enum class State { Free, Queued, Done };
     struct Worker {
-        explicit Worker(const StorePages& pages) : renderer(pages) {}
+        Worker(const StorePages& pages, const FrameJob& job) : renderer(pages, job) {}
         std::thread thread;
         std::condition_variable wake;
         State state = State::Free;
