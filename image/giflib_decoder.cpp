@@ -6,6 +6,7 @@
 #include <string>
 
 #include "image/byte_input.h"
+#include "image/declared_size.h"
 
 namespace {
 
@@ -87,11 +88,17 @@ PictureStatus GiflibDecoder::Open(const uint8_t* data, size_t size) {
     const ColorMapObject* map = image.ColorMap != nullptr ? image.ColorMap : gif->SColorMap;
     if (map == nullptr) return Refused("it has no color table");
     if (image.Width <= 0 || image.Height <= 0) return Refused("it has no pixels");
+    // Codes of fewer bits than the original reader's 9, down to 3: the same bytes hold at most
+    // three times the codes.
+    const size_t dataBytes = in.size - in.pos;
+    if (!GifCanHold(3 * dataBytes, int64_t{image.Width} * image.Height))
+        return Refused("the file is too short for the picture its header declares");
     // The image on its screen, as viewers show the first frame; one that does not fit the
-    // screen it claims is taken alone.
+    // screen it claims, or whose screen its bytes could never fill, is taken alone.
     const bool fits = image.Left >= 0 && image.Top >= 0 &&
                       image.Left + image.Width <= gif->SWidth &&
-                      image.Top + image.Height <= gif->SHeight;
+                      image.Top + image.Height <= gif->SHeight &&
+                      GifCanHold(3 * dataBytes, int64_t{gif->SWidth} * gif->SHeight);
     const int left = fits ? image.Left : 0;
     const int top = fits ? image.Top : 0;
     width = fits ? gif->SWidth : image.Width;
