@@ -16,6 +16,7 @@
 #include "morph/run_report.h"
 #include "platform/dos_files.h"
 #include "platform/file_sync.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 
 namespace {
@@ -46,7 +47,10 @@ struct VideoFeed::Stream {
     bool closing = false;                     // no more frames come
     bool cancelled = false;                   // the frames still queued are not wanted
     bool failed = false;
+    bool finished = false;  // the thread has finished the file (or given it up)
+    bool finishedWell = false;
     std::string reason;
+    int expected = 0;  // frames the video is to have
     std::atomic<int> encoded{0};
     int added = 0;  // frames handed over, by the run's thread alone
 
@@ -56,7 +60,8 @@ struct VideoFeed::Stream {
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 changed.wait(lock, [&] { return cancelled || closing || !queued.empty(); });
-                if (cancelled || queued.empty()) return;
+                if (cancelled) return;
+                if (queued.empty()) break;
                 frame = std::move(queued.front());
                 queued.pop_front();
             }
@@ -72,6 +77,31 @@ struct VideoFeed::Stream {
             spare.push_back(std::move(frame));
             changed.notify_all();
         }
+        FinishFile();
+    }
+
+    // Every frame is in: what the encoder still holds and the file's end are written here, so
+    // that the program's thread keeps answering the user meanwhile. The file is flushed before
+    // it takes its name; the name is given on the program's thread.
+    void FinishFile() {
+        std::string why = reason;
+        bool good = !failed && added == expected;
+        if (good) {
+            good = VideoFinish(video, why);
+        } else {
+            if (why.empty()) why = "frames are missing";
+            VideoAbandon(video);
+        }
+        if (good && !platform::SyncPath(partial)) {
+            why = std::strerror(errno);
+            good = false;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        video = nullptr;
+        finished = true;
+        finishedWell = good;
+        reason = why;
+        changed.notify_all();
     }
 
     void Stop(bool cancel) {
@@ -132,6 +162,7 @@ bool VideoFeed::Open(RunReport& report, int frames) {
         if ((format == VideoFormat::Mp4 ? settings.makeMp4 : settings.makeGif) == 0) continue;
         auto s = std::make_unique<Stream>();
         s->format = format;
+        s->expected = frames;
         s->path = VideoFileName(format, settings.outputDir, settings.tgaPrefix);
         // Written beside its final name, so that a failed run leaves no half a file under it and
         // keeps an older complete one.
@@ -173,7 +204,14 @@ void VideoFeed::Add(const uint8_t* bottomUp) {
         std::vector<uint8_t> frame;
         {
             std::unique_lock<std::mutex> lock(s->mutex);
-            s->changed.wait(lock, [&] { return s->queued.size() < kQueuedFrames; });
+            // A slow encoder holds the run here; the window goes on answering meanwhile (a key
+            // stays for the run to read).
+            while (!s->changed.wait_for(lock, std::chrono::milliseconds(20),
+                                        [&] { return s->queued.size() < kQueuedFrames; })) {
+                lock.unlock();
+                platform::KeyWaiting();
+                lock.lock();
+            }
             if (!s->spare.empty()) {
                 frame = std::move(s->spare.back());
                 s->spare.pop_back();
@@ -194,16 +232,20 @@ void VideoFeed::Add(const uint8_t* bottomUp) {
 }
 
 bool VideoFeed::Finish(RunReport& report, std::vector<std::string>& made) {
+    stopped_ = false;
     if (streams_.empty()) return true;
     report.AnimationBegin();
-    bool ok = true;
     for (auto& s : streams_) {
         {
             std::lock_guard<std::mutex> lock(s->mutex);
             s->closing = true;
         }
         s->changed.notify_all();
-        // What the run left queued is encoded now; the progress follows it.
+    }
+    bool ok = true;
+    for (auto& s : streams_) {
+        // What the run left queued is encoded now; the progress follows it, and the user may
+        // stop it with Esc as a run's frames.
         int shown = -1;
         for (;;) {
             const int done = s->encoded.load(std::memory_order_acquire);
@@ -214,25 +256,20 @@ bool VideoFeed::Finish(RunReport& report, std::vector<std::string>& made) {
                 report.AnimationText(text);
                 shown = done;
             }
-            if (done >= s->added) break;
+            if (platform::KeyWaiting() && platform::ReadKey() == platform::kKeyEsc) {
+                Abandon();
+                stopped_ = true;
+                return false;
+            }
             std::unique_lock<std::mutex> lock(s->mutex);
+            if (s->finished) break;
             s->changed.wait_for(lock, std::chrono::milliseconds(20));
         }
         s->Stop(false);
         std::string reason = s->reason;
-        bool good = !s->failed && s->added == frames_;
-        if (good) {
-            good = VideoFinish(s->video, reason);
-        } else {
-            if (reason.empty()) reason = "frames are missing";
-            VideoAbandon(s->video);
-        }
-        s->video = nullptr;
-        // The encoder wrote the file by itself: it is flushed before it takes its name, and the
-        // name after.
-        if (good &&
-            !(platform::SyncPath(s->partial) && platform::CommitReplacement(s->partial, s->path) &&
-              platform::SyncDirectoryOf(s->path))) {
+        bool good = s->finishedWell;
+        if (good && !(platform::CommitReplacement(s->partial, s->path) &&
+                      platform::SyncDirectoryOf(s->path))) {
             reason = std::strerror(errno);
             good = false;
         }
@@ -249,6 +286,10 @@ bool VideoFeed::Finish(RunReport& report, std::vector<std::string>& made) {
     streams_.clear();
     if (liveFeed == this) liveFeed = nullptr;
     return ok;
+}
+
+bool VideoFeed::Stopped() const {
+    return stopped_;
 }
 
 void VideoFeed::Abandon() {

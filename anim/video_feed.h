@@ -31,8 +31,9 @@ class VideoFeed : public FrameSink {
     // The frame is copied; this waits only while an encoder still has a few frames queued.
     void Add(const uint8_t* bottomUp) override;
     // Encodes what is queued, showing "Encoding frame %d of %d", and gives every complete video
-    // its name.
+    // its name. Esc stops it: no video and no temporary file stays.
     bool Finish(RunReport& report, std::vector<std::string>& made) override;
+    bool Stopped() const override;
     // Stops the encoders and removes the unfinished files.
     void Abandon() override;
 
@@ -41,6 +42,7 @@ class VideoFeed : public FrameSink {
   private:
     std::vector<std::unique_ptr<Stream>> streams_;
     int frames_ = 0;
+    bool stopped_ = false;
     int width_ = 0;
     int height_ = 0;
 };

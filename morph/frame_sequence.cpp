@@ -395,6 +395,11 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, FrameSink* 
     bool made = afterFrames == nullptr || afterFrames(report, outcome);
     if (sink != nullptr) made = sink->Finish(report, outcome.videos) && made;
     made = made && sinkOpened;
+    if (sink != nullptr && sink->Stopped()) {  // Esc while the videos were finished
+        outcome.stopped = true;
+        Abort();
+        return false;
+    }
 
     report.Finished();
     RestoreMeshes();

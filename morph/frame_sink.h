@@ -21,6 +21,8 @@ class FrameSink {
     // After the last frame: what it made, by file name. False when something failed (the user
     // has been told).
     virtual bool Finish(RunReport& report, std::vector<std::string>& made) = 0;
+    // Whether the user stopped the last Finish (Esc): it made nothing and said nothing.
+    virtual bool Stopped() const { return false; }
     // The run stopped early: nothing of it is kept.
     virtual void Abandon() = 0;
 };

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "anim/video_feed.h"
+#include "base/settings.h"
+#include "morph/run_report.h"
+#include "platform/keyboard.h"
 #include "tests/image_test_support.h"
 #include "tests/process_runner.h"
 
@@ -288,4 +294,45 @@ TEST(AnimVideo, FailuresAndEscLeaveNoPartialVideo) {
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "/NOTGA needs /MP4 or /GIF and no /F: the frames are written\n");
     EXPECT_EQ(FilesIn(dir.str()), (std::vector<std::string>{"KIVO0001.tga", "KIVO0002.tga"}));
+}
+
+// After the last frame the feed shows its progress and finishes every file on its own threads
+// while the program keeps reading the keyboard; Esc then leaves no video and no temporary file.
+TEST(VideoFeed, FinishesEveryVideoOrNoneOnEsc) {
+    for (const bool esc : {false, true}) {
+        TempDir dir;
+        settings.outputDir = dir.str();
+        settings.tgaPrefix = "KIVO";
+        settings.makeMp4 = 1;
+        settings.makeGif = 1;
+        settings.workWidth = 64;
+        settings.workHeight = 48;
+        constexpr int kFrames = 6;
+        std::vector<uint8_t> frame(3 * 64 * 48);
+        VideoFeed feed;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(feed.Open(UnattendedReport(), kFrames))
+            << testing::internal::GetCapturedStdout();
+        for (int k = 0; k < kFrames; ++k) {
+            for (size_t i = 0; i < frame.size(); ++i)
+                frame[i] = static_cast<uint8_t>(i * 7 + k * 40);
+            feed.Add(frame.data());
+        }
+        platform::ClearKeyBuffer();
+        if (esc) platform::PushKey(platform::kKeyEsc);
+        std::vector<std::string> made;
+        const bool ok = feed.Finish(UnattendedReport(), made);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, !esc) << out;
+        EXPECT_EQ(feed.Stopped(), esc);
+        if (esc) {
+            EXPECT_TRUE(made.empty());
+            EXPECT_EQ(FilesIn(dir.str()), std::vector<std::string>{}) << "no video, no temporary";
+            EXPECT_TRUE(platform::KeyBufferEmpty()) << "the Esc was taken";
+        } else {
+            EXPECT_EQ(made, (std::vector<std::string>{dir / "KIVO.mp4", dir / "KIVO.gif"}));
+            EXPECT_EQ(FilesIn(dir.str()), (std::vector<std::string>{"KIVO.gif", "KIVO.mp4"}));
+            EXPECT_NE(out.find("Encoding frame 6 of 6"), std::string::npos) << out;
+        }
+    }
 }
