@@ -72,8 +72,9 @@ int32_t beforeHeight = 0;
 
 // Where the after picture goes: all of the working size, stretched as the original did; or, with
 // /FIT when its aspect ratio is not the before picture's, letterboxed with black bars. Either
-// way a line says so.
-Letterbox AfterPictureBox(const std::string& path, int32_t width, int32_t height) {
+// way `notice` gets the line that says so, printed once the picture has loaded.
+Letterbox AfterPictureBox(const std::string& path, int32_t width, int32_t height,
+                          std::string& notice) {
     const int32_t w = settings.workWidth, h = settings.workHeight;
     Letterbox box{0, 0, w, h};
     if (beforeWidth <= 0 || !AspectsDiffer(beforeWidth, beforeHeight, width, height)) return box;
@@ -83,7 +84,7 @@ Letterbox AfterPictureBox(const std::string& path, int32_t width, int32_t height
                       "%s (%dx%d) is not in the before picture's proportions (%dx%d): it is "
                       "stretched to fit (/FIT letterboxes it).",
                       path.c_str(), width, height, beforeWidth, beforeHeight);
-        platform::ErrorLine(line);
+        notice = line;
         return box;
     }
     box = FitInto(w, h, beforeWidth, beforeHeight, width, height);
@@ -92,7 +93,7 @@ Letterbox AfterPictureBox(const std::string& path, int32_t width, int32_t height
                   "letterboxed into %dx%d at (%d, %d).",
                   path.c_str(), width, height, beforeWidth, beforeHeight, box.width, box.height,
                   box.left, box.top);
-    platform::ErrorLine(line);
+    notice = line;
     // The bars are black.
     FarBlock black(3 * static_cast<size_t>(w));
     std::memset(black.bytes(), 0, 3 * static_cast<size_t>(w));
@@ -125,7 +126,8 @@ void Load(const std::string& path, int image, std::optional<PictureFormat> fixed
         beforeHeight = decoder->height;
     }
     Letterbox box{0, 0, settings.workWidth, settings.workHeight};
-    if (image == 2) box = AfterPictureBox(path, decoder->width, decoder->height);
+    std::string notice;
+    if (image == 2) box = AfterPictureBox(path, decoder->width, decoder->height, notice);
 
     const int32_t width = box.width;
     FarBlock outputRow(3 * static_cast<size_t>(width));
@@ -145,6 +147,7 @@ void Load(const std::string& path, int image, std::optional<PictureFormat> fixed
     output.rule.slotHeight = settings.workHeight;
     status = decoder->ReadRows(StoreRow, &output);
     if (!status.ok()) Refuse(format, status, path);
+    if (!notice.empty()) platform::ErrorLine(notice.c_str());
 }
 
 }  // namespace
