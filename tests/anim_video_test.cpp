@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/image_test_support.h"
@@ -160,5 +161,45 @@ TEST(AnimVideo, GifIsTheSameOnAnyNumberOfThreads) {
         ASSERT_GT(gif.size(), 11u * 161 * 103 / 4) << threads;
         if (first.empty()) first = gif;
         EXPECT_TRUE(gif == first) << threads << " threads";
+    }
+}
+
+// The MP4 encoder keeps to TARVIK_THREADS: with 1 the whole run is the program's one thread, with
+// 3 the encoder's threads show (so that the count is seen at all) and stay within the encoder's
+// frame threads and its look-ahead.
+TEST(AnimVideo, Mp4KeepsToTheThreadsAllowed) {
+    struct Case {
+        const char* threads;
+        size_t least, most;
+    } cases[] = {{"1", 1, 1}, {"3", 2, 5}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        ProcessOptions o;
+        o.workDir = dir.str();
+        o.env = {{"TARVIK_THREADS", c.threads}};
+        o.args = {SourcePath("samples/FACE.TGA"),
+                  SourcePath("samples/CAT.TGA"),
+                  "/K",
+                  "/N",
+                  "40",
+                  "/RX",
+                  "1280",
+                  "/RY",
+                  "720",
+                  "/MP4"};
+        size_t most = 0;
+        o.whileRunning = [&](int pid) {
+            const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+            std::error_code error;
+            size_t n = 0;
+            for (auto it = std::filesystem::directory_iterator(tasks, error);
+                 !error && it != std::filesystem::directory_iterator(); it.increment(error))
+                ++n;
+            most = std::max(most, n);
+        };
+        ProcessResult r = RunTarvik(o);
+        ASSERT_EQ(r.exitCode, 0) << c.threads << "\n" << r.out << r.err;
+        EXPECT_GE(most, c.least) << c.threads;
+        EXPECT_LE(most, c.most) << c.threads;
     }
 }
