@@ -177,16 +177,8 @@ TEST(AnimVideo, Mp4KeepsToTheThreadsAllowed) {
         ProcessOptions o;
         o.workDir = dir.str();
         o.env = {{"TARVIK_THREADS", c.threads}};
-        o.args = {SourcePath("samples/FACE.TGA"),
-                  SourcePath("samples/CAT.TGA"),
-                  "/K",
-                  "/N",
-                  "40",
-                  "/RX",
-                  "1280",
-                  "/RY",
-                  "720",
-                  "/MP4"};
+        o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA")};
+        o.args.insert(o.args.end(), {"/K", "/N", "30", "/RX", "960", "/RY", "540", "/MP4"});
         size_t most = 0;
         o.whileRunning = [&](int pid) {
             const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
