@@ -188,6 +188,10 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
     if (settings.renderAtOnce != 0)
         for (const std::string& word : unknown)
             std::fprintf(stderr, "Unknown option %s ignored\n", word.c_str());
+    // Without a video to take them, or with an FLI to be made from them, the frames are files.
+    if (settings.renderAtOnce != 0 && settings.noFrameFiles != 0 &&
+        ((settings.makeMp4 == 0 && settings.makeGif == 0) || settings.makeFli != 0))
+        std::fprintf(stderr, "/NOTGA needs /MP4 or /GIF and no /F: the frames are written\n");
     if (!ValidSize(width))
         report("Invalid horizontal resolution /RX " + widthWord + ": it must be from 1 to 32767.");
     if (!ValidSize(height))

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "anim/tga_to_fli.h"
-#include "anim/tga_to_video.h"
+#include "anim/video_feed.h"
 #include "base/settings.h"
 #include "image/frame_name.h"
 #include "morph/frame_sequence.h"
@@ -12,8 +12,9 @@
 
 namespace {
 
-// The animations the run was asked for, made from the frames just written and named in the
-// outcome; false when one could not be made (the user has been told).
+// The FLI the run was asked for, made from the frames just written and named in the outcome;
+// false when it could not be made (the user has been told). The videos are made beside the
+// frames, from memory.
 bool MakeAnimations(RunReport& report, RenderOutcome& outcome) {
     const Settings& s = settings;
     const FrameParams& frames = s.frames;
@@ -30,20 +31,14 @@ bool MakeAnimations(RunReport& report, RenderOutcome& outcome) {
             ok = false;
         }
     }
-    for (const VideoFormat format : {VideoFormat::Mp4, VideoFormat::Gif}) {
-        if ((format == VideoFormat::Mp4 ? s.makeMp4 : s.makeGif) == 0) continue;
-        const bool made = ConvertToVideo(report, format, frames.startFrame, frames.endFrame,
-                                         s.tgaPrefix, s.videoFps);
-        if (made) outcome.videos.push_back(VideoFileName(format, s.outputDir, s.tgaPrefix));
-        ok = made && ok;
-    }
     return ok;
 }
 
 }  // namespace
 
 bool Kivo(RunReport& report) {
-    return RunSequence(report, MakeAnimations);
+    VideoFeed videos;
+    return RunSequence(report, MakeAnimations, &videos);
 }
 
 bool Kivo() {

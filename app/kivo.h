@@ -1,4 +1,5 @@
-// "Kivo!": the frames, then the animations asked for, made from them.
+// "Kivo!": the frames, the videos asked for made beside them from memory, then the FLI made
+// from the frame files.
 #pragma once
 
 class RunReport;

@@ -1,6 +1,6 @@
 // Frames per second of an unattended render (/K) of the samples, as a user runs it from a
-// shell, at 640x480 and 1920x1080, with and without the MP4, with the default mesh and with a
-// 10 x 10 mesh file.
+// shell, at 640x480 and 1920x1080: frames only, frames and the MP4, and the MP4 alone made from
+// memory (/NOTGA), with the default mesh and with a 10 x 10 mesh file.
 //   bench_render_at_once [--frames N]
 #include <chrono>
 #include <cstdio>
@@ -55,21 +55,28 @@ int main(int argc, char** argv) {
                 frames);
     for (const Size& s : sizes) {
         for (const char* mesh : {"", "/M mesh.msh"}) {
-            for (const char* video : {"", "/MP4"}) {
+            const char* const videos[] = {"", "/MP4", "/NOTGA /MP4"};
+            const char* const labels[] = {"TGA", "TGA+MP4", "MP4 only"};
+            double fps[3] = {};
+            for (int v = 0; v < 3; ++v) {
                 char command[1024];
                 std::snprintf(command, sizeof command,
                               "cd '%s' && rm -f KIVO* && env -u TARVIK_VIDEO -u DISPLAY '%s' "
                               "'%sFACE.TGA' '%sCAT.TGA' /RX %d /RY %d /N %d %s /K %s "
                               ">/dev/null 2>&1 </dev/null",
                               dir.c_str(), TARVIK_EXE, samples.c_str(), samples.c_str(), s.w, s.h,
-                              frames, mesh, video);
+                              frames, mesh, videos[v]);
                 auto start = std::chrono::steady_clock::now();
                 int rc = std::system(command);
                 std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-                std::printf("  %4dx%-4d %-10s %-5s %6.1f fps  (%.2f s%s)\n", s.w, s.h,
-                            mesh[0] ? "10x10 mesh" : "2x2 mesh", video[0] ? "+MP4" : "TGA",
-                            frames / took.count(), took.count(), rc == 0 ? "" : ", FAILED");
+                fps[v] = frames / took.count();
+                std::printf("  %4dx%-4d %-10s %-8s %6.1f fps  (%.2f s%s)\n", s.w, s.h,
+                            mesh[0] ? "10x10 mesh" : "2x2 mesh", labels[v], fps[v], took.count(),
+                            rc == 0 ? "" : ", FAILED");
             }
+            std::printf("  %4dx%-4d %-10s MP4 only at %.2fx, TGA+MP4 at %.2fx the TGA-only speed\n",
+                        s.w, s.h, mesh[0] ? "10x10 mesh" : "2x2 mesh", fps[2] / fps[0],
+                        fps[1] / fps[0]);
         }
     }
     fs::remove_all(dir);

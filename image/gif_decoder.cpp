@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/declared_size.h"
 #include "image/far_block.h"
 #include "image/gif_lzw.h"
 
@@ -121,6 +122,7 @@ PictureStatus GifDecoder::Open(const uint8_t* data, size_t size) {
         return PictureFailure(PictureProblem::NoColourTable, "%s has no color table!\n");
     if (width == 0 || height == 0)
         return PictureFailure(PictureProblem::NoPixels, "%s has no pixels!\n");
+    if (!GifCanHold(in.size - in.pos, static_cast<int64_t>(width) * height)) return Damaged();
     for (int i = 0; i < 256; ++i) {
         const uint8_t* entry = table + 3 * i;
         colour_[i][0] = entry[2];

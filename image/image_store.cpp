@@ -68,11 +68,18 @@ int64_t Height() {
 int64_t RgbAreaBytes() {
     return 12 * Width() * Height();
 }
+// The store's layout for pictures of width x height: four RGB areas, then the index areas.
+int64_t RgbAddress(int x, int row, int64_t width) {
+    return 3 * (width * row + x);
+}
+int64_t IndexAddress(int x, int r, int64_t width, int64_t height) {
+    return width * (12 * height + r) + x;
+}
 int64_t RgbAddress(int x, int row) {
-    return 3 * (Width() * row + x);
+    return RgbAddress(x, row, Width());
 }
 int64_t IndexAddress(int x, int r) {
-    return Width() * (12 * Height() + r) + x;
+    return IndexAddress(x, r, Width(), Height());
 }
 
 }  // namespace
@@ -169,18 +176,18 @@ void ReadRgbPixelPaged(int x, int y, uint8_t& blue, uint8_t& green, uint8_t& red
 
 namespace {
 
-// Where the rectangle lies: its page and the window's layout, or false when it leaves the area
-// or straddles pages.
-bool LocateArea(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack, int32_t& page,
-                AreaWindow& view, bool acrossPages = false) {
+// Where the rectangle lies in a store of width x height pictures: its page and the window's
+// layout, or false when it leaves the area or straddles pages.
+bool LocateArea(int64_t width, int64_t height, int area, int64_t x0, int64_t x1, int64_t y0,
+                int64_t y1, int slack, int32_t& page, AreaWindow& view, bool acrossPages = false) {
     if (area < SlotLeft || area > AreaRightIndex) return false;
-    if (x0 < 0 || y0 < 0 || x0 > x1 || y0 > y1 || x1 >= Width() || y1 >= Height()) return false;
+    if (x0 < 0 || y0 < 0 || x0 > x1 || y0 > y1 || x1 >= width || y1 >= height) return false;
     const bool index = area >= AreaLeftIndex;
     const int64_t pixelBytes = index ? 1 : 3;
-    const int64_t first = index
-                              ? IndexAddress(0, static_cast<int>((area - AreaLeftIndex) * Height()))
-                              : RgbAddress(0, static_cast<int>(area * Height()));
-    const int64_t rowBytes = pixelBytes * Width();
+    const int64_t first =
+        index ? IndexAddress(0, static_cast<int>((area - AreaLeftIndex) * height), width, height)
+              : RgbAddress(0, static_cast<int>(area * height), width);
+    const int64_t rowBytes = pixelBytes * width;
     const int64_t low = first + y0 * rowBytes + x0 * pixelBytes;
     const int64_t high = first + y1 * rowBytes + (x1 + 1) * pixelBytes - 1 + slack;
     if (high / kStorePageBytes != low / kStorePageBytes && !acrossPages) return false;
@@ -196,14 +203,15 @@ bool LocateArea(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int sl
 AreaWindow ShowArea(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack) {
     AreaWindow view;
     int32_t page = 0;
-    if (imageStore.frame == nullptr || !LocateArea(area, x0, x1, y0, y1, slack, page, view))
+    if (imageStore.frame == nullptr ||
+        !LocateArea(Width(), Height(), area, x0, x1, y0, y1, slack, page, view))
         return AreaWindow{};
     Show(kReadWindow, page);
     view.page = imageStore.frame[kReadWindow];
     return view;
 }
 
-StorePages::StorePages() {
+StorePages::StorePages() : width_(Width()), height_(Height()) {
     if (imageStore.frame == nullptr) return;
     // The images lie below the scratch area; the pages above it are not for sampling.
     for (int page = 0; page < imageStore.scratchBase; ++page) pages_.push_back(EmsPageBytes(page));
@@ -212,8 +220,6 @@ StorePages::StorePages() {
         contiguous_ = pages_[i] == pages_[0] + i * kStorePageBytes;
     if (!contiguous_) return;
     // Any rectangle inside an area is then seen through the window of the whole area.
-    width_ = Width();
-    height_ = Height();
     for (int area = SlotLeft; area <= AreaRightIndex; ++area)
         whole_[area] = Locate(area, 0, width_ - 1, 0, height_ - 1, kWholeSlack);
 }
@@ -222,7 +228,7 @@ AreaWindow StorePages::Locate(int area, int64_t x0, int64_t x1, int64_t y0, int6
                               int slack) const {
     AreaWindow view;
     int32_t page = 0;
-    if (!LocateArea(area, x0, x1, y0, y1, slack, page, view, contiguous_) ||
+    if (!LocateArea(width_, height_, area, x0, x1, y0, y1, slack, page, view, contiguous_) ||
         page >= static_cast<int32_t>(pages_.size()) || pages_[static_cast<size_t>(page)] == nullptr)
         return AreaWindow{};
     if (contiguous_) {
@@ -245,7 +251,7 @@ AreaWindow StorePages::Window(int area, int64_t x0, int64_t x1, int64_t y0, int6
 }
 
 void StorePages::Pixel(int x, int row, uint8_t* bgr) const {
-    const int64_t address = RgbAddress(x, row);
+    const int64_t address = RgbAddress(x, row, width_);
     if (contiguous_) {
         std::memcpy(bgr, pages_[0] + address, 3);
         return;

@@ -92,7 +92,8 @@ AreaWindow ShowArea(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, in
 // pages lie in one block the rectangle may also straddle pages.
 class StorePages {
   public:
-    // Takes the page addresses of the store as it is now.
+    // Takes the page addresses and the picture size of the store as it is now; nothing it does
+    // later reads the program's state, so any thread may use it while nobody writes the store.
     StorePages();
     AreaWindow Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
                       int slack = 0) const;
@@ -104,7 +105,7 @@ class StorePages {
     AreaWindow Locate(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1, int slack) const;
     std::vector<const uint8_t*> pages_;
     bool contiguous_ = false;  // the pages lie one after another in one block
-    // In one block: each area's whole window (with a spare byte), and the areas' size.
+    // In one block: each area's whole window (with a spare byte). The areas' size.
     AreaWindow whole_[AreaRightIndex + 1];
     int64_t width_ = 0, height_ = 0;
 };

@@ -13,7 +13,14 @@
 
 #include "image/jpeg_decoder.h"
 
+#include <algorithm>
+
+#include "image/declared_size.h"
+
 namespace {
+
+constexpr int64_t kLibraryTables = int64_t{32} << 20;
+constexpr size_t kFirstReserve = size_t{64} << 20;
 
 struct JpegErrors {
     jpeg_error_mgr base{};
@@ -68,11 +75,25 @@ PictureStatus JpegDecoder::Open(const uint8_t* data, size_t size) {
         jpeg_destroy_decompress(&info);
         return Refused("the picture is too large");
     }
+    const int64_t declared = static_cast<int64_t>(info.image_width) * info.image_height;
+    // A progressive picture is held whole as coefficients before its first row comes out: its
+    // size must be one the file's bytes can fill. The library's own limit holds it to that
+    // too (six bytes of coefficients a pixel for three full-size components, and room for its
+    // tables).
+    if (info.progressive_mode &&
+        !JpegProgressiveCanHold(size, declared, info.arith_code != FALSE)) {
+        jpeg_destroy_decompress(&info);
+        return Refused("the file is too short for the picture its header declares");
+    }
+    info.mem->max_memory_to_use = static_cast<long>(8 * declared + kLibraryTables);
     info.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&info);
     const size_t stride = 3 * static_cast<size_t>(info.output_width);
-    pixels.resize(stride * info.output_height);
+    // The rows take memory as the data gives them: a short file ends, as damaged, at the row
+    // where its data does.
+    pixels.reserve(std::min(stride * info.output_height, kFirstReserve));
     while (info.output_scanline < info.output_height && !errors.patched) {
+        pixels.resize(stride * (info.output_scanline + 1));
         JSAMPROW row = pixels.data() + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }

@@ -8,6 +8,8 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "image/declared_size.h"
+
 namespace {
 
 struct PngSource {
@@ -61,6 +63,9 @@ PictureStatus PngDecoder::Open(const uint8_t* data, size_t size) {
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
     if (static_cast<int64_t>(w) * h > kMaxPicturePixels) png_error(png, "the picture is too large");
+    const int fileBits = png_get_bit_depth(png, info) * png_get_channels(png, info);
+    if (!PngCanHold(size, w, h, fileBits))
+        png_error(png, "the file is too short for the picture its header declares");
     const int colourType = png_get_color_type(png, info);
     png_set_expand(png);  // palette to RGB, small grey depths to 8 bits, tRNS to alpha
     png_set_strip_16(png);

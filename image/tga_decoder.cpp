@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "image/declared_size.h"
 #include "image/far_block.h"
 
 namespace {
@@ -87,6 +88,10 @@ PictureStatus TgaDecoder::Open(const uint8_t* data, size_t size) {
     const TgaHeader header = ParseHeader(raw);
     PictureStatus status = CheckHeader(header);
     if (!status.ok()) return status;
+    const size_t dataStart = kHeaderBytes + header.idLength;
+    if (size < dataStart ||
+        !TgaCanHold(size - dataStart, header.width, header.height, header.imageType == 10))
+        return Damaged();
     width = header.width;
     height = header.height;
     bottomUp = (header.descriptor & kTopDown) == 0;

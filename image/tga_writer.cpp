@@ -238,8 +238,8 @@ bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
     return StageFrameTga(path, &file, 1, temp, error) && CommitFrameTga(temp, path, error);
 }
 
-void FillTgaHeader(uint8_t* header) {
-    FillHeader(header, settings.workWidth, settings.workHeight, settings.rleCompress != 0);
+void FillTgaHeader(uint8_t* header, int width, int height, bool runLength) {
+    FillHeader(header, width, height, runLength);
 }
 
 void FillTgaFooter(uint8_t* footer) {

@@ -27,8 +27,8 @@ bool WriteFrameTga(const std::string& path, const TgaRowSource& source,
 // leave nothing behind and are told as WriteFrameTga tells them.
 constexpr size_t kTgaHeaderBytes = 18;
 constexpr size_t kTgaFooterBytes = 26;
-// The header and the footer of a frame of the working size (rleCompress chooses the type).
-void FillTgaHeader(uint8_t* header);
+// The header and the footer of a frame of width x height, run-length packets or raw rows.
+void FillTgaHeader(uint8_t* header, int width, int height, bool runLength);
 void FillTgaFooter(uint8_t* footer);
 bool StageFrameTga(const std::string& path, const platform::FilePiece* pieces, size_t count,
                    std::string& temp, std::string& error);

@@ -15,15 +15,30 @@
 #include "image/tga_writer.h"
 #include "morph/frame_compose.h"
 
-FrameRenderer::FrameRenderer(const StorePages& pages)
+FrameJob CurrentFrameJob() {
+    FrameJob job;
+    job.width = settings.workWidth;
+    job.height = settings.workHeight;
+    job.warpOnly = settings.warpMode != 0;
+    job.runLength = settings.rleCompress != 0;
+    job.resample = settings.resample != 0;
+    CopyMesh(job.mesh1, meshSet.mesh1);
+    CopyMesh(job.mesh2, meshSet.mesh2);
+    return job;
+}
+
+FrameRenderer::FrameRenderer(const StorePages& pages, const FrameJob& job)
     : pages_(pages),
-      width_(settings.workWidth),
-      height_(settings.workHeight),
-      rowBytes_(3 * static_cast<size_t>(settings.workWidth)),
-      warpOnly_(settings.warpMode != 0),
-      runLength_(settings.rleCompress != 0),
-      resample_(settings.resample != 0) {
-    passCells_ = static_cast<uint32_t>((meshSet.mesh1.rows - 1) * (meshSet.mesh1.cols - 1));
+      job_(job),
+      width_(job.width),
+      height_(job.height),
+      rowBytes_(3 * static_cast<size_t>(job.width)),
+      warpOnly_(job.warpOnly),
+      runLength_(job.runLength),
+      resample_(job.resample),
+      sampling_{job.width, job.height, job.resample} {
+    const Mesh& mesh1 = job_.mesh1;
+    passCells_ = static_cast<uint32_t>((mesh1.rows - 1) * (mesh1.cols - 1));
     const size_t pictureBytes = rowBytes_ * static_cast<size_t>(height_);
     imageBytes_ = kTgaHeaderBytes + pictureBytes + kTgaFooterBytes + 1;
     image_.Reserve(imageBytes_);
@@ -35,7 +50,7 @@ FrameRenderer::FrameRenderer(const StorePages& pages)
     left_.Reserve(3 * kMaxSpanPixels + 1);
     if (!warpOnly_) right_.Reserve(3 * kMaxSpanPixels + 1);
     cellPixels_.resize(passCells_);
-    maps_.resize(2 * static_cast<size_t>(meshSet.mesh1.cols - 1));
+    maps_.resize(2 * static_cast<size_t>(mesh1.cols - 1));
 }
 
 namespace {
@@ -269,17 +284,18 @@ void FrameRenderer::Fill(int xl, int xr, int y, const TriangleMaps& m) {
             DissolveNearest(left, right, n, weights_, fadeA_, fadeB_, out);
         return;
     }
-    SampleSpanFromPages(pages_, xl, n, y, m.left, SlotLeft, left_.data());
+    SampleSpanFromPages(pages_, sampling_, xl, n, y, m.left, SlotLeft, left_.data());
     if (warpOnly_) {
         std::memcpy(out, left_.data(), 3 * static_cast<size_t>(n));
         return;
     }
-    SampleSpanFromPages(pages_, xl, n, y, m.right, SlotRight, right_.data());
+    SampleSpanFromPages(pages_, sampling_, xl, n, y, m.right, SlotRight, right_.data());
     ComposeRow(out, left_.data(), right_.data(), 3 * n, weights_.a, weights_.b);
 }
 
 bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const CellDone& done) {
-    const int rows = meshSet.mesh1.rows, cols = meshSet.mesh1.cols;
+    const Mesh &mesh1 = job_.mesh1, &mesh2 = job_.mesh2;
+    const int rows = mesh1.rows, cols = mesh1.cols;
     if (!cleared_) {
         std::memset(image_.data(), 0, imageBytes_);
         cleared_ = true;
@@ -313,14 +329,14 @@ bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const Cel
         int top = 0, bottom = -1;
         for (int k = 0; k < triangles; ++k) {
             const int j = k / 2, half = k % 2;
-            const WarpTriangle t = CellTriangle(frameMesh, i, j, half);
+            const WarpTriangle t = CellTriangle(frameMesh, cols, i, j, half);
             TriangleMaps& m = maps_[static_cast<size_t>(k)];
             m.rows = TriangleRows(t);
             m.pixels = 0;
-            m.left = CellMap(t, meshSet.mesh1, i, j, half);
+            m.left = CellMap(t, mesh1, cols, i, j, half);
             m.leftSteps = StepsOf(m.left);
             if (!warpOnly_) {
-                m.right = CellMap(t, meshSet.mesh2, i, j, half);
+                m.right = CellMap(t, mesh2, cols, i, j, half);
                 m.rightSteps = StepsOf(m.right);
             }
             if (m.rows.top > m.rows.bottom) continue;
@@ -374,12 +390,12 @@ void FrameRenderer::Pack(const std::function<void(int o)>& rowDone) {
     pieces_.clear();
     if (!runLength_) {
         // The picture already lies in file order between the header and the footer.
-        FillTgaHeader(image_.data());
+        FillTgaHeader(image_.data(), width_, height_, runLength_);
         FillTgaFooter(image_.data() + kTgaHeaderBytes + pictureBytes);
         pieces_.push_back({image_.data(), kTgaHeaderBytes + pictureBytes + kTgaFooterBytes});
     } else {
         // The rows were packed as they were finished; the file takes them bottom row first.
-        FillTgaHeader(header_);
+        FillTgaHeader(header_, width_, height_, runLength_);
         FillTgaFooter(footer_);
         pieces_.push_back({header_, kTgaHeaderBytes});
         const size_t limit = TgaRowLimit(width_);

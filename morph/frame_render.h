@@ -19,11 +19,24 @@
 
 class StorePages;
 
+// All a frame reads besides the source pages, copied on the program's thread before any frame
+// is made, so that a renderer on another thread reads nothing the program may change: the
+// working size, the warp and sampling asked for, and the two source meshes.
+struct FrameJob {
+    int width = 0, height = 0;
+    bool warpOnly = false;
+    bool runLength = false;
+    bool resample = false;
+    Mesh mesh1, mesh2;
+};
+// The job of the settings and the meshes as they are now.
+FrameJob CurrentFrameJob();
+
 class FrameRenderer {
   public:
-    // Frames of the working size with the settings and source meshes as they are now, the
-    // source slots read from `pages`, which must outlive the renderer.
-    explicit FrameRenderer(const StorePages& pages);
+    // Frames of `job`, which the renderer keeps a copy of, the source slots read from `pages`,
+    // which must outlive the renderer.
+    FrameRenderer(const StorePages& pages, const FrameJob& job);
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
@@ -34,7 +47,7 @@ class FrameRenderer {
 
     // Told after cell `cell` of the pass (from 0); false stops the frame there.
     using CellDone = std::function<bool(uint32_t cell)>;
-    // The frame of `frameMesh` from mesh1 and mesh2 with fade `weights`; false when stopped.
+    // The frame of `frameMesh` from the job's meshes with fade `weights`; false when stopped.
     // A pixel no triangle reaches keeps this renderer's earlier frame (black at first).
     bool Render(const Mesh& frameMesh, FadePercent weights, const CellDone& done);
     // The span pixels up to and including cell c of CellsPerFrame(), counted as the two-pass
@@ -67,11 +80,13 @@ class FrameRenderer {
     }
 
     const StorePages& pages_;
+    const FrameJob job_;
     int width_ = 0, height_ = 0;
     size_t rowBytes_ = 0;
     bool warpOnly_ = false;
     bool runLength_ = false;
     bool resample_ = false;
+    SpanSampling sampling_;
     uint8_t fadeA_[256] = {}, fadeB_[256] = {};
     uint32_t passCells_ = 0;
     // The picture as the file holds it: header room, rows bottom first, footer room, a spare

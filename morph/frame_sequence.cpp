@@ -15,6 +15,7 @@
 #include "mesh/spline_mesh.h"
 #include "morph/frame_render.h"
 #include "morph/frame_schedule.h"
+#include "morph/frame_sink.h"
 #include "morph/frame_workers.h"
 #include "morph/mesh_warp.h"
 #include "morph/render_summary.h"
@@ -51,6 +52,8 @@ struct Run {
     FrameWorkers* workers = nullptr;
     int nextFrame = 0;
     StagedFrame* staged = nullptr;
+    // "/NOTGA": the frames go only to the videos, and no frame file is written.
+    bool noFiles = false;
     // The frames' directory, flushed once in a while and when the run ends.
     platform::DirectoryBatch placed;
 };
@@ -127,7 +130,8 @@ bool AwaitWorkerFrame(int k, int last, int period) {
         const int16_t f = static_cast<int16_t>(frames.startFrame - 1 + run.nextFrame);
         BuildFrameMesh(WarpFraction(f, frames.totalFrames));
         workers.Submit(run.nextFrame, meshSet.frameMesh, FadeWeights(f, frames.totalFrames),
-                       FrameFileName(settings.outputDir, settings.tgaPrefix, f + 1));
+                       run.noFiles ? std::string()
+                                   : FrameFileName(settings.outputDir, settings.tgaPrefix, f + 1));
         ++run.nextFrame;
     }
     CopyMesh(meshSet.frameMesh, shown);
@@ -193,8 +197,8 @@ int ProgressWidth(uint32_t done, uint32_t total) {
 }
 
 // The run itself; `outcome` gathers what it wrote, `started` whether it got to the frames.
-static bool MakeSequence(RunReport& report, AfterFrames afterFrames, RenderOutcome& outcome,
-                         bool& started) {
+static bool MakeSequence(RunReport& report, AfterFrames afterFrames, FrameSink* sink,
+                         RenderOutcome& outcome, bool& started) {
     Settings& s = settings;
     // A trailing separator goes, but not the one that is the root itself.
     if (s.outputDir.size() > 1 && s.outputDir.back() == platform::kPathSeparator)
@@ -220,7 +224,10 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, RenderOutco
 
     report.Begin();
     if (lowered[0] != 0) report.Notice(lowered);
-    const std::string clash = InputAmongFrames(s);
+    // The videos then take the frames from memory; the FLI is made from the frame files.
+    run.noFiles = sink != nullptr && s.noFrameFiles != 0 && (s.makeMp4 != 0 || s.makeGif != 0) &&
+                  s.makeFli == 0;
+    const std::string clash = run.noFiles ? std::string() : InputAmongFrames(s);
     if (!clash.empty()) {
         StopOnFailure(clash);
         return false;
@@ -247,13 +254,15 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, RenderOutco
     // Frames on every core the user allows: one worker per thread, frames written in order.
     const int lastFrame = frames.endFrame - frames.startFrame;
     const int threads = FrameWorkerCount(platform::WorkerThreads(), lastFrame + 1);
+    // What every frame reads, taken once: the workers see no later change of the program's own.
+    const FrameJob job = CurrentFrameJob();
     std::unique_ptr<FrameWorkers> workers;
-    if (threads > 1) workers = std::make_unique<FrameWorkers>(threads);
+    if (threads > 1) workers = std::make_unique<FrameWorkers>(threads, job);
     if (workers != nullptr && workers->Count() < 2) workers.reset();  // threads would not start
     // Nobody writes the source slots during the run: they are read straight from the pages.
     const StorePages sourcePages;
     std::unique_ptr<FrameRenderer> own;
-    if (workers == nullptr) own = std::make_unique<FrameRenderer>(sourcePages);
+    if (workers == nullptr) own = std::make_unique<FrameRenderer>(sourcePages, job);
     run.workers = workers.get();
     // A program that ends during the run (its script ran out, memory) stops the workers before
     // the files and the store they use are torn down.
@@ -276,6 +285,19 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, RenderOutco
         run.workers = nullptr;
         run.staged = nullptr;
     };
+    // The videos are encoded beside the frames, from memory.
+    const bool sinkOpened = sink == nullptr || sink->Open(report, lastFrame + 1);
+    if (sink != nullptr && !sink->Active()) sink = nullptr;
+    auto dropSink = [&] {
+        if (sink != nullptr) sink->Abandon();
+    };
+    if (run.noFiles && sink == nullptr) {  // nothing left to make (the user has been told)
+        endWorkers();
+        report.Finished();
+        RestoreMeshes();
+        report.BackToScreen();
+        return false;
+    }
     for (int f = frames.startFrame - 1; f <= frames.endFrame - 1; ++f) {
         currentFrame = static_cast<int16_t>(f);
         BuildFrameMesh(WarpFraction(currentFrame, frames.totalFrames));
@@ -297,6 +319,7 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, RenderOutco
                 : RenderOwnFrame(*own, FadeWeights(currentFrame, frames.totalFrames), period);
         if (!going) {
             endWorkers();
+            dropSink();
             outcome.stopped = true;
             FinishPlacedFrames();  // the frames written before stay, as far as the disk allows
             Abort();
@@ -317,29 +340,44 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, RenderOutco
             // The worker has packed and written the file; it goes in place in frame order.
             for (int o = 0; o < h; ++o) RowWritten(o);
             StagedFrame& staged = *run.staged;
-            written = staged.written && CommitFrameTga(staged.temp, name, error);
-            if (!staged.written) error = staged.error;
+            if (run.noFiles) {
+                written = true;
+            } else {
+                written = staged.written && CommitFrameTga(staged.temp, name, error);
+                if (!staged.written) error = staged.error;
+            }
             staged.written = false;  // in place, or removed by the failed rename
+            if (written && sink != nullptr) sink->Add(workers->Picture(k));
             workers->Release(k);
             run.staged = nullptr;
+        } else if (run.noFiles) {
+            for (int o = 0; o < h; ++o) RowWritten(o);
+            written = true;
+            sink->Add(own->Picture());
         } else {
             own->Pack(RowWritten);
             std::string temp;
             written = StageFrameTga(name, own->Pieces(), own->PieceCount(), temp, error) &&
                       CommitFrameTga(temp, name, error);
+            if (written && sink != nullptr) sink->Add(own->Picture());
         }
         errno = 0;
-        if (written && !run.placed.Placed(name))
+        if (written && !run.noFiles && !run.placed.Placed(name))
             error = "Error writing " + s.outputDir + ": " + std::strerror(errno);
         if (!written || !error.empty()) {
             endWorkers();
+            dropSink();
             outcome.stopped = true;
             FinishPlacedFrames();
             StopOnFailure(error);
             return false;
         }
-        ++outcome.framesWritten;
-        outcome.lastFrame = f + 1;
+        if (run.noFiles) {
+            ++outcome.framesInVideos;
+        } else {
+            ++outcome.framesWritten;
+            outcome.lastFrame = f + 1;
+        }
         const double frameTime = warpTime + Seconds(ticks);
         report.FrameDone(frameTime);
     }
@@ -348,12 +386,20 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, RenderOutco
     // The frames are reported made only once they are on the disk.
     const std::string unsynced = FinishPlacedFrames();
     if (!unsynced.empty()) {
+        dropSink();
         outcome.stopped = true;
         StopOnFailure(unsynced);
         return false;
     }
 
-    const bool made = afterFrames == nullptr || afterFrames(report, outcome);
+    bool made = afterFrames == nullptr || afterFrames(report, outcome);
+    if (sink != nullptr) made = sink->Finish(report, outcome.videos) && made;
+    made = made && sinkOpened;
+    if (sink != nullptr && sink->Stopped()) {  // Esc while the videos were finished
+        outcome.stopped = true;
+        Abort();
+        return false;
+    }
 
     report.Finished();
     RestoreMeshes();
@@ -361,10 +407,10 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, RenderOutco
     return made;
 }
 
-bool RunSequence(RunReport& report, AfterFrames afterFrames) {
+bool RunSequence(RunReport& report, AfterFrames afterFrames, FrameSink* sink) {
     RenderOutcome outcome;
     bool started = false;
-    const bool made = MakeSequence(report, afterFrames, outcome, started);
+    const bool made = MakeSequence(report, afterFrames, sink, outcome, started);
     if (started) ReportRender(outcome);
     return made;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class FrameSink;
 class RunReport;
 struct RenderOutcome;
 
@@ -16,10 +17,11 @@ extern int16_t currentFrame;
 using AfterFrames = bool (*)(RunReport& report, RenderOutcome& outcome);
 
 // Runs the whole sequence, shown by `report`; returns when done, aborted with Esc, or declined:
-// true when every frame was made and `afterFrames` (if any) made all it was asked for. The way
-// back to the main screen comes after `afterFrames`, and the summary of what was written after
-// that.
-bool RunSequence(RunReport& report, AfterFrames afterFrames);
+// true when every frame was made and `afterFrames` (if any) made all it was asked for. Each frame
+// also goes to `sink` (if any) as it is made, which is finished after `afterFrames`; with
+// "/NOTGA", a video asked for and no FLI, the frames go to it alone. The way back to the main
+// screen comes after that, and the summary of what was written after that.
+bool RunSequence(RunReport& report, AfterFrames afterFrames, FrameSink* sink = nullptr);
 
 // Cells between progress bar updates while warping: (rows x cols) div 5, at least 1.
 int ProgressPeriod(int rows, int cols);

@@ -24,8 +24,8 @@ int FrameWorkerCount(int threadsAsked, int frames) {
     return n < 1 ? 1 : n;
 }
 
-FrameWorkers::FrameWorkers(int threads) {
-    for (int i = 0; i < threads; ++i) workers_.push_back(std::make_unique<Worker>(pages_));
+FrameWorkers::FrameWorkers(int threads, const FrameJob& job) {
+    for (int i = 0; i < threads; ++i) workers_.push_back(std::make_unique<Worker>(pages_, job));
     cellsPerFrame_ = workers_.empty() ? 0 : workers_[0]->renderer.CellsPerFrame();
     // A system that will not start another thread leaves the frames to those that started.
     size_t started = 0;
@@ -115,10 +115,12 @@ void FrameWorkers::Loop(Worker& w) {
             w.state = State::Free;
             continue;
         }
-        w.renderer.Pack(nullptr);
         StagedFrame staged;
-        staged.written = StageFrameTga(w.path, w.renderer.Pieces(), w.renderer.PieceCount(),
-                                       staged.temp, staged.error);
+        if (!w.path.empty()) {
+            w.renderer.Pack(nullptr);
+            staged.written = StageFrameTga(w.path, w.renderer.Pieces(), w.renderer.PieceCount(),
+                                           staged.temp, staged.error);
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             w.staged = std::move(staged);

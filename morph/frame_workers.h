@@ -32,9 +32,9 @@ struct StagedFrame {
 
 class FrameWorkers {
   public:
-    // `threads` workers for frames of the working size (warp mode, resampling and the file type
-    // from the settings, the source meshes mesh1 and mesh2 as they are now).
-    explicit FrameWorkers(int threads);
+    // `threads` workers for frames of `job`, each with its own copy: nothing on a worker thread
+    // reads the program's settings or meshes.
+    FrameWorkers(int threads, const FrameJob& job);
     // Stops every worker after its current mesh cell, waits for them and removes every frame
     // they wrote that was not put in place.
     ~FrameWorkers();
@@ -50,7 +50,7 @@ class FrameWorkers {
     // Whether frame k's worker is free for it (its earlier frame was released).
     bool Free(int k) const;
     // Gives frame k (its in-between mesh, fade weights and file) to its worker, which must be
-    // free.
+    // free. With no path the frame is only made, in memory.
     void Submit(int k, const Mesh& frameMesh, FadePercent weights, const std::string& path);
     // Mesh cells of frame k done so far, of CellsPerFrame(), counted as the two-pass warp
     // counts them (the second warp's cells once the frame is whole).
@@ -59,13 +59,16 @@ class FrameWorkers {
     uint32_t CellsPerFrame() const { return cellsPerFrame_; }
     // Waits up to `ms` milliseconds for frame k; the frame when it is made, null before.
     StagedFrame* WaitFor(int k, int ms);
+    // The picture of frame k once it is made, as its file holds it (bottom row first), until
+    // the frame is released.
+    const uint8_t* Picture(int k) const { return Of(k).renderer.Picture(); }
     // The worker of frame k may take its next frame; a frame file not put in place goes.
     void Release(int k);
 
   private:
     enum class State { Free, Queued, Done };
     struct Worker {
-        explicit Worker(const StorePages& pages) : renderer(pages) {}
+        Worker(const StorePages& pages, const FrameJob& job) : renderer(pages, job) {}
         std::thread thread;
         std::condition_variable wake;
         State state = State::Free;

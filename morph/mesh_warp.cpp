@@ -209,14 +209,13 @@ void FourSamplePiece(const Source& source, int xl, int n, int y, const AffineMap
     FourSampleByPixel(source, xl, n, y, map, slot, w1, h1, out);
 }
 
-// Span pixels xl .. xl + n - 1 of row y from source slot `slot` into `span`, by the sampling
-// the settings choose.
+// Span pixels xl .. xl + n - 1 of row y from source slot `slot` into `span`, by `sampling`.
 template <typename Source>
-void SampleRgbSpan(const Source& source, int xl, int n, int y, const AffineMap& map, int slot,
-                   uint8_t* span) {
+void SampleRgbSpan(const Source& source, const SpanSampling& sampling, int xl, int n, int y,
+                   const AffineMap& map, int slot, uint8_t* span) {
     if (n <= 0) return;
-    const int w1 = settings.workWidth - 1, h1 = settings.workHeight - 1;
-    if (settings.resample != 0)
+    const int w1 = sampling.width - 1, h1 = sampling.height - 1;
+    if (sampling.resample)
         FourSamplePiece(source, xl, n, y, map, slot, w1, h1, span);
     else
         NearestRgbPiece(source, FixedRow(xl, y, map), 0, n, slot, w1, h1, span);
@@ -244,9 +243,9 @@ bool NearestSpanFromPages(const StorePages& pages, int xl, int n, int y, const A
     return static_cast<bool>(span.window);
 }
 
-void SampleSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
-                         int slot, uint8_t* out) {
-    SampleRgbSpan(PageSource{pages}, xl, n, y, map, slot, out);
+void SampleSpanFromPages(const StorePages& pages, const SpanSampling& sampling, int xl, int n,
+                         int y, const AffineMap& map, int slot, uint8_t* out) {
+    SampleRgbSpan(PageSource{pages}, sampling, xl, n, y, map, slot, out);
 }
 
 AffineMap SolveAffine(float x0, float y0, float x1, float y1, float x2, float y2, float p0,
@@ -322,8 +321,7 @@ void RasterizeTriangle(const WarpTriangle& triangle, const AffineMap& map, SpanW
 namespace {
 
 // The corners of triangle `half` of cell (i, j), each triangle's diagonal from the top left.
-void Corners(int i, int j, int half, int corners[3]) {
-    const int cols = meshSet.mesh1.cols;
+void Corners(int cols, int i, int j, int half, int corners[3]) {
     corners[0] = i * cols + j;
     corners[1] = half == 0 ? (i + 1) * cols + j : i * cols + j + 1;
     corners[2] = (i + 1) * cols + j + 1;
@@ -331,9 +329,9 @@ void Corners(int i, int j, int half, int corners[3]) {
 
 }  // namespace
 
-WarpTriangle CellTriangle(const Mesh& destination, int i, int j, int half) {
+WarpTriangle CellTriangle(const Mesh& destination, int cols, int i, int j, int half) {
     int c[3];
-    Corners(i, j, half, c);
+    Corners(cols, i, j, half, c);
     WarpTriangle t;
     for (int v = 0; v < 3; ++v) {
         t.x[v] = destination.points[c[v]].x;
@@ -342,18 +340,19 @@ WarpTriangle CellTriangle(const Mesh& destination, int i, int j, int half) {
     return t;
 }
 
-AffineMap CellMap(const WarpTriangle& t, const Mesh& source, int i, int j, int half) {
+AffineMap CellMap(const WarpTriangle& t, const Mesh& source, int cols, int i, int j, int half) {
     int c[3];
-    Corners(i, j, half, c);
+    Corners(cols, i, j, half, c);
     const MeshPoint* s = source.points;
     return SolveAffine(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], s[c[0]].x, s[c[0]].y,
                        s[c[1]].x, s[c[1]].y, s[c[2]].x, s[c[2]].y);
 }
 
 void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWriter writer) {
+    const int cols = meshSet.mesh1.cols;
     for (int half = 0; half < 2; ++half) {
-        const WarpTriangle t = CellTriangle(destination, i, j, half);
-        RasterizeTriangle(t, CellMap(t, source, i, j, half), writer);
+        const WarpTriangle t = CellTriangle(destination, cols, i, j, half);
+        RasterizeTriangle(t, CellMap(t, source, cols, i, j, half), writer);
     }
 }
 
@@ -365,7 +364,8 @@ void WriteRgbSpan(int16_t xl16, int16_t xr16, int16_t y, const AffineMap& map) {
     const int h = settings.workHeight;
     const int n = xr - xl;
     const int slot = warpSource == 0 ? SlotLeft : SlotRight;
-    SampleRgbSpan(WindowSource{}, xl, n, y, map, slot, spanBuffer);
+    const SpanSampling sampling{settings.workWidth, settings.workHeight, settings.resample != 0};
+    SampleRgbSpan(WindowSource{}, sampling, xl, n, y, map, slot, spanBuffer);
     const int target = warpSource == 0 ? SlotWarpedLeft : SlotWarpedRight;
     WriteRgbRow(spanBuffer, xl, target * h + y, n);
 }

@@ -80,12 +80,14 @@ struct TriangleRows {
 };
 
 // Triangle `half` of cell (i, j) of `destination`: 0 the lower-left, 1 the upper-right. Meshes
-// are indexed with the cols of mesh1.
-WarpTriangle CellTriangle(const Mesh& destination, int i, int j, int half);
+// are indexed with `cols` points a row (those of the first source mesh).
+WarpTriangle CellTriangle(const Mesh& destination, int cols, int i, int j, int half);
 // The map of that triangle onto the same corners of `source`.
-AffineMap CellMap(const WarpTriangle& triangle, const Mesh& source, int i, int j, int half);
+AffineMap CellMap(const WarpTriangle& triangle, const Mesh& source, int cols, int i, int j,
+                  int half);
 
-// Cell (i, j): the lower-left triangle first, then the upper-right.
+// Cell (i, j): the lower-left triangle first, then the upper-right, indexed with the cols of
+// mesh1.
 void WarpCell(const Mesh& destination, const Mesh& source, int i, int j, SpanWriter writer);
 
 // SlotLeft -> SlotWarpedLeft (warpSource 0) or SlotRight -> SlotWarpedRight (1); nearest
@@ -100,11 +102,16 @@ constexpr int kMaxSpanPixels = 32768;
 
 // The part of a span inside the image; false when nothing of it is.
 bool ClipSpan(int& xl, int& xr, int y);
+// The picture a span is sampled in, and how: what WriteRgbSpan takes from the settings.
+struct SpanSampling {
+    int width = 0, height = 0;
+    bool resample = false;
+};
 // Pixels xl .. xl + n - 1 of row y of an inside span, sampled from source slot `slot` read
 // straight from `pages` (no window is mapped, so any thread may do it while nobody writes the
 // store): the bytes WriteRgbSpan writes, into `out`, which has 3n bytes and one spare.
-void SampleSpanFromPages(const StorePages& pages, int xl, int n, int y, const AffineMap& map,
-                         int slot, uint8_t* out);
+void SampleSpanFromPages(const StorePages& pages, const SpanSampling& sampling, int xl, int n,
+                         int y, const AffineMap& map, int slot, uint8_t* out);
 
 // Nearest sampling works in 16.16 fixed point: u = (x DU + RU) >> 16, with DU = ux 2^16 and
 // RU = (uy y + uc) 2^16 rounded once per row in double precision. Rounding and the 2^-16 step

@@ -20,7 +20,7 @@ void RenderMorphFrame(int16_t f, std::vector<uint8_t>& picture) {
     BuildFrameMesh(WarpFraction(f, frames.totalFrames));
     {
         const StorePages pages;
-        FrameRenderer renderer(pages);
+        FrameRenderer renderer(pages, CurrentFrameJob());
         renderer.Render(meshSet.frameMesh, FadeWeights(f, frames.totalFrames),
                         [](uint32_t) { return true; });
         const size_t bytes = 3 * static_cast<size_t>(settings.workWidth) * settings.workHeight;

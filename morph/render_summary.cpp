@@ -21,7 +21,10 @@ std::string FrameBaseName(const std::string& prefix, int frame) {
 std::string RenderSummaryLine(const RenderOutcome& o) {
     std::string line;
     const int n = o.framesWritten;
-    if (n == 0) {
+    const int m = o.framesInVideos;
+    if (n == 0 && m > 0) {
+        line = std::to_string(m) + (m == 1 ? " frame" : " frames") + " made without frame files";
+    } else if (n == 0) {
         line = "No frame files written";
     } else {
         line = std::to_string(n) + (n == 1 ? " frame written, " : " frames written, ") +

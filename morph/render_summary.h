@@ -12,11 +12,13 @@ struct RenderOutcome {
     int firstFrame = 0;  // frame numbers of the files written, when framesWritten > 0
     int lastFrame = 0;
     int framesWritten = 0;
+    int framesInVideos = 0;           // frames that went only to the videos ("/NOTGA")
     bool stopped = false;             // Esc or a failure ended the run early
     std::vector<std::string> videos;  // the video files made, by name
 };
 
-// "20 frames written, KIVO0001.tga to KIVO0020.tga in /home/me/out; videos: KIVO.mp4"
+// "20 frames written, KIVO0001.tga to KIVO0020.tga in /home/me/out; videos: KIVO.mp4", or
+// "20 frames made without frame files in /home/me/out; video: KIVO.mp4"
 std::string RenderSummaryLine(const RenderOutcome& outcome);
 // "KIVO0006.tga to KIVO0010.tga are from an earlier run": the consecutive frame files of the
 // prefix after `lastFrame`; empty when there are none.

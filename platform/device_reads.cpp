@@ -217,7 +217,8 @@ ScriptState& ScriptRunState() {
 bool KeySourceExists() {
     if (State().active) return true;
     if (TerminalCanDeliverKeys()) return true;
-    return CurrentBackend().HasOwnInput() && !InTextMode();
+    // A window shows text mode too, and takes its keys.
+    return CurrentBackend().HasOwnInput();
 }
 
 void NoteDeviceRead(Device device, bool blocking) {

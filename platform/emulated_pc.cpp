@@ -9,6 +9,7 @@ namespace platform {
 
 EmulatedPc emulatedPc;
 VideoAdapter& videoAdapter = emulatedPc.video;
+TextScreen& textScreen = emulatedPc.text;
 GraphicsState& graphicsState = emulatedPc.graphics;
 
 void ResetEmulatedPc() {

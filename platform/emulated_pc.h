@@ -16,6 +16,7 @@
 #include "platform/script_state.h"
 #include "platform/speaker.h"
 #include "platform/svga_kit.h"
+#include "platform/text_screen.h"
 #include "platform/timer.h"
 #include "platform/video_adapter.h"
 
@@ -23,6 +24,7 @@ namespace platform {
 
 struct EmulatedPc {
     VideoAdapter video;
+    TextScreen text;         // its 80x25 text screen
     GraphicsState graphics;  // the graphics library's pen, window, colours and clip
     FontTable fonts;         // its registered stroke fonts
     SvgaKitState svgaKit;

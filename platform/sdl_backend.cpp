@@ -3,13 +3,16 @@
 // shrunk, so text stays legible), with the host cursor hidden over it. The window is sized and
 // placed on the screen that holds it when it first opens; later modes (the preview's 320x200)
 // are scaled into it, and the user may resize it. Mouse and keys come from the window, the
-// speaker is a square wave on the audio device. The window is shown while a graphics mode is
-// set and hidden in text mode; its close button is a quit request (platform/quit_request.h).
+// speaker is a square wave on the audio device. Once open, the window stays: in text mode it
+// draws the adapter's text screen with a console font and the blinking cursor, as the PC's
+// monitor did, and its keys go to the program as in graphics. Its close button is a quit
+// request (platform/quit_request.h).
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,11 +20,13 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/console_font.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/quit_request.h"
 #include "platform/screen_hooks.h"
 #include "platform/sdl_window_state.h"
+#include "platform/text_screen.h"
 #include "platform/window_fit.h"
 
 namespace platform {
@@ -30,6 +35,8 @@ namespace {
 constexpr int kAudioRate = 44100;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kIdleFrameSeconds = 1.0 / 20.0;
+// The VGA's cursor blinks every 16 of its 70 frames a second.
+constexpr double kCursorBlinkSeconds = 32.0 / 70.0;
 
 std::atomic<int> audioFrequency{0};
 
@@ -107,6 +114,9 @@ class SdlBackend final : public Backend {
         if (!OpenWindow(width, height)) return false;
         state_.logicalWidth = width;
         state_.logicalHeight = height;
+        state_.textMode = false;
+        graphicsWidth_ = width;
+        graphicsHeight_ = height;
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
         state_.shown = true;
@@ -116,9 +126,15 @@ class SdlBackend final : public Backend {
         return true;
     }
 
+    // The window, once open, keeps its place and size and draws the text screen in it.
     void ShowText() override {
-        if (window_ != nullptr) SDL_HideWindow(window_);
-        state_.shown = false;
+        if (window_ == nullptr) return;
+        std::vector<uint32_t> unused;
+        DrawTextScreen(textScreen, WindowConsoleFont(), false, unused, state_.logicalWidth,
+                       state_.logicalHeight);
+        state_.textMode = true;
+        shown_.clear();
+        UpdateView();
     }
 
     void SetTitle(const char* title) override {
@@ -223,7 +239,7 @@ class SdlBackend final : public Backend {
         SDL_GetWindowSize(window_, &w, &h);
         if (x - left < area.x || y - top < area.y || x + w + right > area.x + area.w ||
             y + h + bottom > area.y + area.h)
-            FitWindow(state_.logicalWidth, state_.logicalHeight, top, left, bottom, right);
+            FitWindow(graphicsWidth_, graphicsHeight_, top, left, bottom, right);
     }
 
     // Where the emulated screen goes in the window's drawable, after every change of mode or size.
@@ -236,7 +252,7 @@ class SdlBackend final : public Backend {
     // A window position (in window coordinates) to the emulated pixel under it, which the mouse
     // driver turns into its own coordinates.
     void MouseAt(int wx, int wy) {
-        if (state_.logicalWidth <= 0) return;
+        if (state_.logicalWidth <= 0 || state_.textMode) return;
         int ww = 0, wh = 0, ow = 0, oh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
         if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ww > 0 && wh > 0 &&
@@ -348,7 +364,13 @@ class SdlBackend final : public Backend {
     // then costs a comparison, not an upload and a render, sixty times a second.
     void PresentEmulatedScreen(bool always = false) {
         int w = 0, h = 0;
-        if (!HookedCapture(pixels_, w, h)) return;
+        if (state_.textMode) {
+            const bool cursorOn =
+                std::fmod(Seconds(), kCursorBlinkSeconds) < kCursorBlinkSeconds / 2;
+            DrawTextScreen(textScreen, WindowConsoleFont(), cursorOn, pixels_, w, h);
+        } else if (!HookedCapture(pixels_, w, h)) {
+            return;
+        }
         if (!always && pixels_ == shown_) {
             lastPresent_ = Seconds();
             return;
@@ -477,6 +499,8 @@ class SdlBackend final : public Backend {
     ScreenShrinker shrinker_;
     std::vector<uint32_t> scaled_;  // the screen shrunk to the view
     bool framePending_ = false;     // the window manager's frame not yet taken into account
+    int graphicsWidth_ = 0;         // the last graphics mode's size
+    int graphicsHeight_ = 0;
     double openedAt_ = 0.0;
     SDL_AudioDeviceID audio_ = 0;
     Uint64 start_ = 0;
@@ -506,6 +530,14 @@ void SdlPushCloseEvent() {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+}
+
+void SdlPushKey(const char* name) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDL_GetKeyFromName(name);
     SDL_PushEvent(&e);
 }
 

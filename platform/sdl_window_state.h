@@ -9,6 +9,7 @@ struct SdlWindowState {
     bool open = false;
     bool shown = false;
     bool cursorHidden = false;
+    bool textMode = false;  // it draws the text screen
     std::string title;
     int logicalWidth = 0;
     int logicalHeight = 0;
@@ -29,5 +30,7 @@ struct SdlWindowState {
 SdlWindowState SdlBackendState();
 // Delivers a close-button event to the window, as the window manager would.
 void SdlPushCloseEvent();
+// Delivers a press of the key SDL names so ("Escape", "Return", "A").
+void SdlPushKey(const char* name);
 
 }  // namespace platform

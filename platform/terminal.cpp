@@ -6,9 +6,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/emulated_pc.h"
 #include "platform/keyboard.h"
+#include "platform/text_screen.h"
 
 namespace platform {
 namespace {
@@ -55,15 +57,18 @@ bool StdoutIsTerminal() {
 }
 
 void TextClearScreen() {
+    textScreen.Clear();
     if (StdoutIsTerminal()) std::fputs("\x1b[2J\x1b[H", stdout);
     std::fflush(stdout);
 }
 
 void TextSetPosition(int row, int column) {
+    textScreen.MoveTo(row, column);
     if (StdoutIsTerminal()) std::printf("\x1b[%d;%dH", row, column);
 }
 
 void TextPrint(const char* text) {
+    textScreen.Write(text);
     std::fputs(text, stdout);
     std::fflush(stdout);
 }
@@ -71,9 +76,12 @@ void TextPrint(const char* text) {
 void TextPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    char* text = nullptr;
+    const int length = vasprintf(&text, format, args);
     va_end(args);
-    std::fflush(stdout);
+    if (length < 0) return;
+    TextPrint(text);
+    std::free(text);
 }
 
 void TextProgress(int row, int column, const char* text, bool final) {
@@ -82,7 +90,12 @@ void TextProgress(int row, int column, const char* text, bool final) {
         TextPrint(text);
         return;
     }
-    if (final) TextPrintf("%s\n", text);
+    // The screen shows every update in place, as a terminal does.
+    textScreen.MoveTo(row, column);
+    textScreen.Write(text);
+    if (!final) return;
+    std::printf("%s\n", text);
+    std::fflush(stdout);
 }
 
 bool InTextMode() {

@@ -12,6 +12,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/png_file.h"
 #include "platform/terminal.h"
+#include "platform/text_screen.h"
 
 namespace platform {
 
@@ -104,6 +105,7 @@ bool BiosSetVideoMode(int mode) {
         v.frame.clear();
         v.frame.shrink_to_fit();
         for (auto& p : v.planes) p.clear();
+        textScreen.Clear();  // a mode set clears the screen it sets
         CurrentBackend().ShowText();
         SetInTextMode(true);
         MouseModeSet(mode, 0, 0);

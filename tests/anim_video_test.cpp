@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "anim/video_feed.h"
+#include "base/settings.h"
+#include "morph/run_report.h"
+#include "platform/keyboard.h"
 #include "tests/image_test_support.h"
 #include "tests/process_runner.h"
 
@@ -193,5 +200,171 @@ TEST(AnimVideo, Mp4KeepsToTheThreadsAllowed) {
         ASSERT_EQ(r.exitCode, 0) << c.threads << "\n" << r.out << r.err;
         EXPECT_GE(most, c.least) << c.threads;
         EXPECT_LE(most, c.most) << c.threads;
+    }
+}
+
+namespace {
+
+// The files in `dir`, hidden ones (a partial video) too, by name.
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        // What the test runner keeps of the process.
+        if (name != ".script" && name != ".stdout" && name != ".stderr") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ProcessResult RenderSamples(const std::string& dir, std::vector<std::string> words,
+                            std::vector<std::pair<std::string, std::string>> env = {}) {
+    ProcessOptions o;
+    o.headless = false;
+    o.workDir = dir;
+    o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA"), "/K"};
+    o.args.insert(o.args.end(), words.begin(), words.end());
+    o.env = std::move(env);
+    return RunTarvik(o);
+}
+
+}  // namespace
+
+// "/NOTGA": the frames go from memory to the encoders and no frame file is written; the videos
+// decode to the frames a run with files writes, within the same bounds, on workers and on the
+// program's own thread.
+TEST(AnimVideo, WithoutFrameFilesTheVideosHoldTheSameFrames) {
+    REQUIRE_PILLOW();
+    REQUIRE_TOOL("ffmpeg");
+    REQUIRE_TOOL("ffprobe");
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        const char* threads;
+        int frames, width, height;
+    } cases[] = {
+        {"1920x1080 on every core", {"/N", "3", "/RX", "1920", "/RY", "1080"}, "", 3, 1920, 1080},
+        {"odd size on one thread",
+         {"/N", "4", "/RX", "161", "/RY", "101", "/norle"},
+         "1",
+         4,
+         161,
+         101},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<std::pair<std::string, std::string>> env;
+        if (c.threads[0] != 0) env.push_back({"TARVIK_THREADS", c.threads});
+        ProcessResult files = RenderSamples(dir.str(), c.words, env);
+        ASSERT_EQ(files.exitCode, 0) << c.name << "\n" << files.out << files.err;
+
+        const std::string only = dir / "only";
+        std::filesystem::create_directory(only);
+        std::vector<std::string> words = c.words;
+        words.insert(words.end(), {"/mp4", "/GIF", "/notga", "/O", only});
+        ProcessResult r = RenderSamples(dir.str(), words, env);
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
+        EXPECT_EQ(FilesIn(only), (std::vector<std::string>{"KIVO.gif", "KIVO.mp4"})) << c.name;
+        EXPECT_NE(r.out.find(std::to_string(c.frames) + " frames made without frame files in " +
+                             only + "; videos: KIVO.mp4, KIVO.gif\n"),
+                  std::string::npos)
+            << c.name << "\n"
+            << r.out;
+        EXPECT_NE(r.out.find("Encoding frame " + std::to_string(c.frames) + " of " +
+                             std::to_string(c.frames) + "\n"),
+                  std::string::npos)
+            << c.name;
+        for (const char* video : {"KIVO.mp4", "KIVO.gif"})
+            std::filesystem::rename(only + "/" + video, dir / video);
+        std::string script = dir / "check.py";
+        std::ofstream(script) << kCheckVideos;
+        std::string log = dir / "check.log";
+        int rc = Shell("cd " + Quote(dir.str()) + " && " + kPython + " check.py " +
+                       std::to_string(c.frames) + " " + std::to_string(c.width) + " " +
+                       std::to_string(c.height) + " 25 >" + Quote(log) + " 2>&1");
+        EXPECT_EQ(rc, 0) << c.name << "\n" << ReadText(log);
+    }
+}
+
+// A video that cannot take its name, or a run stopped with Esc, leaves no partial video; the
+// other video of the run is still made. Without a video to take them, "/NOTGA" writes the frames
+// and says so.
+TEST(AnimVideo, FailuresAndEscLeaveNoPartialVideo) {
+    {
+        TempDir dir;
+        std::filesystem::create_directory(dir / "KIVO.mp4");  // the name is taken by a directory
+        ProcessResult r = RenderSamples(dir.str(), {"/N", "3", "/MP4", "/GIF", "/NOTGA"});
+        EXPECT_NE(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("Couldn't write " + (dir / "KIVO.mp4")), std::string::npos) << r.out;
+        EXPECT_EQ(FilesIn(dir.str()), (std::vector<std::string>{"KIVO.gif", "KIVO.mp4"}));
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "KIVO.mp4"));
+    }
+    for (const char* threads : {"1", "4"}) {
+        TempDir dir, state;
+        std::string script = "move 320 240\n";
+        for (int i = 1; i <= 8; ++i)
+            script += "click " + std::to_string(10 + 33 * i) + " 5 right\nclick 5 " +
+                      std::to_string(10 + 33 * i) + " right\n";
+        script += "click 30 384\nwait 4\nkey Esc\nwait 1\nclick 100 384\nkey y\n";
+        ProcessOptions o;
+        o.workDir = dir.str();
+        o.args = {SourcePath("samples/FACE.TGA"),
+                  SourcePath("samples/CAT.TGA"),
+                  "/640",
+                  "/MP4",
+                  "/GIF",
+                  "/NOTGA"};
+        o.script = script;
+        o.env = {{"TARVIK_THREADS", threads}, {"XDG_STATE_HOME", state.str()}};
+        ProcessResult r = RunTarvik(o);
+        ASSERT_EQ(r.exitCode, 0) << threads << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("(stopped early)"), std::string::npos) << threads << "\n" << r.out;
+        EXPECT_EQ(FilesIn(dir.str()), std::vector<std::string>{}) << threads;
+    }
+    TempDir dir;
+    ProcessResult r = RenderSamples(dir.str(), {"/N", "2", "/NOTGA"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "/NOTGA needs /MP4 or /GIF and no /F: the frames are written\n");
+    EXPECT_EQ(FilesIn(dir.str()), (std::vector<std::string>{"KIVO0001.tga", "KIVO0002.tga"}));
+}
+
+// After the last frame the feed shows its progress and finishes every file on its own threads
+// while the program keeps reading the keyboard; Esc then leaves no video and no temporary file.
+TEST(VideoFeed, FinishesEveryVideoOrNoneOnEsc) {
+    for (const bool esc : {false, true}) {
+        TempDir dir;
+        settings.outputDir = dir.str();
+        settings.tgaPrefix = "KIVO";
+        settings.makeMp4 = 1;
+        settings.makeGif = 1;
+        settings.workWidth = 64;
+        settings.workHeight = 48;
+        constexpr int kFrames = 6;
+        std::vector<uint8_t> frame(3 * 64 * 48);
+        VideoFeed feed;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(feed.Open(UnattendedReport(), kFrames))
+            << testing::internal::GetCapturedStdout();
+        for (int k = 0; k < kFrames; ++k) {
+            for (size_t i = 0; i < frame.size(); ++i)
+                frame[i] = static_cast<uint8_t>(i * 7 + k * 40);
+            feed.Add(frame.data());
+        }
+        platform::ClearKeyBuffer();
+        if (esc) platform::PushKey(platform::kKeyEsc);
+        std::vector<std::string> made;
+        const bool ok = feed.Finish(UnattendedReport(), made);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, !esc) << out;
+        EXPECT_EQ(feed.Stopped(), esc);
+        if (esc) {
+            EXPECT_TRUE(made.empty());
+            EXPECT_EQ(FilesIn(dir.str()), std::vector<std::string>{}) << "no video, no temporary";
+            EXPECT_TRUE(platform::KeyBufferEmpty()) << "the Esc was taken";
+        } else {
+            EXPECT_EQ(made, (std::vector<std::string>{dir / "KIVO.mp4", dir / "KIVO.gif"}));
+            EXPECT_EQ(FilesIn(dir.str()), (std::vector<std::string>{"KIVO.gif", "KIVO.mp4"}));
+            EXPECT_NE(out.find("Encoding frame 6 of 6"), std::string::npos) << out;
+        }
     }
 }

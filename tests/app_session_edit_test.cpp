@@ -114,10 +114,12 @@ TEST(SessionEditHistory, UndoAndRedoGiveBackTheMeshesSavedAtThatPoint) {
             << "after " << checks[k].name << " (check " << k << ")";
 }
 
+namespace {
+
 // After every undo, redo, nudge, handle toggle, view switch, wheel turn and help box the screen
-// is what a fresh redraw draws, in every mode.
-TEST(SessionEditScreens, EveryKeyLeavesWhatAFreshRedrawDraws) {
-    const std::vector<Step> steps = {
+// is what a fresh redraw draws.
+std::vector<Step> KeySteps() {
+    return {
         {"lines", kLines},
         {"handles shown", "key p\n"},
         {"right point dragged", Drag(480, 160, 520, 200)},
@@ -151,7 +153,21 @@ TEST(SessionEditScreens, EveryKeyLeavesWhatAFreshRedrawDraws) {
         {"help closed by a key", "key F1\nwait 1\nkey Esc\n"},
         {"help closed by a click", "key ?\nwait 1\nclick 600 470\n"},
     };
-    for (const char* mode : {"/1024", "/800", "/640", "/640-16"}) ExpectStepsRedrawn({mode}, steps);
+}
+
+}  // namespace
+
+TEST(SessionEditScreens, EveryKeyLeavesWhatAFreshRedrawDrawsAt1024) {
+    ExpectStepsRedrawn({"/1024"}, KeySteps());
+}
+TEST(SessionEditScreens, EveryKeyLeavesWhatAFreshRedrawDrawsAt800) {
+    ExpectStepsRedrawn({"/800"}, KeySteps());
+}
+TEST(SessionEditScreens, EveryKeyLeavesWhatAFreshRedrawDrawsAt640) {
+    ExpectStepsRedrawn({"/640"}, KeySteps());
+}
+TEST(SessionEditScreens, EveryKeyLeavesWhatAFreshRedrawDrawsAt640x16) {
+    ExpectStepsRedrawn({"/640-16"}, KeySteps());
 }
 
 // The keys change the screen where they should: handles drawn, the view's frame and its
@@ -162,9 +178,10 @@ TEST(SessionEditScreens, KeysShowWhatTheyShould) {
         "move 320 240\n" + std::string(kLines) + idle + "shot plain.png\n" + "key p\n" + idle +
         "shot handles.png\n" + "key p\n" + idle + "shot hidden.png\n" + Drag(480, 160, 520, 200) +
         idle + "shot dragged.png\n" + "key v\n" + idle + "shot view1.png\n" + "key .\n" + idle +
-        "shot view2.png\n" + Drag(160, 160, 120, 200) + idle + "shot edited.png\n" +
-        "key v\nkey v\n" + idle + "shot remade.png\n" + "key F1\nwait 1\nshot help.png\nkey x\n" +
-        "key v\nkey Ctrl+Z\n" + idle + "shot undone.png\n" + kQuit;
+        "shot view2.png\n" + "move 480 160\nwheel up\n" + idle + "shot wheeled.png\n" + "key .\n" +
+        Drag(160, 160, 120, 200) + idle + "shot edited.png\n" + "key v\nkey v\n" + idle +
+        "shot remade.png\n" + "key F1\nwait 1\nshot help.png\nkey x\n" + "key v\nkey Ctrl+Z\n" +
+        idle + "shot undone.png\n" + kQuit;
     std::string dir;
     ProcessResult r = RunSession(script, {"/640"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -174,6 +191,7 @@ TEST(SessionEditScreens, KeysShowWhatTheyShould) {
     const Screen view1 = LoadShot(dir + "/view1.png"), view2 = LoadShot(dir + "/view2.png");
     EXPECT_FALSE(view1 == dragged) << "V shows a frame";
     EXPECT_FALSE(view2 == view1) << ". steps to the next frame";
+    EXPECT_TRUE(LoadShot(dir + "/wheeled.png") == view1) << "the wheel steps back over the view";
     int leftDiffers = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
@@ -213,6 +231,36 @@ TEST(SessionEditFolds, KivoAndPreviewAskFirstWithHandlesShown) {
             "move 320 240\n" + std::string(kLines) + kFold + kKivo + answer + kQuit, words, d);
         ASSERT_EQ(run.exitCode, 0) << handles << run.out << run.err;
         EXPECT_TRUE(FrameExists(d, 1) && FrameExists(d, 2)) << handles;
+    }
+}
+
+// With handles shown a folded cell is marked where its corners' middle is; a cell that is not
+// folded is not.
+TEST(SessionEditFolds, FoldedCellsAreMarkedWithHandlesShown) {
+    const std::string idle = "move 600 470\nwait 1\n";
+    const struct {
+        const char* name;
+        std::string drag;
+        int middleX, middleY;  // of the lower-left cell's corners, in layout units
+        bool marked;
+    } cases[] = {
+        {"folded", kFold, (10 + 60 + 10 + 160) / 4, (160 + 280 + 310 + 310) / 4, true},
+        {"not folded", Drag(160, 160, 120, 200), (10 + 120 + 10 + 160) / 4,
+         (160 + 200 + 310 + 310) / 4, false},
+    };
+    for (const auto& c : cases) {
+        std::string dir;
+        ProcessResult r =
+            RunSession("move 320 240\n" + std::string(kLines) + c.drag + idle +
+                           "shot hidden.png\nkey p\n" + idle + "shot shown.png\n" + kQuit,
+                       {"/640"}, dir);
+        ASSERT_EQ(r.exitCode, 0) << c.name << r.out << r.err;
+        const Screen hidden = LoadShot(dir + "/hidden.png"), shown = LoadShot(dir + "/shown.png");
+        int marked = 0;
+        for (int y = c.middleY - 4; y <= c.middleY + 4; ++y)
+            for (int x = c.middleX - 4; x <= c.middleX + 4; ++x)
+                marked += hidden.At(x, y) != shown.At(x, y) ? 1 : 0;
+        EXPECT_EQ(marked > 0, c.marked) << c.name << ": " << marked << " pixels marked";
     }
 }
 

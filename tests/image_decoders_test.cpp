@@ -21,6 +21,11 @@ std::vector<uint8_t> TgaHeader(uint8_t mapType, uint8_t type, int w, int h, uint
     return b;
 }
 
+std::vector<uint8_t> Joined(std::vector<uint8_t> head, const std::vector<uint8_t>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
 // A GIF up to its minimum code size: global table of 256 entries unless `tableFlag` says else.
 std::vector<uint8_t> GifStart(uint8_t screenFlags, uint8_t imageFlags, uint8_t codeSize, int w = 4,
                               int h = 3) {
@@ -62,7 +67,11 @@ TEST(ImageDecoders, RefusalsAreStatusesWithTheirMessages) {
          {0, 0, 2, 0},
          PictureProblem::Damaged,
          "%s is damaged or incomplete!\n"},
+        // Bytes too few for the rows the header declares are damaged before any row is read.
         {"short rows", PictureFormat::Tga, TgaHeader(0, 2, 4, 3, 24), PictureProblem::Damaged,
+         "%s is damaged or incomplete!\n"},
+        {"run-length rows past the end", PictureFormat::Tga,
+         Joined(TgaHeader(0, 10, 4, 1, 24), {0x7F, 1, 2, 3}), PictureProblem::Damaged,
          "%s is damaged or incomplete!\n", true},
         {"not a GIF",
          PictureFormat::Gif,
@@ -78,6 +87,9 @@ TEST(ImageDecoders, RefusalsAreStatusesWithTheirMessages) {
         {"no table", PictureFormat::Gif, GifStart(0x00, 0, 8), PictureProblem::NoColourTable,
          "%s has no color table!\n"},
         {"no data", PictureFormat::Gif, GifStart(0xF7, 0, 8), PictureProblem::Damaged,
+         "%s is damaged or incomplete!\n"},
+        {"data that stops early", PictureFormat::Gif,
+         Joined(GifStart(0xF7, 0, 8), {5, 0, 0, 0, 0, 0}), PictureProblem::Damaged,
          "%s is damaged or incomplete!\n", true},
         {"not a PNG", PictureFormat::Png, TgaHeader(0, 2, 4, 3, 24), PictureProblem::Undecodable,
          "%s cannot be loaded: not a PNG file!\n"},

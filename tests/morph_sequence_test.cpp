@@ -9,8 +9,10 @@
 #include "image/tga_writer.h"
 #include "mesh/spline_mesh.h"
 #include "morph/frame_compose.h"
+#include "morph/frame_render.h"
 #include "morph/frame_schedule.h"
 #include "morph/frame_sequence.h"
+#include "morph/frame_workers.h"
 #include "morph/mesh_warp.h"
 #include "morph/sequence_display.h"
 #include "morph_fixture.h"
@@ -433,4 +435,69 @@ TEST(FrameSequence, EscWithWorkersKeepsTheEarlierFramesWhole) {
     for (const std::string& file : FilesIn(dir))
         EXPECT_NE(file[0], '.') << file << ": a later frame's file was left behind";
     EXPECT_EQ(calls.redraw, 1);
+}
+
+// Workers make their frames from the job they were handed, never from the program's settings,
+// meshes or store layout: here those are scribbled over while the workers render (a run never
+// does that, but nothing else need keep it so), and every frame stays the job's. Under
+// ThreadSanitizer a worker that still read one of them is a reported race.
+TEST(FrameSequence, WorkersReadTheirJobNotTheProgramsState) {
+    const int total = 6;
+    for (const int resample : {0, 1}) {
+        SCOPED_TRACE(resample != 0 ? "four-sample, raw" : "nearest, run-length");
+        ScratchDir dir;
+        PrepareBentRun(dir, total);
+        settings.rleCompress = static_cast<int16_t>(1 - resample);
+        settings.resample = static_cast<int16_t>(resample);
+        const FrameJob job = CurrentFrameJob();
+        std::vector<Mesh> meshes(total);
+        std::vector<FadePercent> fades(total);
+        std::vector<std::vector<uint8_t>> reference(total);
+        {
+            const StorePages pages;
+            FrameRenderer own(pages, job);
+            for (int f = 0; f < total; ++f) {
+                BuildFrameMesh(WarpFraction(static_cast<int16_t>(f), static_cast<int16_t>(total)));
+                meshes[f] = meshSet.frameMesh;
+                fades[f] = FadeWeights(static_cast<int16_t>(f), static_cast<int16_t>(total));
+                ASSERT_TRUE(own.Render(meshes[f], fades[f], nullptr));
+                own.Pack(nullptr);
+                for (size_t p = 0; p < own.PieceCount(); ++p) {
+                    const auto* bytes = static_cast<const uint8_t*>(own.Pieces()[p].bytes);
+                    reference[f].insert(reference[f].end(), bytes, bytes + own.Pieces()[p].count);
+                }
+            }
+        }
+        const Settings kept = settings;
+        const Mesh kept1 = meshSet.mesh1, kept2 = meshSet.mesh2;
+        {
+            FrameWorkers workers(3, job);
+            ASSERT_GE(workers.Count(), 2);
+            auto submit = [&](int f) {
+                workers.Submit(f, meshes[f], fades[f], FrameFileName(dir.path(), "JOB", f + 1));
+            };
+            for (int f = 0; f < workers.Count(); ++f) submit(f);
+            settings.workWidth = 7;
+            settings.workHeight = 5;
+            settings.resample = static_cast<int16_t>(1 - resample);
+            settings.rleCompress = static_cast<int16_t>(resample);
+            settings.warpMode = 1;
+            meshSet.mesh1 = Mesh{};
+            SetMeshGrid(meshSet.mesh2, 3, 3);
+            for (int f = 0; f < total; ++f) {
+                StagedFrame* staged = nullptr;
+                for (int tries = 0; staged == nullptr && tries < 5000; ++tries)
+                    staged = workers.WaitFor(f, 2);
+                ASSERT_NE(staged, nullptr) << "frame " << f + 1;
+                ASSERT_TRUE(staged->written) << staged->error;
+                EXPECT_TRUE(ReadFile(staged->temp) == reference[f]) << "frame " << f + 1;
+                workers.Release(f);
+                if (f + workers.Count() < total) submit(f + workers.Count());
+            }
+        }
+        settings = kept;
+        meshSet.mesh1 = kept1;
+        meshSet.mesh2 = kept2;
+        EXPECT_TRUE(reference[1] != reference[total - 1]) << "the frames move";
+    }
 }

@@ -486,7 +486,8 @@ TEST(MeshWarp, BentMeshInBothSamplingModesMatchesPlainPerPixelSampling) {
         for (const MapSpan& m : mapSpans) {
             int xl = m.xl, xr = m.xr;
             if (!ClipSpan(xl, xr, m.y)) continue;
-            SampleSpanFromPages(pages, xl, xr - xl, m.y, m.map, SlotRight, span.data());
+            SampleSpanFromPages(pages, {settings.workWidth, settings.workHeight, resample != 0}, xl,
+                                xr - xl, m.y, m.map, SlotRight, span.data());
             for (int x = xl; x < xr; ++x)
                 viaPages[m.y * w + x] = {span[3 * (x - xl)], span[3 * (x - xl) + 1],
                                          span[3 * (x - xl) + 2]};

@@ -8,7 +8,9 @@
 #include "platform/video_adapter.h"
 
 #ifdef TARVIK_HAVE_SDL
+#include "platform/console_font.h"
 #include "platform/sdl_window_state.h"
+#include "platform/terminal.h"
 
 using namespace platform;
 
@@ -53,8 +55,25 @@ TEST(SdlBackend, ShowsTheEmulatedScreenUnderHeadlessDrivers) {
         EXPECT_TRUE(TakeQuitRequest()) << driver;
         EXPECT_FALSE(TakeQuitRequest()) << driver;
 
+        // Text mode keeps the window, drawn as the text screen, and its keys reach the program.
+        const SdlWindowState graphics = SdlBackendState();
         ASSERT_TRUE(BiosSetVideoMode(kModeText));
-        EXPECT_FALSE(SdlBackendState().shown) << driver;
+        TextPrint("Morphing frame 1 of 9\n");
+        s = SdlBackendState();
+        EXPECT_TRUE(s.shown) << driver;
+        EXPECT_TRUE(s.textMode) << driver;
+        EXPECT_EQ(s.logicalWidth, 640) << driver;
+        EXPECT_EQ(s.logicalHeight,
+                  WindowConsoleFont() != nullptr ? 25 * WindowConsoleFont()->height : 400)
+            << driver;
+        EXPECT_EQ(s.windowWidth, graphics.windowWidth) << driver << ": the window keeps its size";
+        EXPECT_EQ(s.windowHeight, graphics.windowHeight) << driver;
+        const int presents = s.presents;
+        for (int i = 0; i < 100 && SdlBackendState().presents == presents; ++i)
+            CurrentBackend().Idle();
+        EXPECT_GT(SdlBackendState().presents, presents) << driver << ": the text screen is shown";
+        SdlPushKey("Escape");
+        EXPECT_EQ(ReadKey(), kKeyEsc) << driver;
         CurrentBackend().Sound(262);
         CurrentBackend().Sound(0);
         SetBackend(CreateHeadlessBackend(true));

@@ -18,8 +18,12 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/console_font.h"
+#include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/png_file.h"
+#include "platform/terminal.h"
+#include "platform/text_screen.h"
 #include "platform/video_adapter.h"
 #include "platform/window_fit.h"
 #include "process_runner.h"
@@ -364,6 +368,56 @@ TEST(WindowOnX, EnlargedScreenPointerAndModeChanges) {
     EXPECT_EQ(XGeometry(), window)
         << "back from text mode and the preview, the window is where it was";
     ExpectViewShowsCoordinates("640x480 again");
+}
+
+// Text mode in the window: it keeps its place and size, shows the text screen drawn with the
+// console font (each character cell enlarged two times, like the 640x480 mode), and a key typed
+// at it reaches the program.
+TEST(WindowOnX, TextModeIsShownAndTakesKeys) {
+    REQUIRE_X_TOOLS();
+    XServer x(1280, 1024);
+    ASSERT_TRUE(x.Up());
+    SetBackend(CreateSdlBackend());
+    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    ASSERT_TRUE(BiosSetVideoMode(kModeVesa640));
+    const WindowRect window{0, 32, 1280, 960};
+    ASSERT_EQ(XGeometry(), window);
+    ASSERT_TRUE(BiosSetVideoMode(kModeText));
+    TextPrint("Morphing frame 2 of 9\n  Last Frame: 1.5 Seconds");
+    EXPECT_EQ(XGeometry(), window) << "text mode keeps the window";
+    std::vector<uint32_t> text;
+    int tw = 0, th = 0;
+    DrawTextScreen(textScreen, WindowConsoleFont(), false, text, tw, th);
+    ASSERT_EQ(tw, 640);
+    const WindowRect view = ScreenViewport(tw, th, window.w, window.h);
+    int sw = 0, sh = 0;
+    std::vector<uint32_t> shot = Screenshot(sw, sh);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(ViewOf(SdlBackendState()), view);
+    int wrong = 0, lit = 0;
+    for (int y = 0; y < view.h; ++y)
+        for (int px = 0; px < view.w; ++px) {
+            const int ex = px * tw / view.w, ey = y * th / view.h;
+            if (ey / (th / kTextRows) == textScreen.row && ex / 8 == textScreen.column)
+                continue;  // the cursor blinks
+            const uint32_t seen =
+                shot[static_cast<size_t>(window.y + view.y + y) * sw + window.x + view.x + px];
+            if (seen != text[static_cast<size_t>(ey) * tw + ex]) ++wrong;
+            if (seen != 0) ++lit;
+        }
+    EXPECT_EQ(wrong, 0) << "the window shows the text screen";
+    EXPECT_GT(lit, 1000) << "with its characters drawn";
+
+    PointerAt(640, 512);  // without a window manager the keys go where the pointer is
+    while (KeyWaiting()) ReadKey();
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    int key = 0;
+    for (int i = 0; i < 300 && key == 0; ++i)
+        if (KeyWaiting())
+            key = ReadKey();
+        else
+            CurrentBackend().Idle();
+    EXPECT_EQ(key, kKeyEsc) << "Esc typed at the window in text mode";
 }
 
 // Shrunk: 1024x768 on a 1024x600 screen, then made smaller still by the user. The window shows

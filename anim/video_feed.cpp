@@ -1,0 +1,299 @@
+#include "anim/video_feed.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "base/settings.h"
+#include "image/frame_name.h"
+#include "morph/run_report.h"
+#include "platform/dos_files.h"
+#include "platform/file_sync.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+
+namespace {
+
+// Frames waiting for one encoder. Beyond this the run waits for it, so that memory stays at a
+// few frames whatever the length of the run.
+constexpr size_t kQueuedFrames = 3;
+
+void ReportFailure(RunReport& report, const std::string& path, const std::string& reason) {
+    char text[400];
+    std::snprintf(text, sizeof text, "Couldn't write %s: %s!", path.c_str(), reason.c_str());
+    report.Problem(text);
+}
+
+}  // namespace
+
+// One video: its encoder on a thread of its own, and the frames queued for it.
+struct VideoFeed::Stream {
+    VideoFormat format = VideoFormat::Mp4;
+    std::string path;
+    std::string partial;
+    VideoEncoder* video = nullptr;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<uint8_t>> queued;
+    std::vector<std::vector<uint8_t>> spare;  // buffers of frames encoded, for the next ones
+    bool closing = false;                     // no more frames come
+    bool cancelled = false;                   // the frames still queued are not wanted
+    bool failed = false;
+    bool finished = false;  // the thread has finished the file (or given it up)
+    bool finishedWell = false;
+    std::string reason;
+    int expected = 0;  // frames the video is to have
+    std::atomic<int> encoded{0};
+    int added = 0;  // frames handed over, by the run's thread alone
+
+    void Loop() {
+        for (;;) {
+            std::vector<uint8_t> frame;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return cancelled || closing || !queued.empty(); });
+                if (cancelled) return;
+                if (queued.empty()) break;
+                frame = std::move(queued.front());
+                queued.pop_front();
+            }
+            // After a failure the frames are still taken, so that the run never waits on it.
+            std::string why;
+            const bool ok = failed || VideoAddFrame(video, frame.data(), why);
+            encoded.fetch_add(1, std::memory_order_release);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!ok) {
+                failed = true;
+                reason = why;
+            }
+            spare.push_back(std::move(frame));
+            changed.notify_all();
+        }
+        FinishFile();
+    }
+
+    // Every frame is in: what the encoder still holds and the file's end are written here, so
+    // that the program's thread keeps answering the user meanwhile. The file is flushed before
+    // it takes its name; the name is given on the program's thread.
+    void FinishFile() {
+        std::string why = reason;
+        bool good = !failed && added == expected;
+        if (good) {
+            good = VideoFinish(video, why);
+        } else {
+            if (why.empty()) why = "frames are missing";
+            VideoAbandon(video);
+        }
+        if (good && !platform::SyncPath(partial)) {
+            why = std::strerror(errno);
+            good = false;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        video = nullptr;
+        finished = true;
+        finishedWell = good;
+        reason = why;
+        changed.notify_all();
+    }
+
+    void Stop(bool cancel) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            closing = true;
+            cancelled = cancelled || cancel;
+        }
+        changed.notify_all();
+        if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
+    }
+
+    // Stops the thread and removes the unfinished file.
+    void Drop() {
+        Stop(true);
+        if (video != nullptr) VideoAbandon(video);
+        video = nullptr;
+        if (!partial.empty()) platform::DiscardReplacement(partial);
+        partial.clear();
+    }
+};
+
+namespace {
+
+// The feed of the run, so that a program that ends during it stops its threads before the
+// files they write are torn down.
+VideoFeed* liveFeed = nullptr;
+
+}  // namespace
+
+std::string VideoFileName(VideoFormat format, const std::string& directory,
+                          const std::string& prefix) {
+    return JoinPath(directory, prefix + (format == VideoFormat::Mp4 ? ".mp4" : ".gif"));
+}
+
+VideoFeed::VideoFeed() {
+    static const bool stopsAtEnd = [] {
+        platform::AtProgramEnd([] {
+            if (liveFeed != nullptr) liveFeed->Abandon();
+        });
+        return true;
+    }();
+    (void)stopsAtEnd;
+}
+
+VideoFeed::~VideoFeed() {
+    Abandon();
+    if (liveFeed == this) liveFeed = nullptr;
+}
+
+bool VideoFeed::Open(RunReport& report, int frames) {
+    Abandon();
+    frames_ = frames;
+    width_ = settings.workWidth;
+    height_ = settings.workHeight;
+    bool ok = true;
+    for (const VideoFormat format : {VideoFormat::Mp4, VideoFormat::Gif}) {
+        if ((format == VideoFormat::Mp4 ? settings.makeMp4 : settings.makeGif) == 0) continue;
+        auto s = std::make_unique<Stream>();
+        s->format = format;
+        s->expected = frames;
+        s->path = VideoFileName(format, settings.outputDir, settings.tgaPrefix);
+        // Written beside its final name, so that a failed run leaves no half a file under it and
+        // keeps an older complete one.
+        if (!platform::BeginReplacement(s->path, s->partial)) {
+            ReportFailure(report, s->path, std::strerror(errno));
+            ok = false;
+            continue;
+        }
+        std::string reason;
+        s->video = VideoOpen(format, s->partial, width_, height_, settings.videoFps, reason);
+        if (s->video == nullptr) {
+            s->Drop();
+            ReportFailure(report, s->path, reason);
+            ok = false;
+            continue;
+        }
+        Stream* raw = s.get();
+        try {
+            s->thread = std::thread([raw] { raw->Loop(); });
+        } catch (const std::system_error&) {
+            s->Drop();
+            ReportFailure(report, s->path, "no thread for the encoder");
+            ok = false;
+            continue;
+        }
+        streams_.push_back(std::move(s));
+    }
+    if (!streams_.empty()) liveFeed = this;
+    return ok;
+}
+
+bool VideoFeed::Active() const {
+    return !streams_.empty();
+}
+
+void VideoFeed::Add(const uint8_t* bottomUp) {
+    const size_t rowBytes = 3 * static_cast<size_t>(width_);
+    for (auto& s : streams_) {
+        std::vector<uint8_t> frame;
+        {
+            std::unique_lock<std::mutex> lock(s->mutex);
+            // A slow encoder holds the run here; the window goes on answering meanwhile (a key
+            // stays for the run to read).
+            while (!s->changed.wait_for(lock, std::chrono::milliseconds(20),
+                                        [&] { return s->queued.size() < kQueuedFrames; })) {
+                lock.unlock();
+                platform::KeyWaiting();
+                lock.lock();
+            }
+            if (!s->spare.empty()) {
+                frame = std::move(s->spare.back());
+                s->spare.pop_back();
+            }
+        }
+        frame.resize(rowBytes * static_cast<size_t>(height_));
+        // The encoders take the top row first.
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(frame.data() + rowBytes * static_cast<size_t>(y),
+                        bottomUp + rowBytes * static_cast<size_t>(height_ - 1 - y), rowBytes);
+        {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->queued.push_back(std::move(frame));
+        }
+        ++s->added;
+        s->changed.notify_all();
+    }
+}
+
+bool VideoFeed::Finish(RunReport& report, std::vector<std::string>& made) {
+    stopped_ = false;
+    if (streams_.empty()) return true;
+    report.AnimationBegin();
+    for (auto& s : streams_) {
+        {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->closing = true;
+        }
+        s->changed.notify_all();
+    }
+    bool ok = true;
+    for (auto& s : streams_) {
+        // What the run left queued is encoded now; the progress follows it, and the user may
+        // stop it with Esc as a run's frames.
+        int shown = -1;
+        for (;;) {
+            const int done = s->encoded.load(std::memory_order_acquire);
+            if (done != shown && done > 0) {
+                char text[80];
+                std::snprintf(text, sizeof text, "Encoding frame %d of %d", done, frames_);
+                report.ClearAnimationBox(141, 141, 496, 193);
+                report.AnimationText(text);
+                shown = done;
+            }
+            if (platform::KeyWaiting() && platform::ReadKey() == platform::kKeyEsc) {
+                Abandon();
+                stopped_ = true;
+                return false;
+            }
+            std::unique_lock<std::mutex> lock(s->mutex);
+            if (s->finished) break;
+            s->changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        s->Stop(false);
+        std::string reason = s->reason;
+        bool good = s->finishedWell;
+        if (good && !(platform::CommitReplacement(s->partial, s->path) &&
+                      platform::SyncDirectoryOf(s->path))) {
+            reason = std::strerror(errno);
+            good = false;
+        }
+        if (good) {
+            s->partial.clear();
+            made.push_back(s->path);
+        } else {
+            platform::DiscardReplacement(s->partial);
+            s->partial.clear();
+            ReportFailure(report, s->path, reason);
+            ok = false;
+        }
+    }
+    streams_.clear();
+    if (liveFeed == this) liveFeed = nullptr;
+    return ok;
+}
+
+bool VideoFeed::Stopped() const {
+    return stopped_;
+}
+
+void VideoFeed::Abandon() {
+    for (auto& s : streams_) s->Drop();
+    streams_.clear();
+    if (liveFeed == this) liveFeed = nullptr;
+}
