@@ -171,14 +171,15 @@ TEST(AnimVideo, GifIsTheSameOnAnyNumberOfThreads) {
     }
 }
 
-// The MP4 encoder keeps to TARVIK_THREADS: with 1 the whole run is the program's one thread, with
-// 3 the encoder's threads show (so that the count is seen at all) and stay within the encoder's
-// frame threads and its look-ahead.
+// The MP4 encoder keeps to TARVIK_THREADS: with 1 the run is the program's thread and the
+// video's encoding thread, the encoder starting none of its own; with 3 the encoder's threads
+// show (so that the count is seen at all) and stay within its three frame threads and its
+// look-ahead, beside the three frame workers.
 TEST(AnimVideo, Mp4KeepsToTheThreadsAllowed) {
     struct Case {
         const char* threads;
         size_t least, most;
-    } cases[] = {{"1", 1, 1}, {"3", 2, 5}};
+    } cases[] = {{"1", 2, 2}, {"3", 3, 2 + 3 + 3 + 1}};
     for (const Case& c : cases) {
         TempDir dir;
         ProcessOptions o;
