@@ -13,7 +13,8 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libavformat-dev libavfilter-dev libswscale-dev libavutil-dev libimagequant-dev
           libeigen3-dev libopencv-video-dev
           libopencv-imgproc-dev python3-skimage python3 python3-pil python3-numpy ffmpeg imagemagick
-          giflib-tools hershey-fonts-data xvfb x11-utils xdotool openbox clang-format)
+          giflib-tools hershey-fonts-data xvfb x11-utils xdotool openbox clang-format
+          libdlib-dev libdlib-data)
 
 install_missing() {  # [packages...] (default: the build's)
     local missing=()

@@ -138,6 +138,8 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
                 settings.renderAtOnce = 1;
             } else if (word == "/W") {
                 settings.startInWarp = 1;
+            } else if (word == "/FACE") {
+                settings.faceMeshes = 1;
             } else if (word == "/RX" || word == "/RY" || word == "/P") {
                 if (!hasValue) {
                     std::printf("Option %s needs a value after it; ignored.\n", word.c_str());
@@ -263,6 +265,7 @@ static const char* const kBeyondLines[] = {
     "  /FIT       letterbox the after picture instead of stretching it",
     "  /NOEXIF    keep a JPEG picture as stored, not turned as its camera said",
     "  /HANDLES   point handles shown from the start",
+    "  /FACE      both meshes from the faces in the pictures, as L makes them",
     "  --help, -h this screen; --version the version",
 };
 

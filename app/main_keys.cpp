@@ -1,6 +1,7 @@
 #include "app/main_keys.h"
 
 #include "app/edit_commands.h"
+#include "app/face_command.h"
 #include "base/settings.h"
 #include "platform/keyboard.h"
 #include "ui/help_box.h"
@@ -56,6 +57,7 @@ const std::vector<MainKey> kKeys = {
      ", and .",
      "the morph view's previous or next frame",
      [](int code) { StepMorphView(code == ',' ? -1 : 1); }},
+    {{'L'}, "L", "both meshes from the faces' landmarks", [](int) { FaceCommand(); }},
     {{platform::kKeyF1, '?'}, "F1, ?", "this help", [](int) { ShowHelp(); }},
 };
 

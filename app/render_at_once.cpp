@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/face_command.h"
 #include "app/fold_warning.h"
 #include "app/kivo.h"
 #include "app/last_meshes.h"
@@ -58,6 +59,7 @@ void CheckStartMesh() {
 
 void ApplyStartOptions() {
     if (haveStartMesh) ApplyMeshFile(startMesh);
+    if (settings.faceMeshes != 0) FaceCommand();
     if (settings.startInWarp != 0) {
         FillButtonGroups();
         ToggleWarpMode();
@@ -83,6 +85,7 @@ void RenderAtOnce() {
     if (haveStartMesh)
         ScaleMeshFile(startMesh, settings.workWidth, settings.workHeight, meshSet.mesh1,
                       meshSet.mesh2);
+    if (settings.faceMeshes != 0) FaceMeshesAtOnce();
     settings.warpMode = settings.startInWarp;
     WarnOfFolds();
     const bool made = Kivo(UnattendedReport());

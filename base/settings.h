@@ -61,6 +61,7 @@ struct Settings {
     int16_t renderAtOnce = 0;  // "/K": render at start-up with no window, then end
     int16_t startInWarp = 0;   // "/W": start in warp mode
     std::string meshFile;      // "/M": a mesh file loaded at start-up
+    int16_t faceMeshes = 0;    // "/FACE": meshes from the pictures' faces at start-up
 
     // Where the output goes and how the pictures come in.
     std::string outputDirWord;  // "/O": the output directory as typed (empty: not given)

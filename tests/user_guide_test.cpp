@@ -27,6 +27,8 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
                              "/SF",
                              "/P",
                              "/HANDLES",
+                             "/FACE",
+                             "TARVIK_FACE_MODEL",
                              "Ctrl+Z",
                              "F1",
                              "Kivo!",
@@ -55,7 +57,8 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
                              "PING"})
         EXPECT_NE(guide.find(word), std::string::npos) << word;
     const std::string codes = guide.substr(guide.find("EXIT CODES"));
-    for (int code : {kExitQuit, kExitStartUp, kExitScriptFile, kExitScriptEnded,
-                     kExitPictureUnreadable, kExitGifRefused, kExitVideoMode, kExitOutOfMemory})
+    for (int code :
+         {kExitQuit, kExitStartUp, kExitScriptFile, kExitScriptEnded, kExitPictureUnreadable,
+          kExitGifRefused, kExitVideoMode, kExitOutOfMemory, kExitNoFace, kExitFacesUnavailable})
         EXPECT_NE(codes.find("\n    " + std::to_string(code) + "   "), std::string::npos) << code;
 }
