@@ -6,6 +6,7 @@
 #include "app/kivo.h"
 #include "app/main_keys.h"
 #include "app/mesh_commands.h"
+#include "app/picture_drop.h"
 #include "base/settings.h"
 #include "mesh/margin_insertion.h"
 #include "mesh/point_drag.h"
@@ -185,6 +186,8 @@ void RunMainLoop() {
         if (platform::TakeQuitRequest()) QuitPrompt();
         pointer.buttons = ReadMouse(pointer.buttons);
         UpdatePointer();
+        // A drop comes with the pointer, before the keys typed after it.
+        if (platform::FileDrop drop; platform::TakeDrop(drop)) HandleDrop(drop);
         if (pointer.buttons == 1 || pointer.buttons == 2) {
             DragPoint();
             HandleCommandClick();

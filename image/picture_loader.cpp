@@ -49,6 +49,22 @@ void StoreRow(void* context, const uint8_t* source, int32_t r) {
     StoreSourceRow(out.rule, row, r);
 }
 
+// Every row of the open decoder, resampled to the working size, into picture `image`'s slot.
+PictureStatus StoreRows(PictureDecoder& decoder, int image) {
+    const int32_t width = settings.workWidth;
+    FarBlock outputRow(3 * static_cast<size_t>(width));
+    FarBlock columns(sizeof(int32_t) * static_cast<size_t>(width));
+    FillColumnTable(columns.as<int32_t>(), HorizontalStep(decoder.width, width), decoder.width,
+                    width);
+    RowOutput output;
+    output.column = columns.as<int32_t>();
+    output.sameWidth = decoder.width == width;
+    output.row = outputRow.bytes();
+    output.width = width;
+    output.rule = MakeVerticalRule(decoder.height, image, decoder.bottomUp);
+    return decoder.ReadRows(StoreRow, &output);
+}
+
 // The working size from the left picture, the panel scale and the store.
 void FixWorkingSize(PictureFormat format, const std::string& path, int32_t sourceWidth,
                     int32_t sourceHeight) {
@@ -85,18 +101,7 @@ void Load(const std::string& path, int image, std::optional<PictureFormat> fixed
     if (!status.ok()) Refuse(format, status, path);
     if (image == 1) FixWorkingSize(format, path, decoder->width, decoder->height);
 
-    const int32_t width = settings.workWidth;
-    FarBlock outputRow(3 * static_cast<size_t>(width));
-    FarBlock columns(sizeof(int32_t) * static_cast<size_t>(width));
-    FillColumnTable(columns.as<int32_t>(), HorizontalStep(decoder->width, width), decoder->width,
-                    width);
-    RowOutput output;
-    output.column = columns.as<int32_t>();
-    output.sameWidth = decoder->width == width;
-    output.row = outputRow.bytes();
-    output.width = width;
-    output.rule = MakeVerticalRule(decoder->height, image, decoder->bottomUp);
-    status = decoder->ReadRows(StoreRow, &output);
+    status = StoreRows(*decoder, image);
     if (!status.ok()) Refuse(format, status, path);
 }
 
@@ -108,4 +113,34 @@ void LoadPicture(const std::string& path, int image) {
 
 void LoadPicture(const std::string& path, int image, PictureFormat format) {
     Load(path, image, format);
+}
+
+bool ReplacePicture(const std::string& path, int image, std::string& message) {
+    auto refuse = [&](const PictureStatus& status) {
+        message = NamedMessage(status, path);
+        return false;
+    };
+    std::vector<uint8_t> bytes;
+    bool readFailed = false;
+    PictureStatus status = ReadPictureFile(path, bytes, readFailed);
+    if (!status.ok()) return refuse(status);
+    const PictureFormat format = PictureFormatOf(bytes.data(), bytes.size(), path);
+    const bool whole = format == PictureFormat::Png || format == PictureFormat::Jpeg;
+    if (readFailed && whole)
+        return refuse(PictureFailure(PictureProblem::Undecodable,
+                                     "%s cannot be loaded: the file cannot be read!\n"));
+    std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(format);
+    status = decoder->Open(bytes.data(), bytes.size());
+    if (!status.ok()) return refuse(status);
+    if (!whole) {
+        // The rows are read once without keeping them: a file damaged on the way changes
+        // nothing of the picture it was to replace.
+        status = decoder->ReadRows([](void*, const uint8_t*, int32_t) {}, nullptr);
+        if (!status.ok()) return refuse(status);
+        decoder = MakePictureDecoder(format);
+        status = decoder->Open(bytes.data(), bytes.size());
+        if (!status.ok()) return refuse(status);
+    }
+    status = StoreRows(*decoder, image);
+    return status.ok() || refuse(status);
 }
