@@ -1,6 +1,8 @@
 #include "app/main_keys.h"
 
+#include "app/auto_mesh.h"
 #include "app/edit_commands.h"
+#include "app/face_command.h"
 #include "base/settings.h"
 #include "platform/keyboard.h"
 #include "ui/help_box.h"
@@ -51,11 +53,14 @@ const std::vector<MainKey> kKeys = {
      "Shift+Arrows",
      "move it ten pixels",
      Nudge},
+    {{'M'}, "M", "match mesh 2 to mesh 1 by the pictures", [](int) { MatchCommand(); }},
+    {{'F'}, "F", "fill mesh 2 from the points placed by hand", [](int) { FillCommand(); }},
     {{'V'}, "V", "right panel: the morph's frame, or the picture", [](int) { ToggleMorphView(); }},
     {{',', '.'},
      ", and .",
      "the morph view's previous or next frame",
      [](int code) { StepMorphView(code == ',' ? -1 : 1); }},
+    {{'L'}, "L", "both meshes from the faces' landmarks", [](int) { FaceCommand(); }},
     {{platform::kKeyF1, '?'}, "F1, ?", "this help", [](int) { ShowHelp(); }},
 };
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/auto_mesh.h"
+#include "app/face_command.h"
 #include "app/fold_warning.h"
 #include "app/kivo.h"
 #include "app/last_meshes.h"
@@ -58,10 +60,12 @@ void CheckStartMesh() {
 
 void ApplyStartOptions() {
     if (haveStartMesh) ApplyMeshFile(startMesh);
+    if (settings.faceMeshes != 0) FaceCommand();
     if (settings.startInWarp != 0) {
         FillButtonGroups();
         ToggleWarpMode();
     }
+    StartWithAutoMesh();
 }
 
 void RenderAtOnce() {
@@ -83,9 +87,12 @@ void RenderAtOnce() {
     if (haveStartMesh)
         ScaleMeshFile(startMesh, settings.workWidth, settings.workHeight, meshSet.mesh1,
                       meshSet.mesh2);
+    if (settings.faceMeshes != 0) FaceMeshesAtOnce();
     settings.warpMode = settings.startInWarp;
+    AutoMeshAtOnce(haveStartMesh || settings.faceMeshes != 0);
     WarnOfFolds();
     const bool made = Kivo(UnattendedReport());
+    ReportAutoMeshQuality();
     KeepLastMeshes();
     if (!made) EndProgram(1);
     SetFailureExitCode(0);

@@ -7,8 +7,8 @@ void TakeStartDirectories();
 // Reads and checks the "/M" mesh file, if one was given, while still in text mode; a file that
 // cannot be read or is no mesh file ends the run with its message and exit code 1.
 void CheckStartMesh();
-// Once the main screen is up: the "/M" meshes as "Load" puts them in, then "/W" as the "Warp"
-// button would.
+// Once the main screen is up: the "/M" meshes as "Load" puts them in, the meshes of "/FACE" as
+// L would, then "/W" as the "Warp" button would.
 void ApplyStartOptions();
 
 // The whole run of "/K" after the command line is read: the images, the meshes, every frame

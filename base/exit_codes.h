@@ -9,3 +9,6 @@ constexpr int kExitPictureUnreadable = 4;  // a picture cannot be opened (missin
 constexpr int kExitGifRefused = 5;         // a GIF picture is refused or damaged
 constexpr int kExitVideoMode = 6;          // no usable video mode
 constexpr int kExitOutOfMemory = 7;        // working memory exhausted
+constexpr int kExitNoFace = 8;             // /FACE /K: a picture shows no face fit to be used
+constexpr int kExitFacesUnavailable = 9;   // /FACE /K: dlib or its landmark model is missing
+constexpr int kExitNoAutoMesh = 10;        // /AUTO under /K: the pictures could not be matched

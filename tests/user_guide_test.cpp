@@ -27,6 +27,9 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
                              "/SF",
                              "/P",
                              "/HANDLES",
+                             "/AUTO",
+                             "/FACE",
+                             "TARVIK_FACE_MODEL",
                              "Ctrl+Z",
                              "F1",
                              "Kivo!",
@@ -56,6 +59,7 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
         EXPECT_NE(guide.find(word), std::string::npos) << word;
     const std::string codes = guide.substr(guide.find("EXIT CODES"));
     for (int code : {kExitQuit, kExitStartUp, kExitScriptFile, kExitScriptEnded,
-                     kExitPictureUnreadable, kExitGifRefused, kExitVideoMode, kExitOutOfMemory})
+                     kExitPictureUnreadable, kExitGifRefused, kExitVideoMode, kExitOutOfMemory,
+                     kExitNoFace, kExitFacesUnavailable, kExitNoAutoMesh})
         EXPECT_NE(codes.find("\n    " + std::to_string(code) + "   "), std::string::npos) << code;
 }
