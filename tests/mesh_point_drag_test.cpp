@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "mesh/edit_history.h"
 #include "mesh/mesh_view.h"
+#include "mesh/placed_points.h"
 #include "mesh/point_drag.h"
 #include "tests/ui_screen_fixture.h"
+#include "ui/edit_marks.h"
 
 using namespace screen_test;
 
@@ -71,4 +77,66 @@ TEST(PointDrag, StopsExactlyOnItsNeighbourInEveryModeAndView) {
             }
         }
     }
+}
+
+// An arrow nudge obeys a drag's rules: border points slide along their border, corners stay,
+// and no point passes a neighbour. A nudge that moves nothing is no undo step; nudges of one
+// point in a row are one step, and a nudge of mesh 2 places its point.
+TEST(PointNudge, MovesUnderTheClampsOfADrag) {
+    const struct {
+        const char* name;
+        int side, r, c, dx, dy;
+        bool movesX, movesY;
+    } cases[] = {
+        {"interior, one pixel", 1, 2, 2, 1, 0, true, false},
+        {"interior, ten up", 2, 1, 2, 0, -10, false, true},
+        {"interior, far left onto its neighbour", 1, 2, 2, -1000, 0, true, false},
+        {"interior, far down onto its neighbour", 2, 1, 3, 0, 1000, false, true},
+        {"top border slides", 1, 0, 2, 10, -10, true, false},
+        {"left border slides", 2, 2, 0, -10, 10, false, true},
+        {"bottom border slides", 1, 3, 1, -1, 1, true, false},
+        {"corner stays", 1, 0, 0, 10, 10, false, false},
+        {"other corner stays", 2, 3, 4, -10, -10, false, false},
+    };
+    for (const auto& c : cases) {
+        SetUpScreen("/640");
+        DrawMainScreen();
+        ClearEditHistory();
+        ClearPlacedPoints();
+        Mesh& mesh = c.side == 1 ? meshSet.mesh1 : meshSet.mesh2;
+        auto at = [&](int r, int col) { return mesh.points[r * mesh.cols + col]; };
+        const MeshPoint start = at(c.r, c.c);
+        SelectPoint(c.side, c.r, c.c);
+        const bool moved = NudgeSelectedPoint(c.dx, c.dy);
+        const MeshPoint end = at(c.r, c.c);
+        MeshPoint want = start;
+        if (c.movesX)
+            want.x = static_cast<int16_t>(std::clamp(start.x + c.dx,
+                                                     static_cast<int>(at(c.r, c.c - 1).x),
+                                                     static_cast<int>(at(c.r, c.c + 1).x)));
+        if (c.movesY)
+            want.y = static_cast<int16_t>(std::clamp(start.y + c.dy,
+                                                     static_cast<int>(at(c.r - 1, c.c).y),
+                                                     static_cast<int>(at(c.r + 1, c.c).y)));
+        EXPECT_EQ(end.x, want.x) << c.name;
+        EXPECT_EQ(end.y, want.y) << c.name;
+        const bool changed = want.x != start.x || want.y != start.y;
+        EXPECT_EQ(moved, changed) << c.name;
+        EXPECT_EQ(editHistory.undo.size(), changed ? 1u : 0u) << c.name;
+        EXPECT_EQ(IsPlaced(c.r, c.c), changed && c.side == 2) << c.name;
+    }
+
+    SetUpScreen("/640");
+    DrawMainScreen();
+    ClearEditHistory();
+    SelectPoint(1, 1, 1);
+    const Mesh before = meshSet.mesh1;
+    for (int k = 0; k < 3; ++k) NudgeSelectedPoint(k == 2 ? 0 : 1, k == 2 ? 1 : 0);
+    EXPECT_EQ(editHistory.undo.size(), 1u) << "three nudges of one point, one step";
+    SelectPoint(1, 1, 2);
+    NudgeSelectedPoint(1, 0);
+    EXPECT_EQ(editHistory.undo.size(), 2u) << "another point, another step";
+    ASSERT_TRUE(UndoMeshEdit());
+    ASSERT_TRUE(UndoMeshEdit());
+    EXPECT_EQ(std::memcmp(&meshSet.mesh1, &before, sizeof(Mesh)), 0);
 }

@@ -509,3 +509,57 @@ TEST(WindowOnX, AQuickClickIsSeenPressedThenReleased) {
         EXPECT_TRUE(released) << "button " << button;
     }
 }
+
+// The editing keys and the wheel typed at the real window reach the program as their codes:
+// the ones with no character too, and with Ctrl and Shift held.
+TEST(WindowOnX, EditingKeysAndTheWheelReachTheProgram) {
+    REQUIRE_X_TOOLS();
+    XServer x(1280, 1024);
+    ASSERT_TRUE(x.Up());
+    SetBackend(CreateSdlBackend());
+    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    ASSERT_TRUE(BiosSetVideoMode(kModeVesa640));
+    MouseSetRange(639, 479);
+    PointerAt(640, 512);  // without a window manager the keys go where the pointer is
+    auto nextKey = [] {
+        for (int i = 0; i < 300; ++i) {
+            if (KeyWaiting()) return ReadKey();
+            CurrentBackend().Idle();
+        }
+        return 0;
+    };
+    const struct {
+        const char* typed;
+        int code;
+    } keys[] = {
+        {"ctrl+z", kKeyCtrlZ},
+        {"ctrl+y", kKeyCtrlY},
+        {"ctrl+shift+z", kKeyCtrlZ + kKeyShift},
+        {"F1", kKeyF1},
+        {"Left", kKeyLeft},
+        {"shift+Right", kKeyRight + kKeyShift},
+        {"Up", kKeyUp},
+        {"shift+Down", kKeyDown + kKeyShift},
+        {"p", 'p'},
+        {"shift+v", 'V'},
+        {"comma", ','},
+        {"period", '.'},
+        {"question", '?'},
+    };
+    while (KeyWaiting()) ReadKey();
+    for (const auto& k : keys) {
+        ASSERT_EQ(std::system((std::string("xdotool key ") + k.typed).c_str()), 0);
+        EXPECT_EQ(nextKey(), k.code) << k.typed;
+        EXPECT_FALSE(KeyWaiting()) << k.typed << " gives one key";
+    }
+    MouseTakeWheel();
+    for (const auto& [button, steps] : {std::pair{"4", -1}, std::pair{"5", 1}}) {
+        ASSERT_EQ(std::system((std::string("xdotool click ") + button).c_str()), 0);
+        int taken = 0;
+        for (int i = 0; i < 300 && taken == 0; ++i) {
+            CurrentBackend().Idle();
+            taken = MouseTakeWheel();
+        }
+        EXPECT_EQ(taken, steps) << "button " << button;
+    }
+}
