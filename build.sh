@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set up a Debian machine, build Tarvik, and run it or its tests.
 #   ./build.sh run [ARGS...]  install what is missing, build, run the program (default: the samples)
-#   ./build.sh test           install what is missing, build normal and sanitizer builds, run all tests
+#   ./build.sh test           install what is missing, build normal and sanitizer builds, run all
+#                             tests, and the threaded frame tests under ThreadSanitizer
 #   ./build.sh build          install what is missing and build
 #   ./build.sh fuzz [SECONDS] build the fuzz targets with clang and run each for SECONDS (60)
 set -euo pipefail
@@ -35,11 +36,13 @@ install_missing() {  # [packages...] (default: the build's)
 # run, a fuzz build, an earlier checkout) never leaves a cached setting behind. `build/` has one
 # configuration for running, building and testing; a run builds only the program from it.
 normal=(-DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON -DTARVIK_TESTS=ON -DTARVIK_BENCH=ON
-        -DTARVIK_SANITIZE=OFF -DTARVIK_FUZZ=OFF)
+        -DTARVIK_SANITIZE=OFF -DTARVIK_FUZZ=OFF -DTARVIK_TSAN=OFF)
 sanitize=(-DCMAKE_BUILD_TYPE=Debug -DTARVIK_WERROR=ON -DTARVIK_TESTS=ON -DTARVIK_BENCH=OFF
-          -DTARVIK_SANITIZE=ON -DTARVIK_FUZZ=OFF)
+          -DTARVIK_SANITIZE=ON -DTARVIK_FUZZ=OFF -DTARVIK_TSAN=OFF)
+threads=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_WERROR=ON -DTARVIK_TESTS=ON -DTARVIK_BENCH=OFF
+         -DTARVIK_SANITIZE=OFF -DTARVIK_FUZZ=OFF -DTARVIK_TSAN=ON)
 fuzzing=(-DCMAKE_BUILD_TYPE=Debug -DTARVIK_WERROR=OFF -DTARVIK_TESTS=OFF -DTARVIK_BENCH=OFF
-         -DTARVIK_SANITIZE=OFF -DTARVIK_FUZZ=ON)
+         -DTARVIK_SANITIZE=OFF -DTARVIK_FUZZ=ON -DTARVIK_TSAN=OFF)
 
 configure() {  # dir, cmake settings...
     local dir=$1; shift
@@ -82,6 +85,12 @@ case "$cmd" in
         configure_build build-sanitize "${sanitize[@]}"
         (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --output-on-failure --parallel "$(nproc)")
+        # The tests that make frames on worker threads, under ThreadSanitizer: a worker that
+        # reads anything the program's thread may write is a reported race.
+        configure build-threads "${threads[@]}"
+        cmake --build build-threads --parallel "$(nproc)" --target tarvik_tests
+        (cd build-threads && TSAN_OPTIONS=halt_on_error=1 ./tarvik_tests --gtest_brief=1 \
+            --gtest_filter='FrameSequence.*:*Threads*:MorphView*')
         ;;
     fuzz)
         seconds=${1:-60}

@@ -69,6 +69,10 @@ struct GifEncoder::Impl {
     std::vector<std::unique_ptr<Frame>> spare;  // written frames whose buffers come back
     bool stopping = false;
 
+    // A file an Open gave up on after opening it goes with it too.
+    ~Impl() {
+        if (file != nullptr) platform::CloseStream(file);
+    }
     void Make(Frame& f) const;
     void Loop();
     bool WriteOldest(std::string& reason);
@@ -158,7 +162,6 @@ GifEncoder::~GifEncoder() {
     }
     impl_->work.notify_all();
     for (std::thread& t : impl_->workers) t.join();
-    if (impl_->file != nullptr) platform::CloseStream(impl_->file);
 }
 
 std::unique_ptr<GifEncoder> GifEncoder::Open(const std::string& path, int width, int height,

@@ -84,6 +84,9 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
     std::string frameWord;
     long fps = 25;
     std::string fpsWord = "25";
+    long autoLines = 0;
+    bool haveAutoLines = false;
+    std::string autoWord;
     // The word an option took as its value (a value is looked at as an option too, as the
     // original did, but it is no unknown word), and the words that matched nothing.
     size_t valueAt = 0;
@@ -98,7 +101,8 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
         } else {
             const std::string typed = word;
             UpperCaseInPlace(word);
-            if (word == "/N" || word == "/FPS" || word == "/M" || word == "/O" || word == "/PFX") {
+            if (word == "/N" || word == "/FPS" || word == "/M" || word == "/O" || word == "/PFX" ||
+                word == "/AUTO") {
                 if (!hasValue) {
                     std::printf("Option %s needs a value after it; ignored.\n", word.c_str());
                 } else if (word == "/O") {
@@ -121,6 +125,11 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
                     frameCount = WholeNumberWord(words[i + 1]) ? value : 0;
                     frameWord = words[i + 1];
                     haveFrameCount = true;
+                } else if (word == "/AUTO") {
+                    valueAt = i + 1;
+                    autoLines = WholeNumberWord(words[i + 1]) ? value : 0;
+                    autoWord = words[i + 1];
+                    haveAutoLines = true;
                 } else if (word == "/FPS") {
                     valueAt = i + 1;
                     fps = WholeNumberWord(words[i + 1]) ? value : 0;
@@ -202,6 +211,10 @@ bool ParseCommandWords(std::vector<std::string>& words, void (*modeTest)(const s
         report("Invalid frame count /N " + frameWord + ": it must be from 1 to 9999.");
     else if (haveFrameCount)
         settings.frames.totalFrames = settings.frames.endFrame = As16(frameCount);
+    if (haveAutoLines && (autoLines < 2 || autoLines > 50))
+        report("Invalid mesh size /AUTO " + autoWord + ": it must be from 2 to 50.");
+    else if (haveAutoLines)
+        settings.autoMeshLines = As16(autoLines);
     if (fps < 1 || fps > 60)
         report("Invalid frame rate /FPS " + fpsWord + ": it must be from 1 to 60.");
     else
@@ -265,6 +278,7 @@ static const char* const kBeyondLines[] = {
     "  /FIT       letterbox the after picture instead of stretching it",
     "  /NOEXIF    keep a JPEG picture as stored, not turned as its camera said",
     "  /HANDLES   point handles shown from the start",
+    "  /AUTO n    an n x n mesh (2 to 50), mesh 2 matched to the pictures",
     "  /FACE      both meshes from the faces in the pictures, as L makes them",
     "  --help, -h this screen; --version the version",
 };

@@ -1,5 +1,6 @@
 #include "app/main_keys.h"
 
+#include "app/auto_mesh.h"
 #include "app/edit_commands.h"
 #include "app/face_command.h"
 #include "base/settings.h"
@@ -52,6 +53,8 @@ const std::vector<MainKey> kKeys = {
      "Shift+Arrows",
      "move it ten pixels",
      Nudge},
+    {{'M'}, "M", "match mesh 2 to mesh 1 by the pictures", [](int) { MatchCommand(); }},
+    {{'F'}, "F", "fill mesh 2 from the points placed by hand", [](int) { FillCommand(); }},
     {{'V'}, "V", "right panel: the morph's frame, or the picture", [](int) { ToggleMorphView(); }},
     {{',', '.'},
      ", and .",

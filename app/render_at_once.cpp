@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/auto_mesh.h"
 #include "app/face_command.h"
 #include "app/fold_warning.h"
 #include "app/kivo.h"
@@ -64,6 +65,7 @@ void ApplyStartOptions() {
         FillButtonGroups();
         ToggleWarpMode();
     }
+    StartWithAutoMesh();
 }
 
 void RenderAtOnce() {
@@ -87,8 +89,10 @@ void RenderAtOnce() {
                       meshSet.mesh2);
     if (settings.faceMeshes != 0) FaceMeshesAtOnce();
     settings.warpMode = settings.startInWarp;
+    AutoMeshAtOnce(haveStartMesh || settings.faceMeshes != 0);
     WarnOfFolds();
     const bool made = Kivo(UnattendedReport());
+    ReportAutoMeshQuality();
     KeepLastMeshes();
     if (!made) EndProgram(1);
     SetFailureExitCode(0);

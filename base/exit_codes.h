@@ -11,3 +11,4 @@ constexpr int kExitVideoMode = 6;          // no usable video mode
 constexpr int kExitOutOfMemory = 7;        // working memory exhausted
 constexpr int kExitNoFace = 8;             // /FACE /K: a picture shows no face fit to be used
 constexpr int kExitFacesUnavailable = 9;   // /FACE /K: dlib or its landmark model is missing
+constexpr int kExitNoAutoMesh = 10;        // /AUTO under /K: the pictures could not be matched

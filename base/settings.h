@@ -55,13 +55,14 @@ struct Settings {
     std::string leftImagePath;
     std::string rightImagePath;
     // Beyond the original: video out and renders without a window.
-    int16_t makeMp4 = 0;       // "/MP4": <prefix>.mp4 after the frames
-    int16_t makeGif = 0;       // "/GIF": <prefix>.gif after the frames
-    int16_t videoFps = 25;     // "/FPS", 1 to 60
-    int16_t renderAtOnce = 0;  // "/K": render at start-up with no window, then end
-    int16_t startInWarp = 0;   // "/W": start in warp mode
-    std::string meshFile;      // "/M": a mesh file loaded at start-up
-    int16_t faceMeshes = 0;    // "/FACE": meshes from the pictures' faces at start-up
+    int16_t makeMp4 = 0;        // "/MP4": <prefix>.mp4 after the frames
+    int16_t makeGif = 0;        // "/GIF": <prefix>.gif after the frames
+    int16_t videoFps = 25;      // "/FPS", 1 to 60
+    int16_t renderAtOnce = 0;   // "/K": render at start-up with no window, then end
+    int16_t startInWarp = 0;    // "/W": start in warp mode
+    std::string meshFile;       // "/M": a mesh file loaded at start-up
+    int16_t autoMeshLines = 0;  // "/AUTO N": an N x N mesh, mesh 2 matched (0: not given)
+    int16_t faceMeshes = 0;     // "/FACE": meshes from the pictures' faces at start-up
 
     // Where the output goes and how the pictures come in.
     std::string outputDirWord;  // "/O": the output directory as typed (empty: not given)

@@ -58,6 +58,10 @@ PictureStatus PngDecoder::Open(const uint8_t* data, size_t size) {
         return Refused(reason);
     }
     png_set_read_fn(png, &source, ReadBytes);
+#ifdef TARVIK_FUZZING
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);

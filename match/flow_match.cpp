@@ -207,11 +207,11 @@ FlowMatch MatchByFlow(const GreyPicture& before, const FlowField& forward,
     const FlowTrust trust = TrustOf(forward, backward, TextureOf(before));
     result.agreementPercent = trust.agreementPercent;
     if (result.agreementPercent < kMatchAgreementPercent) {
+        result.disagree = true;
         char text[200];
         std::snprintf(text, sizeof text,
-                      "The pictures do not match well enough for an automatic mesh (%.0f%% of "
-                      "the picture agrees, %.0f%% needed). Place a few points by hand and use "
-                      "Fill.",
+                      "The pictures do not match well enough for an automatic mesh: %.0f%% of "
+                      "the textured picture agrees, %.0f%% is needed.",
                       result.agreementPercent, kMatchAgreementPercent);
         result.reason = text;
         return result;

@@ -26,7 +26,8 @@ constexpr double kTextureFloor = 0.25;
 constexpr double kMatchAgreementPercent = 50.0;
 
 struct FlowMatch {
-    bool matched = false;  // false: nothing to change; `reason` says why
+    bool matched = false;   // false: nothing to change; `reason` says why
+    bool disagree = false;  // not matched because the pictures' flows do not agree
     std::string reason;
     double agreementPercent = 0;  // the share of textured pixels whose two flows agree
     Mesh mesh2;                   // the matched mesh 2, when matched

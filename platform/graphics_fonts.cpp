@@ -20,6 +20,7 @@
 
 #include "platform/dos_directory.h"
 #include "platform/emulated_pc.h"
+#include "platform/font_file.h"
 #include "platform/graphics_library.h"
 #include "platform/graphics_state.h"
 
@@ -60,9 +61,10 @@ bool ParseStrokes(const std::string& text, Glyph& glyph) {
     return true;
 }
 
-// Reads a font file; on a damaged one returns false with what is wrong and where.
-bool LoadFont(const std::string& path, StrokeFont& font, std::string& problem) {
-    std::ifstream in(path);
+}  // namespace
+
+bool ParseStrokeFont(const std::string& text, StrokeFont& font, std::string& problem) {
+    std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line.rfind("TARVIK-FONT 1", 0) != 0) {
         problem = "not a TARVIK-FONT 1 file";
@@ -111,6 +113,15 @@ bool LoadFont(const std::string& path, StrokeFont& font, std::string& problem) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+bool LoadFont(const std::string& path, StrokeFont& font, std::string& problem) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseStrokeFont(text.str(), font, problem);
 }
 
 // Reads the number after `key` in the option string, 0 when absent.

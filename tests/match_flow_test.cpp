@@ -153,7 +153,7 @@ TEST(FlowMatch, PicturesThatDoNotAgreeAreRefusedWithAReason) {
         EXPECT_FALSE(m.matched) << c.name;
         EXPECT_LT(m.agreementPercent, kMatchAgreementPercent) << c.name;
         EXPECT_NE(m.reason.find("do not match well enough"), std::string::npos) << c.name;
-        EXPECT_NE(m.reason.find("use Fill"), std::string::npos) << c.name;
+        EXPECT_NE(m.reason.find("% is needed"), std::string::npos) << c.name;
     }
 }
 

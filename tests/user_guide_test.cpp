@@ -27,6 +27,7 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
                              "/SF",
                              "/P",
                              "/HANDLES",
+                             "/AUTO",
                              "/FACE",
                              "TARVIK_FACE_MODEL",
                              "Ctrl+Z",
@@ -57,8 +58,8 @@ TEST(UserGuide, ShipsBesideTheProgramAndCoversOptionsAndExitCodes) {
                              "PING"})
         EXPECT_NE(guide.find(word), std::string::npos) << word;
     const std::string codes = guide.substr(guide.find("EXIT CODES"));
-    for (int code :
-         {kExitQuit, kExitStartUp, kExitScriptFile, kExitScriptEnded, kExitPictureUnreadable,
-          kExitGifRefused, kExitVideoMode, kExitOutOfMemory, kExitNoFace, kExitFacesUnavailable})
+    for (int code : {kExitQuit, kExitStartUp, kExitScriptFile, kExitScriptEnded,
+                     kExitPictureUnreadable, kExitGifRefused, kExitVideoMode, kExitOutOfMemory,
+                     kExitNoFace, kExitFacesUnavailable, kExitNoAutoMesh})
         EXPECT_NE(codes.find("\n    " + std::to_string(code) + "   "), std::string::npos) << code;
 }
