@@ -8,13 +8,13 @@
 #include "base/settings.h"
 #include "mesh/edit_history.h"
 #include "mesh/mesh_model.h"
-#include "mesh/point_drag.h"
 #include "morph/morph_view.h"
-#include "morph/warp_display.h"
 #include "ui/edit_marks.h"
 #include "ui/image_panels.h"
 #include "ui/mesh_overlay.h"
+#include "ui/point_drag.h"
 #include "ui/pointer.h"
+#include "ui/warp_display.h"
 
 namespace {
 
@@ -145,6 +145,13 @@ void RefreshMorphView() {
     const int16_t before = v.frame;
     KeepFrameInRun(v);
     if (v.frame == before && SameSource(v)) return;
+    MakeView(v);
+    RedrawRightPanel();
+}
+
+void RenewMorphView() {
+    MorphView& v = View();
+    if (!v.on) return;
     MakeView(v);
     RedrawRightPanel();
 }

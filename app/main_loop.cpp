@@ -6,11 +6,8 @@
 #include "app/kivo.h"
 #include "app/main_keys.h"
 #include "app/mesh_commands.h"
+#include "app/picture_drop.h"
 #include "base/settings.h"
-#include "mesh/margin_insertion.h"
-#include "mesh/point_drag.h"
-#include "mesh/spline_display.h"
-#include "morph/warp_display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/quit_request.h"
@@ -19,12 +16,16 @@
 #include "ui/fonts.h"
 #include "ui/image_panels.h"
 #include "ui/main_screen.h"
+#include "ui/margin_insertion.h"
 #include "ui/mesh_dialogs.h"
 #include "ui/mesh_overlay.h"
 #include "ui/options_dialog.h"
 #include "ui/palette.h"
+#include "ui/point_drag.h"
 #include "ui/pointer.h"
 #include "ui/preview_player.h"
+#include "ui/spline_display.h"
+#include "ui/warp_display.h"
 
 namespace {
 
@@ -185,6 +186,8 @@ void RunMainLoop() {
         if (platform::TakeQuitRequest()) QuitPrompt();
         pointer.buttons = ReadMouse(pointer.buttons);
         UpdatePointer();
+        // A drop comes with the pointer, before the keys typed after it.
+        if (platform::FileDrop drop; platform::TakeDrop(drop)) HandleDrop(drop);
         if (pointer.buttons == 1 || pointer.buttons == 2) {
             DragPoint();
             HandleCommandClick();
