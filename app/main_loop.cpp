@@ -194,7 +194,8 @@ void RunMainLoop() {
         }
         if (pointer.buttons == 3) Redraw();
         if (pointer.buttons == 2) InsertLineAtMargin();
-        if (platform::KeyWaiting()) HandleMainKey(platform::ReadKey());
+        if (platform::KeyWaiting())
+            if (const int code = platform::TakeKey(IsMainKey)) HandleMainKey(code);
         HandleMainWheel(platform::MouseTakeWheel());
         RefreshMorphView();
     }

@@ -210,7 +210,9 @@ void Advance(Device device, bool blocking) {
         s.stalledReads = 0;
         return;
     }
-    if (inputRead && KeyBufferEmpty()) NoteIdleRead(device, blocking);
+    // Keys still waiting are input to come only while the program reads the keyboard: one that
+    // keeps reading the mouse past them (the main screen takes only its own keys) is idle.
+    if (inputRead && (KeyBufferEmpty() || device == Device::Mouse)) NoteIdleRead(device, blocking);
 }
 
 }  // namespace
