@@ -3,6 +3,7 @@
 #include "app/auto_mesh.h"
 #include "app/edit_commands.h"
 #include "app/face_command.h"
+#include "app/picture_drop.h"
 #include "base/settings.h"
 #include "platform/keyboard.h"
 #include "ui/help_box.h"
@@ -55,6 +56,10 @@ const std::vector<MainKey> kKeys = {
      Nudge},
     {{'M'}, "M", "match mesh 2 to mesh 1 by the pictures", [](int) { MatchCommand(); }},
     {{'F'}, "F", "fill mesh 2 from the points placed by hand", [](int) { FillCommand(); }},
+    {{'O'},
+     "O",
+     "open a picture for the half the pointer is on",
+     [](int) { OpenPictureCommand(); }},
     {{'V'}, "V", "right panel: the morph's frame, or the picture", [](int) { ToggleMorphView(); }},
     {{',', '.'},
      ", and .",
@@ -82,14 +87,26 @@ const std::vector<MainKey>& MainKeys() {
     return kKeys;
 }
 
-bool HandleMainKey(int code) {
+namespace {
+
+const MainKey* Find(int& code) {
     if (code >= 'a' && code <= 'z') code = code - 'a' + 'A';
-    for (const MainKey& key : kKeys) {
-        for (int c : key.codes) {
-            if (c == 0 || c != code) continue;
-            key.run(code);
-            return true;
-        }
+    for (const MainKey& key : kKeys)
+        for (int c : key.codes)
+            if (c != 0 && c == code) return &key;
+    return nullptr;
+}
+
+}  // namespace
+
+bool IsMainKey(int code) {
+    return Find(code) != nullptr;
+}
+
+bool HandleMainKey(int code) {
+    if (const MainKey* key = Find(code)) {
+        key->run(code);
+        return true;
     }
     return false;
 }
