@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 top=$(pwd)
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev console-setup-linux libavcodec-dev
+          libsdl2-dev libpng-dev libjpeg-dev libgif-dev zlib1g-dev console-setup-linux libavcodec-dev
           libavformat-dev libavfilter-dev libswscale-dev libavutil-dev libimagequant-dev
           libeigen3-dev libopencv-video-dev
           libopencv-imgproc-dev python3-skimage python3 python3-pil python3-numpy ffmpeg imagemagick

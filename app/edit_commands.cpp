@@ -8,13 +8,13 @@
 #include "base/settings.h"
 #include "mesh/edit_history.h"
 #include "mesh/mesh_model.h"
-#include "mesh/point_drag.h"
 #include "morph/morph_view.h"
-#include "morph/warp_display.h"
 #include "ui/edit_marks.h"
 #include "ui/image_panels.h"
 #include "ui/mesh_overlay.h"
+#include "ui/point_drag.h"
 #include "ui/pointer.h"
+#include "ui/warp_display.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "mesh/edit_history.h"
 #include "mesh/mesh_model.h"
 #include "mesh/placed_points.h"
-#include "morph/warp_display.h"
 #include "platform/terminal.h"
 #include "ui/edit_marks.h"
 #include "ui/main_screen.h"
 #include "ui/notice_box.h"
 #include "ui/pointer.h"
+#include "ui/warp_display.h"
 
 namespace {
 

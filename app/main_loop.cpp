@@ -7,10 +7,6 @@
 #include "app/main_keys.h"
 #include "app/mesh_commands.h"
 #include "base/settings.h"
-#include "mesh/margin_insertion.h"
-#include "mesh/point_drag.h"
-#include "mesh/spline_display.h"
-#include "morph/warp_display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/quit_request.h"
@@ -19,12 +15,16 @@
 #include "ui/fonts.h"
 #include "ui/image_panels.h"
 #include "ui/main_screen.h"
+#include "ui/margin_insertion.h"
 #include "ui/mesh_dialogs.h"
 #include "ui/mesh_overlay.h"
 #include "ui/options_dialog.h"
 #include "ui/palette.h"
+#include "ui/point_drag.h"
 #include "ui/pointer.h"
 #include "ui/preview_player.h"
+#include "ui/spline_display.h"
+#include "ui/warp_display.h"
 
 namespace {
 

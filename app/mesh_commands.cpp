@@ -6,7 +6,6 @@
 #include "mesh/line_insertion.h"
 #include "mesh/mesh_model.h"
 #include "mesh/placed_points.h"
-#include "morph/warp_display.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
 #include "ui/image_panels.h"
@@ -14,6 +13,7 @@
 #include "ui/mesh_overlay.h"
 #include "ui/pointer.h"
 #include "ui/prompts.h"
+#include "ui/warp_display.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "mesh/mesh_file_format.h"
 #include "mesh/mesh_model.h"
 #include "morph/run_report.h"
-#include "morph/warp_display.h"
 #include "platform/dos_directory.h"
 #include "platform/terminal.h"
 #include "ui/main_screen.h"
 #include "ui/mesh_file.h"
+#include "ui/warp_display.h"
 
 namespace {
 

@@ -74,6 +74,29 @@ int main(int argc, char** argv) {
                             mesh[0] ? "10x10 mesh" : "2x2 mesh", labels[v], fps[v], took.count(),
                             rc == 0 ? "" : ", FAILED");
             }
+            // The encoder alone, as the ffmpeg program runs it on the TGA-only run's frames with
+            // the same settings: what the MP4 runs cannot beat.
+            char command[1024];
+            std::snprintf(command, sizeof command,
+                          "cd '%s' && rm -f KIVO* && env -u TARVIK_VIDEO -u DISPLAY '%s' "
+                          "'%sFACE.TGA' '%sCAT.TGA' /RX %d /RY %d /N %d %s /K >/dev/null 2>&1 "
+                          "</dev/null && command -v ffmpeg >/dev/null",
+                          dir.c_str(), TARVIK_EXE, samples.c_str(), samples.c_str(), s.w, s.h,
+                          frames, mesh);
+            if (std::system(command) == 0) {
+                std::snprintf(command, sizeof command,
+                              "cd '%s' && ffmpeg -loglevel error -y -framerate 25 -i KIVO%%04d.tga "
+                              "-c:v libx264 -preset fast -crf 18 -pix_fmt yuv420p alone.mp4 "
+                              "</dev/null",
+                              dir.c_str());
+                auto start = std::chrono::steady_clock::now();
+                int rc = std::system(command);
+                std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                std::printf("  %4dx%-4d %-10s %-8s %6.1f fps  (%.2f s%s)\n", s.w, s.h,
+                            mesh[0] ? "10x10 mesh" : "2x2 mesh", "ffmpeg", frames / took.count(),
+                            took.count(),
+                            rc == 0 ? ", the encoder alone on the frames" : ", FAILED");
+            }
             std::printf("  %4dx%-4d %-10s MP4 only at %.2fx, TGA+MP4 at %.2fx the TGA-only speed\n",
                         s.w, s.h, mesh[0] ? "10x10 mesh" : "2x2 mesh", fps[2] / fps[0],
                         fps[1] / fps[0]);

@@ -2,7 +2,7 @@
 // right panel's display copy, and the re-warp around one dragged point with its panel redraw,
 // for a coarse and a dense mesh.
 //   bench_warp_display [--repeat N]
-#include "morph/warp_display.h"
+#include "ui/warp_display.h"
 
 #include <algorithm>
 #include <chrono>

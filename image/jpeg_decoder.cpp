@@ -1,7 +1,8 @@
 // JPEG through libjpeg-turbo: baseline and progressive, grey or YCbCr, decoded straight to
 // blue, green, red. CMYK pictures are refused, and so is a file the library had to patch up
 // (it ends early or its data is corrupt): the library would fill the gap with grey, and the
-// user would never know. EXIF orientation is not applied, as most decoders do by default.
+// user would never know. A phone's portrait is stored sideways with an EXIF orientation that
+// viewers follow; so do we, unless told to keep the picture as stored.
 // jpeglib.h wants FILE and size_t declared before it, and jerror.h comes after it.
 // clang-format off
 #include <csetjmp>
@@ -16,6 +17,7 @@
 #include <algorithm>
 
 #include "image/declared_size.h"
+#include "image/exif_orientation.h"
 
 namespace {
 
@@ -106,5 +108,6 @@ PictureStatus JpegDecoder::Open(const uint8_t* data, size_t size) {
     bgr_ = std::move(pixels);
     width = outputWidth;
     height = outputHeight;
+    if (turn_) ApplyExifOrientation(JpegExifOrientation(data, size), bgr_, width, height);
     return {};
 }

@@ -4,9 +4,44 @@
 #include <cstring>
 
 #include "image/gif_decoder.h"
+#include "image/giflib_decoder.h"
 #include "image/jpeg_decoder.h"
 #include "image/png_decoder.h"
 #include "image/tga_decoder.h"
+
+namespace {
+
+// The original's reader first, so that every GIF it reads gives the same pixels and every damaged
+// one its message. What it refuses only for its colours or its interlacing giflib reads; a file
+// giflib cannot read either keeps the original's refusal.
+class AnyGifDecoder : public PictureDecoder {
+  public:
+    PictureStatus Open(const uint8_t* data, size_t size) override {
+        auto own = std::make_unique<GifDecoder>();
+        PictureStatus status = own->Open(data, size);
+        chosen_ = std::move(own);
+        if (status.problem == PictureProblem::Not256Colours ||
+            status.problem == PictureProblem::Interlaced) {
+            auto library = std::make_unique<GiflibDecoder>();
+            if (library->Open(data, size).ok()) {
+                chosen_ = std::move(library);
+                status = {};
+            }
+        }
+        width = chosen_->width;
+        height = chosen_->height;
+        bottomUp = chosen_->bottomUp;
+        return status;
+    }
+    PictureStatus ReadRows(SourceRowFn row, void* context) override {
+        return chosen_->ReadRows(row, context);
+    }
+
+  private:
+    std::unique_ptr<PictureDecoder> chosen_;
+};
+
+}  // namespace
 
 bool IsTgaName(const std::string& path) {
     const size_t start = path.size() >= 3 ? path.size() - 3 : 0;
@@ -23,16 +58,16 @@ PictureFormat PictureFormatOf(const uint8_t* bytes, size_t size, const std::stri
     return IsTgaName(name) ? PictureFormat::Tga : PictureFormat::Gif;
 }
 
-std::unique_ptr<PictureDecoder> MakePictureDecoder(PictureFormat format) {
+std::unique_ptr<PictureDecoder> MakePictureDecoder(PictureFormat format, bool turnAsRecorded) {
     switch (format) {
         case PictureFormat::Tga:
             return std::make_unique<TgaDecoder>();
         case PictureFormat::Gif:
-            return std::make_unique<GifDecoder>();
+            return std::make_unique<AnyGifDecoder>();
         case PictureFormat::Png:
             return std::make_unique<PngDecoder>();
         case PictureFormat::Jpeg:
-            return std::make_unique<JpegDecoder>();
+            return std::make_unique<JpegDecoder>(turnAsRecorded);
     }
     return nullptr;
 }

@@ -43,7 +43,10 @@ class PictureDecoder {
     bool bottomUp = false;  // the first row given is the picture's bottom row
 };
 
-std::unique_ptr<PictureDecoder> MakePictureDecoder(PictureFormat format);
+// `turnAsRecorded`: a JPEG is turned by its EXIF orientation, as viewers show it (false keeps
+// it as stored).
+std::unique_ptr<PictureDecoder> MakePictureDecoder(PictureFormat format,
+                                                   bool turnAsRecorded = true);
 
 // The formats whose libraries decode a picture whole: Open leaves the picture in `bgr_`, top row
 // first, and ReadRows hands its rows on.

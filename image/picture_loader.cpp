@@ -1,5 +1,7 @@
 #include "image/picture_loader.h"
 
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -64,6 +66,41 @@ void FixWorkingSize(PictureFormat format, const std::string& path, int32_t sourc
     platform::TextPrint("Loading left image...\n");
 }
 
+// The before picture's own size, which the after picture is held against.
+int32_t beforeWidth = 0;
+int32_t beforeHeight = 0;
+
+// Where the after picture goes: all of the working size, stretched as the original did; or, with
+// /FIT when its aspect ratio is not the before picture's, letterboxed with black bars. Either
+// way `notice` gets the line that says so, printed once the picture has loaded.
+Letterbox AfterPictureBox(const std::string& path, int32_t width, int32_t height,
+                          std::string& notice) {
+    const int32_t w = settings.workWidth, h = settings.workHeight;
+    Letterbox box{0, 0, w, h};
+    if (beforeWidth <= 0 || !AspectsDiffer(beforeWidth, beforeHeight, width, height)) return box;
+    char line[600];
+    if (settings.fitPicture == 0) {
+        std::snprintf(line, sizeof line,
+                      "%s (%dx%d) is not in the before picture's proportions (%dx%d): it is "
+                      "stretched to fit (/FIT letterboxes it).",
+                      path.c_str(), width, height, beforeWidth, beforeHeight);
+        notice = line;
+        return box;
+    }
+    box = FitInto(w, h, beforeWidth, beforeHeight, width, height);
+    std::snprintf(line, sizeof line,
+                  "%s (%dx%d) is not in the before picture's proportions (%dx%d): it is "
+                  "letterboxed into %dx%d at (%d, %d).",
+                  path.c_str(), width, height, beforeWidth, beforeHeight, box.width, box.height,
+                  box.left, box.top);
+    notice = line;
+    // The bars are black.
+    FarBlock black(3 * static_cast<size_t>(w));
+    std::memset(black.bytes(), 0, 3 * static_cast<size_t>(w));
+    for (int32_t r = 0; r < h; ++r) WriteRgbRow(black.bytes(), 0, h + r, w);
+    return box;
+}
+
 void Load(const std::string& path, int image, std::optional<PictureFormat> fixed) {
     std::vector<uint8_t> bytes;
     bool readFailed = false;
@@ -77,15 +114,22 @@ void Load(const std::string& path, int image, std::optional<PictureFormat> fixed
                PictureFailure(PictureProblem::Undecodable,
                               "%s cannot be loaded: the file cannot be read!\n"),
                path);
-    std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(format);
+    std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(format, settings.noExif == 0);
     status = decoder->Open(bytes.data(), bytes.size());
     // A picture decoded whole no longer needs its file's bytes: they go before the store takes
     // its memory.
     if (whole) bytes = std::vector<uint8_t>();
     if (!status.ok()) Refuse(format, status, path);
-    if (image == 1) FixWorkingSize(format, path, decoder->width, decoder->height);
+    if (image == 1) {
+        FixWorkingSize(format, path, decoder->width, decoder->height);
+        beforeWidth = decoder->width;
+        beforeHeight = decoder->height;
+    }
+    Letterbox box{0, 0, settings.workWidth, settings.workHeight};
+    std::string notice;
+    if (image == 2) box = AfterPictureBox(path, decoder->width, decoder->height, notice);
 
-    const int32_t width = settings.workWidth;
+    const int32_t width = box.width;
     FarBlock outputRow(3 * static_cast<size_t>(width));
     FarBlock columns(sizeof(int32_t) * static_cast<size_t>(width));
     FillColumnTable(columns.as<int32_t>(), HorizontalStep(decoder->width, width), decoder->width,
@@ -96,8 +140,14 @@ void Load(const std::string& path, int image, std::optional<PictureFormat> fixed
     output.row = outputRow.bytes();
     output.width = width;
     output.rule = MakeVerticalRule(decoder->height, image, decoder->bottomUp);
+    output.rule.width = box.width;
+    output.rule.height = box.height;
+    output.rule.left = box.left;
+    output.rule.top = box.top;
+    output.rule.slotHeight = settings.workHeight;
     status = decoder->ReadRows(StoreRow, &output);
     if (!status.ok()) Refuse(format, status, path);
+    if (!notice.empty()) platform::ErrorLine(notice.c_str());
 }
 
 }  // namespace

@@ -46,23 +46,47 @@ VerticalRule MakeVerticalRule(int32_t sourceHeight, int image, bool bottomUp) {
     return rule;
 }
 
+Letterbox FitInto(int32_t width, int32_t height, int32_t frameWidth, int32_t frameHeight,
+                  int32_t sourceWidth, int32_t sourceHeight) {
+    Letterbox box{0, 0, width, height};
+    // The source against the frame: wider fills the width, taller the height.
+    const double ratio = (static_cast<double>(sourceWidth) / sourceHeight) /
+                         (static_cast<double>(frameWidth) / frameHeight);
+    if (ratio > 1) {
+        box.height = static_cast<int32_t>(height / ratio + 0.5);
+        if (box.height < 1) box.height = 1;
+    } else {
+        box.width = static_cast<int32_t>(width * ratio + 0.5);
+        if (box.width < 1) box.width = 1;
+    }
+    box.left = (width - box.width) / 2;
+    box.top = (height - box.height) / 2;
+    return box;
+}
+
+bool AspectsDiffer(int32_t w1, int32_t h1, int32_t w2, int32_t h2) {
+    const double ratio = (static_cast<double>(w2) * h1) / (static_cast<double>(h2) * w1);
+    return ratio > 1.01 || ratio < 1 / 1.01;
+}
+
 int32_t StoreRowOf(const VerticalRule& rule, int32_t t) {
-    int32_t base = rule.image == 1 ? 0 : rule.height;
-    return rule.bottomUp ? base + rule.height - 1 - t : base + t;
+    const int32_t slot = rule.slotHeight > 0 ? rule.slotHeight : rule.height;
+    const int32_t base = rule.image == 1 ? 0 : slot;
+    return base + rule.top + (rule.bottomUp ? rule.height - 1 - t : t);
 }
 
 void StoreSourceRow(VerticalRule& rule, const uint8_t* row, int32_t r) {
     if (r < 0 || r >= rule.sourceHeight) return;
     if (rule.sourceHeight == rule.height) {
-        WriteRgbRow(row, 0, StoreRowOf(rule, r), rule.width);
+        WriteRgbRow(row, rule.left, StoreRowOf(rule, r), rule.width);
     } else if (rule.sourceHeight > rule.height) {
         int32_t t = ShrinkTarget(rule.height, rule.sourceHeight, r);
-        if (t < rule.height) WriteRgbRow(row, 0, StoreRowOf(rule, t), rule.width);
+        if (t < rule.height) WriteRgbRow(row, rule.left, StoreRowOf(rule, t), rule.width);
     } else {
         int32_t limit = EnlargeLimit(rule.height, rule.sourceHeight, r);
         if (limit > rule.height) limit = rule.height;
         while (rule.filled < limit)
-            WriteRgbRow(row, 0, StoreRowOf(rule, rule.filled++), rule.width);
+            WriteRgbRow(row, rule.left, StoreRowOf(rule, rule.filled++), rule.width);
     }
 }
 

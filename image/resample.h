@@ -25,9 +25,25 @@ struct VerticalRule {
     int image = 1;          // 1: SlotLeft, 2: SlotRight
     bool bottomUp = false;  // the first row of the file is the picture's bottom row
     int32_t filled = 0;     // enlarging: the next target row to fill
+    // A picture letterboxed into the working size fills width x height from (left, top) of a
+    // slot of slotHeight rows; otherwise it fills the slot.
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t slotHeight = 0;
 };
 
 VerticalRule MakeVerticalRule(int32_t sourceHeight, int image, bool bottomUp);
+// The part of the working size that a picture of sourceWidth x sourceHeight fills when it keeps
+// its aspect ratio against the before picture's (frameWidth x frameHeight), which fills it all:
+// centred, the rest left as bars.
+struct Letterbox {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+};
+Letterbox FitInto(int32_t width, int32_t height, int32_t frameWidth, int32_t frameHeight,
+                  int32_t sourceWidth, int32_t sourceHeight);
+// Whether two aspect ratios differ by more than 1 %.
+bool AspectsDiffer(int32_t w1, int32_t h1, int32_t w2, int32_t h2);
+
 // The RGB-area row of target row t, so that the store holds the top row first.
 int32_t StoreRowOf(const VerticalRule& rule, int32_t t);
 // Stores the resampled source row r (W pixels) at every target row the rule gives it.

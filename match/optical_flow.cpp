@@ -2,8 +2,12 @@
 
 #include "match/optical_flow_table.h"
 #include "platform/module_loader.h"
+#include "platform/worker_threads.h"
 
 namespace {
+
+// Threads set by SetFlowThreads; until then as many as TARVIK_THREADS allows.
+int chosenThreads = -1;
 
 const OpticalFlowTable* Table(std::string& reason) {
     std::string why;
@@ -28,6 +32,7 @@ bool DenseFlow(const GreyPicture& from, const GreyPicture& to, FlowField& flow,
         reason = "The pictures differ in size";
         return false;
     }
+    table->setThreads(chosenThreads >= 0 ? chosenThreads : platform::WorkerThreads());
     flow.width = from.width;
     flow.height = from.height;
     flow.d.assign(2 * from.pixels.size(), 0.0f);
@@ -43,6 +48,7 @@ bool DenseFlow(const GreyPicture& from, const GreyPicture& to, FlowField& flow,
 bool SetFlowThreads(int threads, std::string& reason) {
     const OpticalFlowTable* table = Table(reason);
     if (table == nullptr) return false;
+    chosenThreads = threads;
     table->setThreads(threads);
     return true;
 }

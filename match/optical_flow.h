@@ -18,5 +18,6 @@ struct FlowField {
 // message when the module or its library is missing or the flow fails.
 bool DenseFlow(const GreyPicture& from, const GreyPicture& to, FlowField& flow,
                std::string& reason);
-// Threads the flow may use (0: the library's choice); false with a reason as DenseFlow.
+// Threads the flow may use from now on (0: the library's choice; until called, as many as
+// TARVIK_THREADS allows); false with a reason as DenseFlow.
 bool SetFlowThreads(int threads, std::string& reason);

@@ -171,6 +171,39 @@ TEST(AnimVideo, GifIsTheSameOnAnyNumberOfThreads) {
     }
 }
 
+// The MP4 encoder keeps to TARVIK_THREADS: with 1 the run is the program's thread and the
+// video's encoding thread, the encoder starting none of its own; with 3 the encoder's threads
+// show (so that the count is seen at all) and stay within its three frame threads and its
+// look-ahead, beside the three frame workers.
+TEST(AnimVideo, Mp4KeepsToTheThreadsAllowed) {
+    struct Case {
+        const char* threads;
+        size_t least, most;
+    } cases[] = {{"1", 2, 2}, {"3", 3, 2 + 3 + 3 + 1}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        ProcessOptions o;
+        o.workDir = dir.str();
+        o.env = {{"TARVIK_THREADS", c.threads}};
+        o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA")};
+        o.args.insert(o.args.end(), {"/K", "/N", "30", "/RX", "960", "/RY", "540", "/MP4"});
+        size_t most = 0;
+        o.whileRunning = [&](int pid) {
+            const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+            std::error_code error;
+            size_t n = 0;
+            for (auto it = std::filesystem::directory_iterator(tasks, error);
+                 !error && it != std::filesystem::directory_iterator(); it.increment(error))
+                ++n;
+            most = std::max(most, n);
+        };
+        ProcessResult r = RunTarvik(o);
+        ASSERT_EQ(r.exitCode, 0) << c.threads << "\n" << r.out << r.err;
+        EXPECT_GE(most, c.least) << c.threads;
+        EXPECT_LE(most, c.most) << c.threads;
+    }
+}
+
 namespace {
 
 // The files in `dir`, hidden ones (a partial video) too, by name.

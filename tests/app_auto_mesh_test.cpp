@@ -155,3 +155,45 @@ TEST(AutoMeshSession, FillWithoutAnchorsSaysWhatItNeeds) {
     EXPECT_EQ(Bytes(dir + "/A.msh"), Bytes(dir + "/B.msh"));
     fs::remove_all(dir);
 }
+
+// F on the screen: three points of an even 5 x 5 mesh 2 nudged by (2, 1) fill the rest with the
+// same shift (border points along their border, corners held), in one step that Ctrl+Z undoes.
+TEST(AutoMeshSession, FillMovesTheRestWithThePlacedPoints) {
+    if (!FlowModule()) GTEST_SKIP() << "the optical flow module (libopencv-video-dev) is missing";
+    // /AUTO 5 on the face and cat is refused at start-up and leaves the even mesh: lines every
+    // 80 x 50 working pixels, 75 layout units apart in the right panel from (330, 10).
+    std::string nudges;
+    for (auto [r, c] : {std::pair{1, 1}, std::pair{1, 3}, std::pair{3, 2}})
+        nudges += "click " + std::to_string(330 + 75 * c) + " " + std::to_string(10 + 75 * r) +
+                  "\nkey Right\nkey Right\nkey Down\n";
+    std::string dir;
+    const std::string script = std::string("move 320 240\nkey Enter\n") + nudges + Save("PLACED") +
+                               "key f\nkey Enter\n" + Save("FILLED") + "key Ctrl+Z\n" +
+                               Save("UNDONE") + kQuit;
+    const ProcessResult r = RunSession(script, {"/640", "/AUTO", "5", "/HANDLES"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::string placedBytes = Bytes(dir + "/PLACED.msh");
+    const std::string filledBytes = Bytes(dir + "/FILLED.msh");
+    MeshFileContents placed, filled;
+    ASSERT_EQ(DecodeMeshFile(reinterpret_cast<const uint8_t*>(placedBytes.data()),
+                             placedBytes.size(), placed),
+              MeshFileStatus::Ok);
+    ASSERT_EQ(DecodeMeshFile(reinterpret_cast<const uint8_t*>(filledBytes.data()),
+                             filledBytes.size(), filled),
+              MeshFileStatus::Ok);
+    ASSERT_EQ(filled.mesh1.rows, 5);
+    int moved = 0;
+    for (int k = 0; k < 25; ++k)
+        moved += placed.mesh2.points[k].x != placed.mesh1.points[k].x ? 1 : 0;
+    EXPECT_EQ(moved, 3) << "the nudges placed three points";
+    for (int row = 0; row < 5; ++row) {
+        for (int col = 0; col < 5; ++col) {
+            const MeshPoint p = filled.mesh1.points[row * 5 + col];
+            const MeshPoint q = filled.mesh2.points[row * 5 + col];
+            EXPECT_EQ(q.x, col == 0 || col == 4 ? p.x : p.x + 2) << row << "," << col;
+            EXPECT_EQ(q.y, row == 0 || row == 4 ? p.y : p.y + 1) << row << "," << col;
+        }
+    }
+    EXPECT_EQ(Bytes(dir + "/UNDONE.msh"), placedBytes) << "the fill is one step";
+    fs::remove_all(dir);
+}

@@ -201,7 +201,8 @@ for (sw, sh, w, h) in [(37, 23, 20, 11), (37, 23, 50, 40), (37, 23, 61, 17), (37
 }
 
 // Every refusal, run as the real program: its message, exit code 5 (4 for a missing file),
-// never a hang.
+// never a hang. An interlaced GIF or one of fewer colours is refused only when giflib cannot
+// read it either.
 TEST(ImageGifReader, RefusalsEndTheProgramWithTheirMessage) {
     REQUIRE_PILLOW();
     REQUIRE_TOOL("convert");
@@ -214,6 +215,10 @@ assert open('interlaced.gif', 'rb').read()[13 + 3 * 256 + 9] & 0x40
 subprocess.run(['convert', '-size', '37x23', 'xc:red', '-fill', 'blue', '-draw',
                 'rectangle 3,4 10,12', 'four_colours.gif'], check=True)
 assert image_data('four_colours.gif')[0] < 8
+# Refused by the original reader, read by giflib when whole: cut short, they keep the refusal.
+for name in ('interlaced', 'four_colours'):
+    whole = open(name + '.gif', 'rb').read()
+    open(name + '_cut.gif', 'wb').write(whole[:len(whole) * 2 // 3])
 w, h = 29, 17
 index = np.asarray(palette_picture(w, h, colours=64)).tobytes()
 gpal = [(i * 11) & 255 for i in range(768)]
@@ -240,10 +245,10 @@ open('short.gif', 'wb').write(b'GI')
         {"missing.gif", "Cannot open file missing.gif\n", 4},
         {"not_gif.gif", "The file you specified is not in the GIF or TGA format!\n"},
         {"short.gif", "The file you specified is not in the GIF or TGA format!\n"},
-        {"interlaced.gif",
+        {"interlaced_cut.gif",
          "Interlaced GIF images are not supported!\nPlease read TARVIK.DOC for more "
          "information.\n"},
-        {"four_colours.gif", "GIF files must be 256 colors!\n"},
+        {"four_colours_cut.gif", "GIF files must be 256 colors!\n"},
         {"no_table.gif", "no_table.gif has no color table!\n"},
         {"zero_size.gif", "zero_size.gif has no pixels!\n"},
         {"few_pixels.gif", "few_pixels.gif is damaged or incomplete!\n"},

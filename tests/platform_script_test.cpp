@@ -430,7 +430,12 @@ TEST(ScriptProcess, ASlowLoopAfterTheScriptEndsPromptly) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_NE(r.err.find("the script has run out"), std::string::npos) << r.err;
+#ifdef __SANITIZE_ADDRESS__
+    // A sanitizer build redraws many times slower: its thousand redraws take seconds of their own.
+    EXPECT_LT(took, std::chrono::seconds(40));
+#else
     EXPECT_LT(took, std::chrono::seconds(6));
+#endif
 }
 
 TEST(Script, AKeyTakenAtAPollIsReadBeforeTheNextMouseAction) {

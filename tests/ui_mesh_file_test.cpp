@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "image_test_support.h"
-#include "morph/warp_display.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/mesh_file.h"
+#include "ui/warp_display.h"
 
 using namespace screen_test;
 namespace fs = std::filesystem;

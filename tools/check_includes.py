@@ -25,14 +25,7 @@ ALLOWED = {
 
 # Includes that still run against the direction, file by file, until they are mended. One that
 # is no longer there must leave this list too, so that it only shrinks.
-PENDING = {
-    ("mesh/margin_insertion.cpp", "morph"),
-    ("mesh/margin_insertion.cpp", "ui"),
-    ("mesh/point_drag.cpp", "morph"),
-    ("mesh/point_drag.cpp", "ui"),
-    ("mesh/spline_display.cpp", "ui"),
-    ("morph/warp_display.cpp", "ui"),
-}
+PENDING = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"', re.MULTILINE)
 
@@ -53,8 +46,9 @@ def acyclic(graph):
     return all(visit(n) for n in graph)
 
 
-def check(top):
+def check(top, pending=None):
     """The includes of the tree at top that go the wrong way, as lines to print."""
+    pending = PENDING if pending is None else pending
     wrong = []
     seen_pending = set()
     for room, allowed in ALLOWED.items():
@@ -68,11 +62,11 @@ def check(top):
             for target in sorted(set(INCLUDE.findall(path.read_text(errors="replace")))):
                 if target == room or target in allowed:
                     continue
-                if (name, target) in PENDING:
+                if (name, target) in pending:
                     seen_pending.add((name, target))
                     continue
                 wrong.append(f"{name} includes {target}/, which {room}/ may not include")
-    for name, target in sorted(PENDING - seen_pending):
+    for name, target in sorted(pending - seen_pending):
         if (top / name).exists() or not (top / name.split("/")[0]).is_dir():
             wrong.append(f"{name} no longer includes {target}/: take it off the pending list")
         else:
@@ -96,7 +90,8 @@ def self_test():
         for name, text in files.items():
             (top / name).parent.mkdir(parents=True, exist_ok=True)
             (top / name).write_text(text)
-        found = "\n".join(check(top))
+        pending = {("mesh/point_drag.cpp", "morph"), ("morph/warp_display.cpp", "ui")}
+        found = "\n".join(check(top, pending))
     expected = [
         "image/reader.cpp includes app/",
         "platform/terminal.h includes ui/",

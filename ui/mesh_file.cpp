@@ -7,7 +7,6 @@
 #include "mesh/edit_history.h"
 #include "mesh/mesh_model.h"
 #include "mesh/placed_points.h"
-#include "morph/warp_display.h"
 #include "platform/dos_files.h"
 #include "platform/file_replacement.h"
 #include "platform/keyboard.h"
@@ -20,6 +19,7 @@
 #include "ui/palette.h"
 #include "ui/pointer.h"
 #include "ui/screen_area.h"
+#include "ui/warp_display.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "base/settings.h"
 #include "image/colour_reduction.h"
-#include "morph/warp_display.h"
 #include "ui/buttons.h"
 #include "ui/directory_chooser.h"
 #include "ui/fonts.h"
@@ -16,6 +15,7 @@
 #include "ui/palette.h"
 #include "ui/pointer.h"
 #include "ui/screen_area.h"
+#include "ui/warp_display.h"
 
 CheckboxGroup optionsBoxes;
 

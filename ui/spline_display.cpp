@@ -1,4 +1,4 @@
-#include "mesh/spline_display.h"
+#include "ui/spline_display.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,14 +1,14 @@
-#include "mesh/margin_insertion.h"
+#include "ui/margin_insertion.h"
 
 #include "base/settings.h"
 #include "image/panel_scale.h"
 #include "mesh/line_insertion.h"
 #include "mesh/mesh_view.h"
-#include "morph/warp_display.h"
 #include "platform/speaker.h"
 #include "ui/image_panels.h"
 #include "ui/mesh_overlay.h"
 #include "ui/pointer.h"
+#include "ui/warp_display.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include "image/colour_reduction.h"
 #include "morph/mesh_warp.h"
-#include "morph/warp_display.h"
 #include "platform/png_file.h"
 #include "process_runner.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/image_panels.h"
 #include "ui/mesh_overlay.h"
 #include "ui/palette.h"
+#include "ui/warp_display.h"
 
 using namespace screen_test;
 

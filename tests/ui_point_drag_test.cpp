@@ -6,9 +6,9 @@
 #include "mesh/edit_history.h"
 #include "mesh/mesh_view.h"
 #include "mesh/placed_points.h"
-#include "mesh/point_drag.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/edit_marks.h"
+#include "ui/point_drag.h"
 
 using namespace screen_test;
 

@@ -1,4 +1,4 @@
-#include "mesh/point_drag.h"
+#include "ui/point_drag.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,12 +8,12 @@
 #include "mesh/edit_history.h"
 #include "mesh/mesh_view.h"
 #include "mesh/placed_points.h"
-#include "morph/warp_display.h"
 #include "platform/graphics_library.h"
 #include "ui/edit_marks.h"
 #include "ui/mesh_overlay.h"
 #include "ui/pointer.h"
 #include "ui/video_modes.h"
+#include "ui/warp_display.h"
 
 namespace {
 

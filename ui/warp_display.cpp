@@ -1,4 +1,4 @@
-#include "morph/warp_display.h"
+#include "ui/warp_display.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "mesh/spline_display.h"
 #include "mesh/spline_mesh.h"
 #include "platform/dos_files.h"
 #include "platform/png_file.h"
@@ -18,6 +17,7 @@
 #include "process_runner.h"
 #include "tests/ui_screen_fixture.h"
 #include "ui/mesh_overlay.h"
+#include "ui/spline_display.h"
 
 using namespace screen_test;
 
