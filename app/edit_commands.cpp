@@ -149,6 +149,13 @@ void RefreshMorphView() {
     RedrawRightPanel();
 }
 
+void RenewMorphView() {
+    MorphView& v = View();
+    if (!v.on) return;
+    MakeView(v);
+    RedrawRightPanel();
+}
+
 void ForgetMorphView() {
     View() = MorphView{};
     rightPanelPicture = RightPanelPicture{};

@@ -15,5 +15,7 @@ bool MorphViewOn();
 void StepMorphView(int step);
 // After every turn of the main loop: the morph view is made again when what it shows changed.
 void RefreshMorphView();
+// A picture changed: the morph view, when on, is made again from it (the caller redraws).
+void RenewMorphView();
 // The morph view off without a redraw (its picture is no longer shown).
 void ForgetMorphView();

@@ -82,14 +82,26 @@ const std::vector<MainKey>& MainKeys() {
     return kKeys;
 }
 
-bool HandleMainKey(int code) {
+namespace {
+
+const MainKey* Find(int& code) {
     if (code >= 'a' && code <= 'z') code = code - 'a' + 'A';
-    for (const MainKey& key : kKeys) {
-        for (int c : key.codes) {
-            if (c == 0 || c != code) continue;
-            key.run(code);
-            return true;
-        }
+    for (const MainKey& key : kKeys)
+        for (int c : key.codes)
+            if (c != 0 && c == code) return &key;
+    return nullptr;
+}
+
+}  // namespace
+
+bool IsMainKey(int code) {
+    return Find(code) != nullptr;
+}
+
+bool HandleMainKey(int code) {
+    if (const MainKey* key = Find(code)) {
+        key->run(code);
+        return true;
     }
     return false;
 }

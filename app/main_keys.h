@@ -14,6 +14,9 @@ struct MainKey {
 };
 
 const std::vector<MainKey>& MainKeys();
+// Whether a key has a command on the main screen. The main screen takes only these out of the
+// buffer: any other key waits there for the next reader, as it always did.
+bool IsMainKey(int code);
 // Runs the command of a key read on the main screen; false when the key has none.
 bool HandleMainKey(int code);
 // Wheel steps (negative up) with the pointer where it is.

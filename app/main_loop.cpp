@@ -6,6 +6,7 @@
 #include "app/kivo.h"
 #include "app/main_keys.h"
 #include "app/mesh_commands.h"
+#include "app/picture_drop.h"
 #include "base/settings.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -185,13 +186,16 @@ void RunMainLoop() {
         if (platform::TakeQuitRequest()) QuitPrompt();
         pointer.buttons = ReadMouse(pointer.buttons);
         UpdatePointer();
+        // A drop comes with the pointer, before the keys typed after it.
+        if (platform::FileDrop drop; platform::TakeDrop(drop)) HandleDrop(drop);
         if (pointer.buttons == 1 || pointer.buttons == 2) {
             DragPoint();
             HandleCommandClick();
         }
         if (pointer.buttons == 3) Redraw();
         if (pointer.buttons == 2) InsertLineAtMargin();
-        if (platform::KeyWaiting()) HandleMainKey(platform::ReadKey());
+        if (platform::KeyWaiting())
+            if (const int code = platform::TakeKey(IsMainKey)) HandleMainKey(code);
         HandleMainWheel(platform::MouseTakeWheel());
         RefreshMorphView();
     }

@@ -101,6 +101,27 @@ Letterbox AfterPictureBox(const std::string& path, int32_t width, int32_t height
     return box;
 }
 
+// Every row of the open decoder, resampled into `box` of picture `image`'s slot.
+PictureStatus StoreRows(PictureDecoder& decoder, int image, const Letterbox& box) {
+    const int32_t width = box.width;
+    FarBlock outputRow(3 * static_cast<size_t>(width));
+    FarBlock columns(sizeof(int32_t) * static_cast<size_t>(width));
+    FillColumnTable(columns.as<int32_t>(), HorizontalStep(decoder.width, width), decoder.width,
+                    width);
+    RowOutput output;
+    output.column = columns.as<int32_t>();
+    output.sameWidth = decoder.width == width;
+    output.row = outputRow.bytes();
+    output.width = width;
+    output.rule = MakeVerticalRule(decoder.height, image, decoder.bottomUp);
+    output.rule.width = box.width;
+    output.rule.height = box.height;
+    output.rule.left = box.left;
+    output.rule.top = box.top;
+    output.rule.slotHeight = settings.workHeight;
+    return decoder.ReadRows(StoreRow, &output);
+}
+
 void Load(const std::string& path, int image, std::optional<PictureFormat> fixed) {
     std::vector<uint8_t> bytes;
     bool readFailed = false;
@@ -129,23 +150,7 @@ void Load(const std::string& path, int image, std::optional<PictureFormat> fixed
     std::string notice;
     if (image == 2) box = AfterPictureBox(path, decoder->width, decoder->height, notice);
 
-    const int32_t width = box.width;
-    FarBlock outputRow(3 * static_cast<size_t>(width));
-    FarBlock columns(sizeof(int32_t) * static_cast<size_t>(width));
-    FillColumnTable(columns.as<int32_t>(), HorizontalStep(decoder->width, width), decoder->width,
-                    width);
-    RowOutput output;
-    output.column = columns.as<int32_t>();
-    output.sameWidth = decoder->width == width;
-    output.row = outputRow.bytes();
-    output.width = width;
-    output.rule = MakeVerticalRule(decoder->height, image, decoder->bottomUp);
-    output.rule.width = box.width;
-    output.rule.height = box.height;
-    output.rule.left = box.left;
-    output.rule.top = box.top;
-    output.rule.slotHeight = settings.workHeight;
-    status = decoder->ReadRows(StoreRow, &output);
+    status = StoreRows(*decoder, image, box);
     if (!status.ok()) Refuse(format, status, path);
     if (!notice.empty()) platform::ErrorLine(notice.c_str());
 }
@@ -158,4 +163,39 @@ void LoadPicture(const std::string& path, int image) {
 
 void LoadPicture(const std::string& path, int image, PictureFormat format) {
     Load(path, image, format);
+}
+
+bool ReplacePicture(const std::string& path, int image, std::string& message) {
+    auto refuse = [&](const PictureStatus& status) {
+        message = NamedMessage(status, path);
+        return false;
+    };
+    std::vector<uint8_t> bytes;
+    bool readFailed = false;
+    PictureStatus status = ReadPictureFile(path, bytes, readFailed);
+    if (!status.ok()) return refuse(status);
+    const PictureFormat format = PictureFormatOf(bytes.data(), bytes.size(), path);
+    const bool whole = format == PictureFormat::Png || format == PictureFormat::Jpeg;
+    if (readFailed && whole)
+        return refuse(PictureFailure(PictureProblem::Undecodable,
+                                     "%s cannot be loaded: the file cannot be read!\n"));
+    std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(format);
+    status = decoder->Open(bytes.data(), bytes.size());
+    if (!status.ok()) return refuse(status);
+    if (!whole) {
+        // The rows are read once without keeping them: a file damaged on the way changes
+        // nothing of the picture it was to replace.
+        status = decoder->ReadRows([](void*, const uint8_t*, int32_t) {}, nullptr);
+        if (!status.ok()) return refuse(status);
+        decoder = MakePictureDecoder(format);
+        status = decoder->Open(bytes.data(), bytes.size());
+        if (!status.ok()) return refuse(status);
+    }
+    // The after picture keeps the before picture's proportions as at start-up.
+    Letterbox box{0, 0, settings.workWidth, settings.workHeight};
+    std::string notice;
+    if (image == 2) box = AfterPictureBox(path, decoder->width, decoder->height, notice);
+    status = StoreRows(*decoder, image, box);
+    if (!notice.empty()) platform::ErrorLine(notice.c_str());
+    return status.ok() || refuse(status);
 }

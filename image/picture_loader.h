@@ -14,6 +14,11 @@ void LoadPicture(const std::string& path, int image);
 // The same with the format fixed whatever the file holds.
 void LoadPicture(const std::string& path, int image, PictureFormat format);
 
+// While the program runs (a picture dropped on its panel): the picture replaces the one in
+// image's slot at the working size, which stays. False with the message the user is shown, and
+// the slot unchanged, when it cannot be had.
+bool ReplacePicture(const std::string& path, int image, std::string& message);
+
 inline void ReadTga(const std::string& path, int image) {
     LoadPicture(path, image, PictureFormat::Tga);
 }

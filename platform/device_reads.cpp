@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/emulated_pc.h"
+#include "platform/file_drops.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/png_file.h"
@@ -100,6 +101,9 @@ void ApplyMouse(const ScriptAction& a) {
         case ActionKind::Wheel:
             MouseTurnWheel(a.x);
             break;
+        case ActionKind::Drop:
+            DeliverDrop(FileDrop{{a.file}, ToPixel(a.x), ToPixel(a.y)});
+            break;
         default:
             break;
     }
@@ -107,7 +111,8 @@ void ApplyMouse(const ScriptAction& a) {
 
 bool IsMouseAction(ActionKind kind) {
     return kind == ActionKind::MoveLayout || kind == ActionKind::MovePixel ||
-           kind == ActionKind::Press || kind == ActionKind::Release || kind == ActionKind::Wheel;
+           kind == ActionKind::Press || kind == ActionKind::Release || kind == ActionKind::Wheel ||
+           kind == ActionKind::Drop;
 }
 
 void NoteIdleRead(Device device, bool blocking) {
@@ -205,7 +210,9 @@ void Advance(Device device, bool blocking) {
         s.stalledReads = 0;
         return;
     }
-    if (inputRead && KeyBufferEmpty()) NoteIdleRead(device, blocking);
+    // Keys still waiting are input to come only while the program reads the keyboard: one that
+    // keeps reading the mouse past them (the main screen takes only its own keys) is idle.
+    if (inputRead && (KeyBufferEmpty() || device == Device::Mouse)) NoteIdleRead(device, blocking);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/emm.h"
+#include "platform/file_drops.h"
 #include "platform/graphics_state.h"
 #include "platform/mouse_driver.h"
 #include "platform/screen_hooks.h"
@@ -30,9 +31,10 @@ struct EmulatedPc {
     SvgaKitState svgaKit;
     emm::Manager emm;
     MouseDevice mouse;
-    std::deque<int> keys;     // the BIOS keyboard buffer
-    ScriptState script;       // the scripted user's progress
-    ScreenHooks screenHooks;  // the input side's view of the screen
+    std::deque<int> keys;        // the BIOS keyboard buffer
+    std::deque<FileDrop> drops;  // files dropped on the screen, not yet taken
+    ScriptState script;          // the scripted user's progress
+    ScreenHooks screenHooks;     // the input side's view of the screen
     SpeakerPorts speaker;
     TickStart timer;
     DosFileTable files;

@@ -41,6 +41,16 @@ bool KeyWaiting() {
     return !Buffer().empty();
 }
 
+int TakeKey(bool (*wanted)(int code)) {
+    for (auto at = Buffer().begin(); at != Buffer().end(); ++at) {
+        if (!wanted(*at)) continue;
+        const int code = *at;
+        Buffer().erase(at);
+        return code;
+    }
+    return 0;
+}
+
 int ReadKey() {
     for (;;) {
         // A key already in the buffer is no wait: the read cannot block then.

@@ -24,6 +24,10 @@ bool KeyWaiting();
 // (standard input is no terminal, no window, no script).
 int ReadKey();
 
+// Takes the first waiting key that `wanted` accepts out of the buffer, leaving the others where
+// they are; 0 when there is none. Never waits.
+int TakeKey(bool (*wanted)(int code));
+
 // Drops the keys typed so far, as the program does before a prompt ("read keys while one is
 // waiting"). It takes in what the host delivered but is no read for a script: a scripted key
 // waits for the prompt that asks for it.

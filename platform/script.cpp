@@ -182,6 +182,12 @@ bool ParseLine(const std::string& line, int number, std::vector<ScriptAction>& o
         a.kind = ActionKind::Wait;
         if (!ParseInt(in, a.x, 0, kMostTicks, problem) || !noMore()) return false;
         out.push_back(a);
+    } else if (verb == "drop") {
+        a.kind = ActionKind::Drop;
+        if (!ParseCoordinate(in, a.x, problem) || !ParseCoordinate(in, a.y, problem)) return false;
+        a.file = rest();
+        if (a.file.empty()) return false;
+        out.push_back(a);
     } else if (verb == "shot") {
         a.kind = ActionKind::Shot;
         a.file = rest();

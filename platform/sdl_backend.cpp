@@ -17,10 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/console_font.h"
+#include "platform/file_drops.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/quit_request.h"
@@ -253,6 +255,12 @@ class SdlBackend final : public Backend {
     // driver turns into its own coordinates.
     void MouseAt(int wx, int wy) {
         if (state_.logicalWidth <= 0 || state_.textMode) return;
+        int px = 0, py = 0;
+        PixelAt(wx, wy, px, py);
+        MouseMoveToPixel(px, py);
+    }
+
+    void PixelAt(int wx, int wy, int& px, int& py) {
         int ww = 0, wh = 0, ow = 0, oh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
         if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ww > 0 && wh > 0 &&
@@ -260,9 +268,20 @@ class SdlBackend final : public Backend {
             wx = static_cast<int>(static_cast<long long>(wx) * ow / ww);
             wy = static_cast<int>(static_cast<long long>(wy) * oh / wh);
         }
-        int px = 0, py = 0;
         DrawableToScreen(view_, state_.logicalWidth, state_.logicalHeight, wx, wy, px, py);
-        MouseMoveToPixel(px, py);
+    }
+
+    // A drop lands where the pointer is: SDL gives no position with it, and a drag brings no
+    // motion events, so the pointer is asked for where it is on the screen.
+    void DropComplete() {
+        if (drop_.paths.empty() || window_ == nullptr || state_.logicalWidth <= 0) return;
+        int gx = 0, gy = 0, wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        PixelAt(gx - wx, gy - wy, drop_.x, drop_.y);
+        DeliverDrop(std::move(drop_));
+        drop_ = FileDrop{};
+        ++state_.drops;
     }
 
     // Says once why no window opened; the program then ends with its own message.
@@ -458,6 +477,21 @@ class SdlBackend final : public Backend {
                         break;
                 }
                 break;
+            case SDL_DROPBEGIN:
+                dropping_ = true;
+                drop_.paths.clear();
+                break;
+            case SDL_DROPFILE:
+                if (e.drop.file != nullptr) {
+                    drop_.paths.push_back(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                if (!dropping_) DropComplete();  // a source that sends no begin and no end
+                break;
+            case SDL_DROPCOMPLETE:
+                dropping_ = false;
+                DropComplete();
+                break;
             case SDL_MOUSEWHEEL:
                 if (e.wheel.y != 0)
                     MouseTurnWheel((e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? 1 : -1) *
@@ -510,6 +544,8 @@ class SdlBackend final : public Backend {
     double lastChange_ = 0.0;
     SdlWindowState state_;
     bool noDisplay_ = false;
+    bool dropping_ = false;  // between a drop's begin and its end
+    FileDrop drop_;
 };
 
 }  // namespace
@@ -530,6 +566,13 @@ void SdlPushCloseEvent() {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+}
+
+void SdlPushDrop(const char* path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(path);
     SDL_PushEvent(&e);
 }
 

@@ -23,6 +23,7 @@ struct SdlWindowState {
     int viewHeight = 0;
     int presents = 0;
     int mouseMotions = 0;      // pointer movements the window has taken
+    int drops = 0;             // drops of files it has taken
     unsigned centrePixel = 0;  // 0xRRGGBB of the emulated screen's centre as last presented
 };
 
@@ -30,6 +31,8 @@ struct SdlWindowState {
 SdlWindowState SdlBackendState();
 // Delivers a close-button event to the window, as the window manager would.
 void SdlPushCloseEvent();
+// Delivers a drop of the file at `path` on the window, as a file manager's drag would.
+void SdlPushDrop(const char* path);
 // Delivers a press of the key SDL names so ("Escape", "Return", "A").
 void SdlPushKey(const char* name);
 

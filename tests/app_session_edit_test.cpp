@@ -311,3 +311,15 @@ TEST(SessionEditFolds, RenderAtOnceWarnsOfFoldedCells) {
             EXPECT_NE(run.err.find(c.warning), std::string::npos) << c.name << run.err;
     }
 }
+
+// The main screen takes only its own keys out of the buffer; any other key waits there for the
+// next reader, as it did when the main screen read no key: an Esc typed before "Kivo!" stops
+// the run at once.
+TEST(SessionEditKeys, OtherKeysWaitForTheirNextReader) {
+    std::string dir;
+    ProcessResult r = RunSession("move 320 240\nkey Esc\n" + std::string(kKivo) +
+                                     "move 600 470\nwait 1\nshot after.png\n" + kQuit,
+                                 {"/640", "/N", "3"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_FALSE(FrameExists(dir, 1)) << "the waiting Esc stopped the run";
+}

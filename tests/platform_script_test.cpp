@@ -445,3 +445,16 @@ TEST(Script, AKeyTakenAtAPollIsReadBeforeTheNextMouseAction) {
     EXPECT_EQ(platform::MouseGetStatus().buttons, 1);
     platform::ClearScript();
 }
+
+// TakeKey takes the first key it wants from anywhere in the buffer and leaves the rest in order.
+TEST(Keyboard, TakeKeyLeavesTheKeysItDoesNotWant) {
+    platform::ClearKeyBuffer();
+    for (int code : {'x', 'p', 'y', 'p'}) platform::PushKey(code);
+    auto isP = [](int code) { return code == 'p'; };
+    EXPECT_EQ(platform::TakeKey(isP), 'p');
+    EXPECT_EQ(platform::TakeKey(isP), 'p');
+    EXPECT_EQ(platform::TakeKey(isP), 0);
+    EXPECT_EQ(platform::ReadKey(), 'x');
+    EXPECT_EQ(platform::ReadKey(), 'y');
+    EXPECT_TRUE(platform::KeyBufferEmpty());
+}

@@ -9,6 +9,7 @@
 
 #ifdef TARVIK_HAVE_SDL
 #include "platform/console_font.h"
+#include "platform/file_drops.h"
 #include "platform/sdl_window_state.h"
 #include "platform/terminal.h"
 
@@ -74,6 +75,14 @@ TEST(SdlBackend, ShowsTheEmulatedScreenUnderHeadlessDrivers) {
         EXPECT_GT(SdlBackendState().presents, presents) << driver << ": the text screen is shown";
         SdlPushKey("Escape");
         EXPECT_EQ(ReadKey(), kKeyEsc) << driver;
+        // A file dropped on the window waits for the program with the pixel it landed on.
+        SdlPushDrop("/pictures/new face.png");
+        FileDrop drop;
+        for (int i = 0; i < 3 && !TakeDrop(drop); ++i) CurrentBackend().Pump();
+        EXPECT_EQ(drop.paths, std::vector<std::string>{"/pictures/new face.png"}) << driver;
+        EXPECT_GE(drop.x, 0) << driver;
+        EXPECT_LT(drop.x, 640) << driver;
+        EXPECT_EQ(SdlBackendState().drops, 1) << driver;
         CurrentBackend().Sound(262);
         CurrentBackend().Sound(0);
         SetBackend(CreateHeadlessBackend(true));

@@ -71,9 +71,24 @@ void DrawMessageBox(int y2, const char* text) {
     DrawText(160, 150, text);
 }
 
-// A changed colour setting: new tables and display copies, the warped view again in warp mode,
-// and the main screen with the palette of the new setting. The 16-colour mode keeps no display
-// copies, so there is nothing to map.
+// Left alone, the right panel of warp mode would keep showing the old setting, and the next
+// drag would re-warp only its own cells into it.
+void RefreshWarpedView() {
+    if (settings.colorCount != 256 || settings.warpMode == 0) return;
+    HidePointer();
+    WarpDisplayImage();
+    DrawRightMesh();
+    DrawRightImage(settings.workWidth, settings.workHeight, settings.colorCount,
+                   settings.screenWidth, settings.zoomState);
+    DrawRightMesh();
+    ShowPointer();
+}
+
+}  // namespace
+
+// A changed colour setting or picture: new tables and display copies, the warped view again in
+// warp mode, and the main screen with the palette of the new setting. The 16-colour mode keeps
+// no display copies, so there is nothing to map.
 void ApplyColourDisplay() {
     HidePointer();
     if (settings.colorCount == 256) {
@@ -89,21 +104,6 @@ void ApplyColourDisplay() {
     }
     DrawMainScreen();
 }
-
-// Left alone, the right panel of warp mode would keep showing the old setting, and the next
-// drag would re-warp only its own cells into it.
-void RefreshWarpedView() {
-    if (settings.colorCount != 256 || settings.warpMode == 0) return;
-    HidePointer();
-    WarpDisplayImage();
-    DrawRightMesh();
-    DrawRightImage(settings.workWidth, settings.workHeight, settings.colorCount,
-                   settings.screenWidth, settings.zoomState);
-    DrawRightMesh();
-    ShowPointer();
-}
-
-}  // namespace
 
 void DrawOptionsDialog() {
     HidePointer();

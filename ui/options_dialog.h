@@ -8,6 +8,9 @@
 // The dialog's boxes, filled from the settings at every opening.
 extern CheckboxGroup optionsBoxes;
 
+// After the colour setting or a picture changed: new colour tables and display copies, the
+// warped view again in warp mode, and the main screen redrawn.
+void ApplyColourDisplay();
 // Runs the dialog to its end.
 void OptionsDialog();
 // The whole dialog: box, check boxes, prefix field, buttons; shows the pointer.

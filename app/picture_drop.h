@@ -1,0 +1,12 @@
+// Pictures dropped on the window: a file dropped on the left half replaces the before picture,
+// on the right half the after picture (zoomed, the one shown). The meshes stay as they are.
+#pragma once
+
+#include "platform/file_drops.h"
+
+// Takes the drop: the first file of it is loaded; a file that cannot be had shows its message
+// in a box and changes nothing.
+void HandleDrop(const platform::FileDrop& drop);
+// Replaces picture `image` (1 before, 2 after) by the file at `path`, redoing what is made from
+// the pictures, and redraws the screen; false when it could not be loaded (the box has said why).
+bool ReplacePictureFromFile(const std::string& path, int image);
