@@ -11,7 +11,7 @@
 #include "platform/terminal.h"
 #include "ui/edit_marks.h"
 #include "ui/main_screen.h"
-#include "ui/notice_box.h"
+#include "ui/message_box.h"
 #include "ui/pointer.h"
 #include "ui/warp_display.h"
 
@@ -25,12 +25,18 @@ void PutInPlace(const FaceMeshes& made) {
     ClearPlacedPoints();
 }
 
+std::string Text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
 }  // namespace
 
 void FaceCommand() {
     const FaceMeshes made = FaceMeshesFromStore();
     if (made.answer != FaceMeshAnswer::Made) {
-        ShowNotice(made.lines);
+        ShowMessageBox(Text(made.lines));
         return;
     }
     HidePointer();
@@ -44,7 +50,7 @@ void FaceCommand() {
     else
         DrawMainScreen();
     ShowPointer();
-    if (!made.lines.empty()) ShowNotice(made.lines);
+    if (!made.lines.empty()) ShowMessageBox(Text(made.lines));
 }
 
 void FaceMeshesAtOnce() {

@@ -3,6 +3,7 @@
 #include "app/auto_mesh.h"
 #include "app/edit_commands.h"
 #include "app/face_command.h"
+#include "app/picture_drop.h"
 #include "base/settings.h"
 #include "platform/keyboard.h"
 #include "ui/help_box.h"
@@ -55,6 +56,10 @@ const std::vector<MainKey> kKeys = {
      Nudge},
     {{'M'}, "M", "match mesh 2 to mesh 1 by the pictures", [](int) { MatchCommand(); }},
     {{'F'}, "F", "fill mesh 2 from the points placed by hand", [](int) { FillCommand(); }},
+    {{'O'},
+     "O",
+     "open a picture for the half the pointer is on",
+     [](int) { OpenPictureCommand(); }},
     {{'V'}, "V", "right panel: the morph's frame, or the picture", [](int) { ToggleMorphView(); }},
     {{',', '.'},
      ", and .",

@@ -7,6 +7,8 @@
 #include "image/picture_loader.h"
 #include "ui/message_box.h"
 #include "ui/options_dialog.h"
+#include "ui/picture_dialog.h"
+#include "ui/pointer.h"
 #include "ui/video_modes.h"
 
 bool ReplacePictureFromFile(const std::string& path, int image) {
@@ -21,10 +23,24 @@ bool ReplacePictureFromFile(const std::string& path, int image) {
     return true;
 }
 
+namespace {
+
+// The picture of the half of the screen at layout column x, or the one a zoom shows.
+int PictureAt(int x) {
+    if (settings.zoomState == LeftOnly) return 1;
+    if (settings.zoomState == RightOnly) return 2;
+    return x < 320 ? 1 : 2;
+}
+
+}  // namespace
+
 void HandleDrop(const platform::FileDrop& drop) {
-    int image = PixelToLayout(drop.x) < 320 ? 1 : 2;
-    if (settings.zoomState == LeftOnly) image = 1;
-    if (settings.zoomState == RightOnly) image = 2;
     // Of several files dropped at once the first is taken: one panel holds one picture.
-    ReplacePictureFromFile(drop.paths.front(), image);
+    ReplacePictureFromFile(drop.paths.front(), PictureAt(PixelToLayout(drop.x)));
+}
+
+void OpenPictureCommand() {
+    const int image = PictureAt(pointer.x);
+    const std::string path = ChoosePictureDialog();
+    if (!path.empty()) ReplacePictureFromFile(path, image);
 }

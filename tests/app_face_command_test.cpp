@@ -76,8 +76,8 @@ TEST(FaceCommand, NoFaceShowsABoxAndChangesNothing) {
     EXPECT_TRUE(Shot("face-after.png") == screenBefore) << "the box leaves nothing behind";
     // The box stood in the middle of the screen, over the panels, and nowhere else.
     const std::vector<int> box = Differing(LoadShot(during), screenBefore);
-    EXPECT_GE(box[0], 100);
-    EXPECT_LE(box[2], 540);
+    EXPECT_GE(box[0], 40);
+    EXPECT_LE(box[2], 615);
     EXPECT_GE(box[1], 150);
     EXPECT_LE(box[3], 230);
     EXPECT_GT(box[2] - box[0], 150) << "a line of text is wider than this";

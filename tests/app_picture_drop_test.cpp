@@ -55,6 +55,9 @@ TEST(PictureDrop, ADroppedPictureRendersAsIfStartedWithIt) {
     } cases[] = {
         {"before picture", "drop 150 150 CAT.GIF\n", "CAT.GIF", "CAT.TGA"},
         {"after picture", "drop 480 200 FACE.GIF\n", "FACE.TGA", "FACE.GIF"},
+        // O lists CAT.GIF, CAT.TGA, FACE.GIF, FACE.TGA: row 0 opened for the left half.
+        {"chosen with O", "move 150 150\nkey O\nclick 328 190\nclick 328 190\n", "CAT.GIF",
+         "CAT.TGA"},
     };
     for (const auto& c : cases) {
         const std::string dropped = MakeTempDir(), started = MakeTempDir();

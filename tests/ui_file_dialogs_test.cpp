@@ -145,6 +145,29 @@ TEST(DirListing, RootAndSubdirectoryTwoDotsAndRealNames) {
     EXPECT_TRUE(dirListing.files.names.empty());
 }
 
+// The picture dialog's listing: the four formats by extension in any letter case, names shown
+// whole; the mesh dialogs go on listing mesh files.
+TEST(DirListing, PicturesByExtensionInAnyCase) {
+    image_test::TempDir dir;
+    for (const char* f : {"a.tga", "B.Png", "c.JPEG", "d.jpg", "e.GIF", "face.msh", "notes.txt",
+                          "photo.png.bak", ".hidden.tga"})
+        std::ofstream(dir / f) << "x";
+    fs::create_directory(dir / "dir.png");
+    std::string kept = platform::CurrentDirectory();
+    ASSERT_EQ(platform::ChangeDirectory(dir.str()), 0);
+    dirListing.pictures = true;
+    ReadDirectory();
+    EXPECT_EQ(dirListing.files.names,
+              (std::vector<std::string>{"B.Png", "a.tga", "c.JPEG", "d.jpg", "e.GIF"}));
+    EXPECT_EQ(ShownFileName("c.JPEG"), "c.JPEG");
+    dirListing.pictures = false;
+    ReadDirectory();
+    ASSERT_EQ(platform::ChangeDirectory(kept), 0);
+    EXPECT_EQ(dirListing.files.names, std::vector<std::string>{"face.msh"});
+    EXPECT_EQ(ShownFileName("face.msh"), "face");
+    ReleaseListing();
+}
+
 TEST(DirListing, AListHoldsAtMost384Names) {
     image_test::TempDir dir;
     for (int k = 0; k < 390; ++k) std::ofstream(dir / (Numbered("m", 1000 + k) + ".msh")) << "x";

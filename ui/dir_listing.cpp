@@ -1,5 +1,8 @@
 #include "ui/dir_listing.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "image/frame_name.h"
 #include "platform/dos_directory.h"
 
@@ -31,9 +34,20 @@ void ReadDirectory() {
             continue;
         Add(dirListing.dirs, f.name);
     }
-    for (int r = platform::FindFirst("*.MSH", 0, f); r == 0; r = platform::FindNext(f)) {
-        if ((f.attributes & platform::kAttrDirectory) != 0) continue;
-        Add(dirListing.files, f.name);
+    static const char* const kMeshes[] = {"*.MSH"};
+    static const char* const kPictures[] = {"*.TGA", "*.GIF", "*.PNG", "*.JPG", "*.JPEG"};
+    const bool pictures = dirListing.pictures;
+    const size_t patterns = pictures ? std::size(kPictures) : std::size(kMeshes);
+    for (size_t p = 0; p < patterns; ++p) {
+        const char* pattern = pictures ? kPictures[p] : kMeshes[p];
+        for (int r = platform::FindFirst(pattern, 0, f); r == 0; r = platform::FindNext(f)) {
+            if ((f.attributes & platform::kAttrDirectory) != 0) continue;
+            Add(dirListing.files, f.name);
+        }
+    }
+    if (pictures) {
+        NameList& l = dirListing.files;
+        std::sort(l.names.begin(), l.names.end());
     }
 }
 
@@ -50,5 +64,7 @@ std::string ShownDirName(const std::string& name) {
 }
 
 std::string ShownFileName(const std::string& name) {
+    // Pictures of one name in several formats are told apart by their extension.
+    if (dirListing.pictures) return name;
     return name.substr(0, name.find('.'));
 }

@@ -18,7 +18,8 @@ struct NameList {
 struct DirListing {
     std::string listedDir;  // as the system reports the current directory
     NameList dirs;          // ".." first below the root, never "."
-    NameList files;         // "*.MSH" in any letter case
+    NameList files;         // "*.MSH" in any letter case, or the pictures
+    bool pictures = false;  // the files listed are pictures (TGA, GIF, PNG, JPEG), shown whole
 };
 
 extern DirListing dirListing;

@@ -60,7 +60,8 @@ void DrawFileDialog(const FileDialog& d) {
     int X = d.X, Y = d.Y;
     DrawShadowedBox(X, Y, X + d.width, Y + d.height);
     DrawText(X + 10, Y + 10, "Directory");
-    if (d.withFiles) DrawText(X + 180, Y + 10, "Filename (*.MSH)");
+    if (d.withFiles)
+        DrawText(X + 180, Y + 10, dirListing.pictures ? "Picture file" : "Filename (*.MSH)");
     SelectFont(1);
     DrawClippedText(X + 15, Y + 26, ListedDirEnd(d), dirListing.listedDir, 0);
     SelectFont(0);
