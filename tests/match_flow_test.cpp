@@ -159,32 +159,40 @@ TEST(FlowMatch, PicturesThatDoNotAgreeAreRefusedWithAReason) {
 
 // The true positions of a 12 x 12 mesh under known warps of skimage's photos: within 1 px at
 // the median and 3 px at the 95th percentile, no fold, and the halfway pictures agree better
-// than with the mesh left alone.
-void ExpectPhotosMatched(int w, int h) {
-    for (const char* photo : {"astronaut", "chelsea", "coffee"}) {
-        const KnownWarp pair = MakeKnownWarp(photo, w, h);
-        const Mesh mesh = EvenMesh(12, w, h);
-        const FlowMatch m = MatchPictures(pair.before, pair.after, mesh, mesh);
-        ASSERT_TRUE(m.matched) << photo << ": " << m.reason;
-        const std::vector<double> errors = SortedErrors(pair.field, mesh, m.mesh2);
-        EXPECT_LE(Percentile(errors, 50), 1.0) << photo << " " << w << "x" << h;
-        EXPECT_LE(Percentile(errors, 95), 3.0) << photo << " " << w << "x" << h;
-        EXPECT_TRUE(FoldedCells(m.mesh2).empty()) << photo;
-        const double unmatched = HalfwaySsim(pair.before, pair.after, mesh, mesh);
-        const double matched = HalfwaySsim(pair.before, pair.after, mesh, m.mesh2);
-        EXPECT_GT(matched, unmatched + 0.02) << photo << " " << w << "x" << h;
-    }
+// than with the mesh left alone. One photo and size a case, so that each stays short.
+struct PhotoCase {
+    const char* photo;
+    int width;
+    int height;
+};
+
+class KnownWarps : public ::testing::TestWithParam<PhotoCase> {};
+
+TEST_P(KnownWarps, AreMatchedWithinAPixelAtTheMedian) {
+    SKIP_WITHOUT_MODULE_AND_PHOTOS();
+    const auto [photo, w, h] = GetParam();
+    const KnownWarp pair = MakeKnownWarp(photo, w, h);
+    const Mesh mesh = EvenMesh(12, w, h);
+    const FlowMatch m = MatchPictures(pair.before, pair.after, mesh, mesh);
+    ASSERT_TRUE(m.matched) << m.reason;
+    const std::vector<double> errors = SortedErrors(pair.field, mesh, m.mesh2);
+    EXPECT_LE(Percentile(errors, 50), 1.0);
+    EXPECT_LE(Percentile(errors, 95), 3.0);
+    EXPECT_TRUE(FoldedCells(m.mesh2).empty());
+    const double unmatched = HalfwaySsim(pair.before, pair.after, mesh, mesh);
+    const double matched = HalfwaySsim(pair.before, pair.after, mesh, m.mesh2);
+    EXPECT_GT(matched, unmatched + 0.02);
 }
 
-TEST(FlowMatch, KnownWarpsOfPhotosAreMatchedAt640x480) {
-    SKIP_WITHOUT_MODULE_AND_PHOTOS();
-    ExpectPhotosMatched(640, 480);
-}
-
-TEST(FlowMatch, KnownWarpsOfPhotosAreMatchedAt1920x1080) {
-    SKIP_WITHOUT_MODULE_AND_PHOTOS();
-    ExpectPhotosMatched(1920, 1080);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Photos, KnownWarps,
+    ::testing::Values(PhotoCase{"astronaut", 640, 480}, PhotoCase{"chelsea", 640, 480},
+                      PhotoCase{"coffee", 640, 480}, PhotoCase{"astronaut", 1920, 1080},
+                      PhotoCase{"chelsea", 1920, 1080}, PhotoCase{"coffee", 1920, 1080}),
+    [](const ::testing::TestParamInfo<PhotoCase>& c) {
+        return std::string(c.param.photo) + "_" + std::to_string(c.param.width) + "x" +
+               std::to_string(c.param.height);
+    });
 
 TEST(FlowMatch, TheBundledFaceAndCatAreRefused) {
     SKIP_WITHOUT_MODULE_AND_PHOTOS();
