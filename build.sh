@@ -90,7 +90,7 @@ case "$cmd" in
         configure build-threads "${threads[@]}"
         cmake --build build-threads --parallel "$(nproc)" --target tarvik_tests
         (cd build-threads && TSAN_OPTIONS=halt_on_error=1 ./tarvik_tests --gtest_brief=1 \
-            --gtest_filter='FrameSequence.*:*Threads*:MorphView*')
+            --gtest_filter='FrameSequence.*:MorphView.*:AnimVideo.GifIsTheSameOnAnyNumberOfThreads')
         ;;
     fuzz)
         seconds=${1:-60}
