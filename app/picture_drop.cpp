@@ -5,6 +5,7 @@
 #include "app/edit_commands.h"
 #include "base/settings.h"
 #include "image/picture_loader.h"
+#include "platform/backend.h"
 #include "ui/message_box.h"
 #include "ui/options_dialog.h"
 #include "ui/picture_dialog.h"
@@ -20,10 +21,16 @@ bool ReplacePictureFromFile(const std::string& path, int image) {
     (image == 1 ? settings.leftImagePath : settings.rightImagePath) = path;
     ApplyColourDisplay();
     RenewMorphView();
+    ShowPictureNames();
     return true;
 }
 
 namespace {
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 // The picture of the half of the screen at layout column x, or the one a zoom shows.
 int PictureAt(int x) {
@@ -33,6 +40,12 @@ int PictureAt(int x) {
 }
 
 }  // namespace
+
+void ShowPictureNames() {
+    const std::string title = "TARVIK 2.0 - " + BaseName(settings.leftImagePath) + " and " +
+                              BaseName(settings.rightImagePath);
+    platform::CurrentBackend().SetTitle(title.c_str());
+}
 
 void HandleDrop(const platform::FileDrop& drop) {
     // Of several files dropped at once the first is taken: one panel holds one picture.

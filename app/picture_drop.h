@@ -7,6 +7,8 @@
 // Takes the drop: the first file of it is loaded; a file that cannot be had shows its message
 // in a box and changes nothing.
 void HandleDrop(const platform::FileDrop& drop);
+// The window's title names the two pictures: "TARVIK 2.0 - FACE.TGA and CAT.TGA".
+void ShowPictureNames();
 // O: the load dialog lists the picture files; the chosen one replaces the picture of the half
 // the pointer is over (zoomed, the one shown), as a drop there would.
 void OpenPictureCommand();

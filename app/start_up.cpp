@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "app/picture_drop.h"
 #include "app/render_at_once.h"
 #include "app/run_state.h"
 #include "base/exit_codes.h"
@@ -96,6 +97,7 @@ void StartUp(int argc, char** argv) {
     InstallSequenceDisplay();
     editMarks.handles = settings.startWithHandles != 0;
     DrawMainScreen();
+    ShowPictureNames();
     StartMouse();
     if (!settings.mode256) settings.warpEffects = 0;
     ApplyStartOptions();

@@ -1,26 +1,13 @@
 #include "match/face_meshes.h"
 
-#include "base/settings.h"
 #include "image/image_store.h"
 #include "match/face_landmarks.h"
 #include "match/face_mesh.h"
+#include "match/grey_picture.h"
 
 namespace {
 
 const char* const kSides[] = {"left", "right"};
-
-std::vector<uint8_t> GreyOfSlot(int slot) {
-    const int w = settings.workWidth, h = settings.workHeight;
-    std::vector<uint8_t> grey(static_cast<size_t>(w) * h);
-    std::vector<uint8_t> row(3 * static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        ReadRgbRow(row.data(), 0, slot * h + y, w);
-        for (int x = 0; x < w; ++x)
-            grey[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(
-                (30 * row[3 * x + 2] + 59 * row[3 * x + 1] + 11 * row[3 * x]) / 100);
-    }
-    return grey;
-}
 
 }  // namespace
 
@@ -74,6 +61,6 @@ FaceMeshes MakeFaceMeshes(const uint8_t* left, const uint8_t* right, int width, 
 }
 
 FaceMeshes FaceMeshesFromStore() {
-    const std::vector<uint8_t> left = GreyOfSlot(SlotLeft), right = GreyOfSlot(SlotRight);
-    return MakeFaceMeshes(left.data(), right.data(), settings.workWidth, settings.workHeight);
+    const GreyPicture left = GreyFromStore(SlotLeft), right = GreyFromStore(SlotRight);
+    return MakeFaceMeshes(left.pixels.data(), right.pixels.data(), left.width, left.height);
 }

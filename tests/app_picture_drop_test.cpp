@@ -24,6 +24,7 @@ std::string Session(const std::string& before) {
 
 struct Rendered {
     std::vector<std::string> frames;  // the bytes of KIVO0001.tga, ...
+    std::string events;               // the event log, with the window's titles
     ProcessResult result;
 };
 
@@ -36,8 +37,10 @@ Rendered Render(const std::string& left, const std::string& right, const std::st
     o.workDir = dir;
     o.args = {left, right, "/640", "/N", "3", "/RX", "96", "/RY", "60"};
     o.script = Session(before);
+    o.env = {{"TARVIK_EVENT_LOG", (fs::path(dir) / "events.log").string()}};
     Rendered run;
     run.result = RunTarvik(o);
+    run.events = ReadWholeFile(fs::path(dir) / "events.log");
     for (int k = 1; k <= 3; ++k) {
         const fs::path frame = fs::path(dir) / ("KIVO000" + std::to_string(k) + ".tga");
         run.frames.push_back(fs::exists(frame) ? ReadWholeFile(frame) : "");
@@ -65,6 +68,11 @@ TEST(PictureDrop, ADroppedPictureRendersAsIfStartedWithIt) {
         const Rendered b = Render(c.left, c.right, "", started);
         ASSERT_EQ(a.result.exitCode, 0) << c.name << "\n" << a.result.out << a.result.err;
         ASSERT_EQ(b.result.exitCode, 0) << c.name << "\n" << b.result.out << b.result.err;
+        // The title names the pictures at the start and again after the drop.
+        const std::string title = std::string("title TARVIK 2.0 - ") + c.left + " and " + c.right;
+        EXPECT_NE(a.events.find("title TARVIK 2.0 - FACE.TGA and CAT.TGA\n"), std::string::npos)
+            << a.events;
+        EXPECT_NE(a.events.find(title + "\n"), std::string::npos) << c.name << "\n" << a.events;
         for (int k = 0; k < 3; ++k) {
             ASSERT_FALSE(a.frames[k].empty()) << c.name << " frame " << k + 1;
             EXPECT_TRUE(a.frames[k] == b.frames[k]) << c.name << ": frame " << k + 1 << " differs";
