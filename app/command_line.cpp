@@ -307,7 +307,7 @@ void ParseCommandLine(int argc, char** argv, void (*modeTest)(const std::string&
     if (!ParseCommandWords(commandWords, modeTest, &problem)) {
         PrintUsage();
         platform::ReadKey();
-        EndProgram(1);
+        EndProgram(kExitStartUp);
     }
     if (!problem.empty()) {
         // The mode test may have left a graphics mode set.

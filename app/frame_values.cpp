@@ -63,18 +63,3 @@ FrameStep StepFrameValue(FrameParams& f, int row, int step) {
     result.showRow = true;
     return result;
 }
-
-int16_t FrameValue(const FrameParams& f, int row) {
-    switch (row) {
-        case RowTotal:
-            return f.totalFrames;
-        case RowStart:
-            return f.startFrame;
-        case RowEnd:
-            return f.endFrame;
-        case RowFade:
-            return f.fadeMidpoint;
-        default:
-            return f.warpMidpoint;
-    }
-}

@@ -1,10 +1,9 @@
 // The frame panel's values: one click steps one value and keeps the others consistent.
 #pragma once
 
+#include "base/frame_rows.h"
 #include "base/settings.h"
 
-enum FrameRow : int { RowTotal = 0, RowStart = 1, RowEnd = 2, RowFade = 3, RowWarp = 4 };
-constexpr int kFrameRows = 5;
 constexpr int16_t kMaxTotalFrames = 32767;
 
 // Which value boxes must be shown again after a step. When `changed` is false the click
@@ -18,4 +17,3 @@ struct FrameStep {
 
 // Steps the value of `row` by `step` (-1 left button, +1 right button).
 FrameStep StepFrameValue(FrameParams& frames, int row, int step);
-int16_t FrameValue(const FrameParams& frames, int row);

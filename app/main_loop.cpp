@@ -75,14 +75,14 @@ void ChangeFrameValue() {
 void ZoomedClick() {
     const ButtonGroup& group = settings.zoomState == LeftOnly ? zoomLeftButtons : zoomRightButtons;
     switch (ClickButtonGroup(group)) {
-        case 0:
+        case kZoomButtonUnzoom:
             settings.zoomState = Both;
             DrawMainScreen();
             break;
-        case 1:
+        case kZoomButtonOtherSide:
             ZoomTo(settings.zoomState == LeftOnly ? 2 : 1);
             break;
-        case 2:
+        case kZoomButtonShowSpline:
             ShowSpline();
             break;
         default:
@@ -118,56 +118,56 @@ void HandleCommandClick() {
         return;
     }
     switch (ClickButtonGroup(mainButtons)) {
-        case 0:
+        case kButtonPreview:
             if (GoOnDespiteFolds()) RunPreview();
             break;
-        case 1:
+        case kButtonLoad:
             LoadMeshDialog();
             break;
-        case 2:
+        case kButtonSave:
             SaveMeshCommand();
             break;
-        case 3:
+        case kButtonKivo:
             if (GoOnDespiteFolds()) Kivo();
             break;
-        case 4:
+        case kButtonQuit:
             QuitPrompt();
             break;
-        case 5:
+        case kButtonZoom1:
             ZoomTo(1);
             break;
-        case 6:
+        case kButtonZoom2:
             ZoomTo(2);
             break;
-        case 7:
+        case kButtonCopyLeftToRight:
             CopyLeftToRight();
             break;
-        case 8:
+        case kButtonCopyRightToLeft:
             CopyRightToLeft();
             break;
-        case 9:
+        case kButtonSwap:
             SwapBothMeshes();
             break;
-        case 10:
+        case kButtonOptions:
             OptionsDialog();
             break;
-        case 11:
+        case kButtonWarpOrMorph:
             FillButtonGroups();
             ToggleWarpMode();
             break;
-        case 12:
+        case kButtonNew:
             NewMeshPrompt();
             break;
-        case 13:
+        case kButtonShowSpline:
             ShowSpline();
             break;
-        case 14:
+        case kButtonRedraw:
             Redraw();
             break;
-        case 15:
+        case kButtonMeshColor:
             NextMeshColour();
             break;
-        case 16:
+        case kButtonOops:
             OopsPrompt();
             break;
         default:

@@ -7,6 +7,7 @@
 #include "app/fold_warning.h"
 #include "app/kivo.h"
 #include "app/last_meshes.h"
+#include "base/exit_codes.h"
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "image/ems.h"
@@ -48,14 +49,27 @@ void CheckStartMesh() {
     const MeshFileStatus status = LoadMeshFileContents(path, startMesh, opened);
     if (!opened) {
         platform::TextPrintf("Cannot open mesh file %s\n", path.c_str());
-        EndProgram(1);
+        EndProgram(kExitStartUp);
     }
     if (status != MeshFileStatus::Ok) {
         platform::TextPrintf("%s is not a valid mesh file: %s\n", path.c_str(),
                              MeshFileReason(status));
-        EndProgram(1);
+        EndProgram(kExitStartUp);
     }
     haveStartMesh = true;
+}
+
+void RequireExpandedMemory() {
+    if (EmsInstalled()) return;
+    platform::TextPrint("Expanded memory not installed.\n");
+    EndProgram(kExitStartUp);
+}
+
+void LoadStartInputs() {
+    TakeStartDirectories();
+    LoadImages(settings.leftImagePath, settings.rightImagePath);
+    FillRowStartTable();
+    CheckStartMesh();
 }
 
 void ApplyStartOptions() {
@@ -71,17 +85,11 @@ void ApplyStartOptions() {
 void RenderAtOnce() {
     // Every end but a complete render reports a failure, also those the interactive program
     // ends with code 0 (a refused GIF, a frame that cannot be written).
-    SetFailureExitCode(1);
+    SetFailureExitCode(kExitRenderFailed);
     // Nothing is shown: no display copies of the images are needed.
     settings.mode256 = 0;
-    if (!EmsInstalled()) {
-        platform::TextPrint("Expanded memory not installed.\n");
-        EndProgram(1);
-    }
-    TakeStartDirectories();
-    LoadImages(settings.leftImagePath, settings.rightImagePath);
-    FillRowStartTable();
-    CheckStartMesh();
+    RequireExpandedMemory();
+    LoadStartInputs();
     ResetMeshes();
     ClearHistory();
     if (haveStartMesh)
@@ -94,7 +102,7 @@ void RenderAtOnce() {
     const bool made = Kivo(UnattendedReport());
     ReportAutoMeshQuality();
     KeepLastMeshes();
-    if (!made) EndProgram(1);
-    SetFailureExitCode(0);
-    EndProgram(0);
+    if (!made) EndProgram(kExitRenderFailed);
+    SetFailureExitCode(kExitQuit);
+    EndProgram(kExitRendered);
 }

@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/edit_commands.h"
+#include "base/exit_codes.h"
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "image/colour_reduction.h"
@@ -30,7 +31,7 @@ void ResetRunState() {
     EmsForget();
     settings = Settings{};
     commandWords.clear();
-    SetFailureExitCode(0);
+    SetFailureExitCode(kExitQuit);
     meshSet = MeshSet{};
     ClearEditHistory();
     editMarks = EditMarks{};

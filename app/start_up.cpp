@@ -12,9 +12,6 @@
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "base/text_mode.h"
-#include "image/ems.h"
-#include "image/image_loading.h"
-#include "image/image_store.h"
 #include "mesh/mesh_model.h"
 #include "platform/backend.h"
 #include "platform/dos_directory.h"
@@ -49,7 +46,7 @@ void StartUp(int argc, char** argv) {
         std::fprintf(stderr, "tarvik: %s\n", problem.c_str());
         EndProgram(kExitStartUp);
     }
-    if (PrintInfoIfAsked(argc, argv)) EndProgram(0);
+    if (PrintInfoIfAsked(argc, argv)) EndProgram(kExitQuit);
     // "/K" renders with no window: no backend that could open one, and no video mode tried.
     const bool atOnce = HasRenderAtOnceWord(argc, argv);
     if (atOnce)
@@ -65,10 +62,7 @@ void StartUp(int argc, char** argv) {
     else
         settings.mode256 = static_cast<int16_t>(ProbeVesa());
 
-    if (!EmsInstalled()) {
-        platform::TextPrint("Expanded memory not installed.\n");
-        EndProgram(kExitStartUp);
-    }
+    RequireExpandedMemory();
     // Everything on the screen is done with the mouse: without one, say so before the slow
     // loading rather than show a screen nothing can be done on.
     if (!platform::MouseDriverPresent()) {
@@ -76,10 +70,7 @@ void StartUp(int argc, char** argv) {
         EndProgram(kExitStartUp);
     }
 
-    TakeStartDirectories();
-    LoadImages(settings.leftImagePath, settings.rightImagePath);
-    FillRowStartTable();
-    CheckStartMesh();
+    LoadStartInputs();
 
     bool modeSet = false;
     for (size_t i = 2; i < commandWords.size(); ++i) {

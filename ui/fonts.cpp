@@ -1,5 +1,6 @@
 #include "ui/fonts.h"
 
+#include "base/exit_codes.h"
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "platform/dos_directory.h"
@@ -47,7 +48,7 @@ void RegisterFonts() {
     }
     if (count <= 0) {
         platform::TextPrint("Error: can't register fonts\n");
-        EndProgram(1);
+        EndProgram(kExitStartUp);
     }
     SelectFont(0);
 }

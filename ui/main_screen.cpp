@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/frame_rows.h"
 #include "base/settings.h"
 #include "platform/graphics_library.h"
 #include "platform/svga_kit.h"
@@ -56,13 +57,13 @@ void ClearToFace(int x2, int y2) {
 int FramePanelValue(int row) {
     const FrameParams& f = settings.frames;
     switch (row) {
-        case 0:
+        case RowTotal:
             return f.totalFrames;
-        case 1:
+        case RowStart:
             return f.startFrame;
-        case 2:
+        case RowEnd:
             return f.endFrame;
-        case 3:
+        case RowFade:
             return f.fadeMidpoint;
         default:
             return f.warpMidpoint;
@@ -89,7 +90,8 @@ void FillButtonGroups() {
         {"Redraw", 550, 345},    {"Mesh Color", 450, 420},
         {"Oops!", 13, 450},
     };
-    Fill(mainButtons, main, 17);
+    static_assert(sizeof main / sizeof main[0] == kMainButtons, "one place per command");
+    Fill(mainButtons, main, kMainButtons);
     const ButtonPlace left[] = {
         {"UnZoom", 13, 440}, {"Zoom Right", 115, 440}, {"Show Spline", 245, 440}};
     Fill(zoomLeftButtons, left, 3);

@@ -8,6 +8,30 @@ extern ButtonGroup zoomLeftButtons;   // LeftOnly: UnZoom, Zoom Right, Show Spli
 extern ButtonGroup zoomRightButtons;  // RightOnly: UnZoom, Zoom Left, Show Spline
 extern ButtonGroup optionsButtons;    // Output directory..., Okay, Cancel
 
+// The commands of mainButtons, by index.
+enum MainButton : int {
+    kButtonPreview,
+    kButtonLoad,
+    kButtonSave,
+    kButtonKivo,
+    kButtonQuit,
+    kButtonZoom1,
+    kButtonZoom2,
+    kButtonCopyLeftToRight,
+    kButtonCopyRightToLeft,
+    kButtonSwap,
+    kButtonOptions,
+    kButtonWarpOrMorph,
+    kButtonNew,
+    kButtonShowSpline,
+    kButtonRedraw,
+    kButtonMeshColor,
+    kButtonOops,
+    kMainButtons
+};
+// The commands of both zoomed views' groups, by index.
+enum ZoomButton : int { kZoomButtonUnzoom, kZoomButtonOtherSide, kZoomButtonShowSpline };
+
 struct FramePanelRow {
     const char* caption;
     int y;  // caption at (249, y), value box at (370, y)
