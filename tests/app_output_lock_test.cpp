@@ -2,6 +2,7 @@
 // render removes what a killed one of its prefix left half written.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -62,11 +63,24 @@ TEST(OutputLock, ASecondRenderIsRefusedAndAKilledOneIsCleanedUp) {
     ProcessResult second;
     bool met = false;
     std::vector<std::string> left;
+    bool killed = false;
     first.whileRunning = [&](int pid) {
-        if (met || !fs::exists(dir + "/KIVO0003.tga")) return;
-        met = true;
-        second = RunTarvik(Render(dir, "5", {"/W"}));
-        // Killed while its workers are writing: their temporaries stay.
+        if (killed || !fs::exists(dir + "/KIVO0003.tga")) return;
+        if (!met) {
+            met = true;
+            second = RunTarvik(Render(dir, "5", {"/W"}));
+        }
+        // Killed while a worker is writing, so that its temporary stays: the render is held
+        // still to look, and let go again when it was between two files.
+        int status = 0;
+        kill(pid, SIGSTOP);
+        ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        if (Temporaries(dir).empty()) {
+            kill(pid, SIGCONT);
+            return;
+        }
+        killed = true;
         kill(pid, SIGKILL);
     };
     ProcessResult r = RunTarvik(first);
