@@ -6,9 +6,9 @@
 #include "base/settings.h"
 #include "image/picture_loader.h"
 #include "platform/backend.h"
+#include "ui/load_dialog.h"
 #include "ui/message_box.h"
 #include "ui/options_dialog.h"
-#include "ui/picture_dialog.h"
 #include "ui/pointer.h"
 #include "ui/video_modes.h"
 
@@ -54,6 +54,6 @@ void HandleDrop(const platform::FileDrop& drop) {
 
 void OpenPictureCommand() {
     const int image = PictureAt(pointer.x);
-    const std::string path = ChoosePictureDialog();
+    const std::string path = ChooseFileToLoad(true);
     if (!path.empty()) ReplacePictureFromFile(path, image);
 }

@@ -13,6 +13,7 @@
 
 #include "app/edit_commands.h"
 #include "base/settings.h"
+#include "bench/pushed_grid.h"
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "image/panel_scale.h"
@@ -69,24 +70,6 @@ void SetUp(const char* word) {
     FillButtonGroups();
 }
 
-// An n x n grid over the image, the interior points of mesh2 pushed about.
-void MakeMeshes(int n) {
-    const int w = settings.workWidth, h = settings.workHeight;
-    for (Mesh* m : {&meshSet.mesh1, &meshSet.mesh2}) {
-        m->rows = static_cast<int16_t>(n);
-        m->cols = static_cast<int16_t>(n);
-        for (int r = 0; r < n; ++r)
-            for (int c = 0; c < n; ++c) {
-                int x = c * w / (n - 1), y = r * h / (n - 1);
-                if (m == &meshSet.mesh2 && r > 0 && c > 0 && r < n - 1 && c < n - 1) {
-                    x += (r * 7 + c * 3) % 11 - 5;
-                    y += (r * 5 + c * 11) % 9 - 4;
-                }
-                m->points[r * n + c] = MeshPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)};
-            }
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +83,7 @@ int main(int argc, char** argv) {
     for (const char* word : {"/640", "/640-16"}) {
         for (int n : {4, 10, 30}) {
             SetUp(word);
-            MakeMeshes(n);
+            MakePushedGridMeshes(n);
             settings.frames.totalFrames = 20;
             settings.frames.startFrame = 1;
             settings.frames.endFrame = 20;

@@ -4,7 +4,6 @@
 
 #include "match/mesh_rules.h"
 #include "match/thin_plate_spline.h"
-#include "mesh/fold_check.h"
 
 AnchorFill FillFromAnchors(const Mesh& mesh1, const Mesh& mesh2, const PlacedPoints& placed) {
     AnchorFill result;
@@ -38,8 +37,7 @@ AnchorFill FillFromAnchors(const Mesh& mesh1, const Mesh& mesh2, const PlacedPoi
             wanted[k] =
                 MapThinPlate(spline, {double(mesh1.points[k].x), double(mesh1.points[k].y)});
     }
-    const Mesh& from = FoldedCells(mesh2).empty() ? mesh2 : mesh1;
-    const RuledMesh ruled = PutUnderMeshRules(from, wanted);
+    const RuledMesh ruled = RuleNewMesh2(mesh1, mesh2, wanted);
     result.filled = true;
     result.mesh2 = ruled.mesh;
     result.heldPoints = ruled.heldPoints;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "match/mesh_rules.h"
-#include "mesh/fold_check.h"
 
 namespace {
 
@@ -249,9 +248,7 @@ FlowMatch MatchByFlow(const GreyPicture& before, const FlowField& forward,
     std::vector<PlanePoint> wanted(rows * cols);
     for (int k = 0; k < rows * cols; ++k)
         wanted[k] = {mesh1.points[k].x + move[k].x, mesh1.points[k].y + move[k].y};
-    // The rules keep mesh 2's borders; a folded mesh 2 cannot anchor the fold repair, mesh 1 can.
-    const Mesh& from = FoldedCells(mesh2).empty() ? mesh2 : mesh1;
-    const RuledMesh ruled = PutUnderMeshRules(from, wanted);
+    const RuledMesh ruled = RuleNewMesh2(mesh1, mesh2, wanted);
     result.matched = true;
     result.mesh2 = ruled.mesh;
     result.heldPoints = ruled.heldPoints;

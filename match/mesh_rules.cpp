@@ -116,3 +116,8 @@ RuledMesh PutUnderMeshRules(const Mesh& from, const std::vector<PlanePoint>& wan
         if (s < 1) ++result.heldPoints;
     return result;
 }
+
+RuledMesh RuleNewMesh2(const Mesh& mesh1, const Mesh& mesh2,
+                       const std::vector<PlanePoint>& wanted) {
+    return PutUnderMeshRules(FoldedCells(mesh2).empty() ? mesh2 : mesh1, wanted);
+}

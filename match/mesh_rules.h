@@ -22,3 +22,7 @@ std::vector<PlanePoint> MeshPositions(const Mesh& from);
 // allowed, as a drag allows), and rounded to pixels. A point of a folded cell is then pulled back
 // toward its place in `from`, halving its move until no cell folds.
 RuledMesh PutUnderMeshRules(const Mesh& from, const std::vector<PlanePoint>& wanted);
+
+// A new mesh 2 at `wanted`, ruled from mesh 2 as it is; from mesh 1 when mesh 2 is folded itself,
+// since a folded mesh cannot anchor the fold repair and mesh 1 can.
+RuledMesh RuleNewMesh2(const Mesh& mesh1, const Mesh& mesh2, const std::vector<PlanePoint>& wanted);

@@ -10,6 +10,7 @@
 #include "ui/file_list.h"
 #include "ui/fonts.h"
 #include "ui/frames.h"
+#include "ui/load_dialog.h"
 #include "ui/main_screen.h"
 #include "ui/mesh_file.h"
 #include "ui/palette.h"
@@ -79,22 +80,6 @@ void SaveMeshCommand() {
 }
 
 void LoadMeshDialog() {
-    FileDialog d = LoadDialog();
-    d.keptDir = platform::CurrentDirectory();
-    ReadDirectory();
-    KeepUnderPopup(108, 135, 538, 350);
-    HidePointer();
-    DrawFileDialog(d);
-    ShowPointer();
-    int result = RunFileDialog(d);
-    std::string path;
-    const NameList& files = dirListing.files;
-    if (result == 0 && files.selected >= 0 && files.selected < files.count)
-        path = JoinPath(dirListing.listedDir, files.names[static_cast<size_t>(files.selected)]);
-    platform::ChangeDirectory(d.keptDir);
-    HidePointer();
-    PutBackUnderPopup(108, 135, 538, 350);
-    ShowPointer();
-    ReleaseListing();
+    const std::string path = ChooseFileToLoad(false);
     if (!path.empty()) ReadMeshFile(path);
 }

@@ -1,4 +1,4 @@
-#include "ui/picture_dialog.h"
+#include "ui/load_dialog.h"
 
 #include "image/frame_name.h"
 #include "platform/dos_directory.h"
@@ -7,10 +7,10 @@
 #include "ui/main_screen.h"
 #include "ui/pointer.h"
 
-std::string ChoosePictureDialog() {
+std::string ChooseFileToLoad(bool pictures) {
     FileDialog d = LoadDialog();
     d.keptDir = platform::CurrentDirectory();
-    dirListing.pictures = true;
+    dirListing.pictures = pictures;
     ReadDirectory();
     KeepUnderPopup(108, 135, 538, 350);
     HidePointer();
@@ -26,6 +26,6 @@ std::string ChoosePictureDialog() {
     PutBackUnderPopup(108, 135, 538, 350);
     ShowPointer();
     ReleaseListing();
-    dirListing.pictures = false;  // the mesh dialogs list mesh files
+    dirListing.pictures = false;  // the other dialogs list mesh files
     return path;
 }
