@@ -182,6 +182,20 @@ TARVIK_AVX2 inline void StoreGroup(uint8_t* out, __m256i pixels) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
 }
 
+// Asks for the cache lines the span's triangle reads on the next row, its source rows being one
+// further down where the warp is gentle. The spans of a picture row come from many triangles, far
+// more streams than the processor follows by itself. A prefetch never faults, so the lines may
+// lie past the picture.
+TARVIK_AVX2 inline void PrefetchNextRow(const NearestSpan& s, int n) {
+    const int64_t row = s.window.rowBytes;
+    const int64_t a = (s.v >> 16) * row + 3 * (s.u >> 16);
+    const int64_t b = ((s.v + (n - 1) * s.dv) >> 16) * row + 3 * ((s.u + (n - 1) * s.du) >> 16);
+    const uintptr_t next = reinterpret_cast<uintptr_t>(s.window.At(0, 0)) + row;
+    const uintptr_t last = next + static_cast<uintptr_t>(std::max(a, b) + 3);
+    for (uintptr_t p = next + static_cast<uintptr_t>(std::min(a, b)); p <= last + 63; p += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+}
+
 // Spans of at least eight pixels, eight at a time where the processor has AVX2: the positions of
 // both pictures stepped in 32-bit lanes (below 2^31 at every pixel of the span, so exact) and
 // dissolved as the four-pixel loop does. A span's last group ends on its last pixel and may
@@ -192,6 +206,8 @@ TARVIK_AVX2 void DissolveEight(const NearestSpan& l, const NearestSpan& r, int n
     const uint8_t* lBase = l.window.At(0, 0);
     const uint8_t* rBase = r.window.At(0, 0);
     const __m256i wa = _mm256_set1_epi16(w.a), wb = _mm256_set1_epi16(w.b);
+    PrefetchNextRow(l, n);
+    PrefetchNextRow(r, n);
     int i = 0;
     for (; i + 8 <= n; i += 8)
         StoreGroup(out + 3 * i, DissolveGroup(lBase, rBase, left, right, wa, wb));
