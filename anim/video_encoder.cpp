@@ -4,6 +4,7 @@
 
 #include "anim/gif_encoder.h"
 #include "anim/video_module.h"
+#include "platform/environment.h"
 #include "platform/module_loader.h"
 #include "platform/worker_threads.h"
 
@@ -12,6 +13,8 @@ struct VideoEncoder {
     void* inside = nullptr;
     std::unique_ptr<GifEncoder> gif;
 };
+
+const char* const kMp4Preset = "fast";
 
 namespace {
 
@@ -43,8 +46,9 @@ VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, 
     const VideoModuleTable* module = VideoModule(reason);
     if (module == nullptr) return nullptr;
     char why[kReasonBytes] = "";
-    void* inside = module->open(path.c_str(), width, height, fps, platform::WorkerThreads(), why,
-                                kReasonBytes);
+    const std::string preset = platform::EnvText("TARVIK_MP4_PRESET", kMp4Preset);
+    void* inside = module->open(path.c_str(), width, height, fps, platform::WorkerThreads(),
+                                preset.c_str(), why, kReasonBytes);
     if (inside == nullptr) {
         reason = why;
         return nullptr;

@@ -1,9 +1,7 @@
 // The video encoder's inside: H.264 in MP4 (yuv420p) through FFmpeg's libraries, built as a
 // module of its own so that only a run that asks for a video loads them.
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "anim/video_module.h"
 
@@ -12,16 +10,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
 
 struct VideoEncoder {
-    int width = 0;
-    int height = 0;
     // H.264 in 4:2:0 has even sides, and x264 crops only in steps of two: an odd side gets
-    // one more column or row, a copy of the last one.
+    // one more column or row, a copy of the last one (the frames come so).
     int codedWidth = 0;
     int codedHeight = 0;
     int64_t nextPts = 0;
@@ -30,8 +25,6 @@ struct VideoEncoder {
     AVStream* stream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* scaler = nullptr;
-    std::vector<uint8_t> padded;
 };
 
 std::string ErrorText(const char* what, int code) {
@@ -47,7 +40,6 @@ void Free(VideoEncoder* v) {
     avcodec_free_context(&v->codec);
     av_frame_free(&v->frame);
     av_packet_free(&v->packet);
-    sws_freeContext(v->scaler);
     delete v;
 }
 
@@ -81,7 +73,7 @@ bool Encode(VideoEncoder* v, AVFrame* frame, std::string& reason) {
     return Drain(v, reason);
 }
 
-bool OpenCodec(VideoEncoder* v, int fps, int threads, std::string& reason) {
+bool OpenCodec(VideoEncoder* v, int fps, int threads, const char* preset, std::string& reason) {
     const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
     if (encoder == nullptr) encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
     if (encoder == nullptr) {
@@ -103,12 +95,15 @@ bool OpenCodec(VideoEncoder* v, int fps, int threads, std::string& reason) {
     c->thread_count = threads;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->gop_size = 2 * fps;
-    // The scaler's conversion is BT.601 in limited range; say so, so players undo it.
+    // The frames come in BT.601 limited range; say so, so players undo it.
     c->colorspace = AVCOL_SPC_SMPTE170M;
     c->color_primaries = AVCOL_PRI_SMPTE170M;
     c->color_trc = AVCOL_TRC_SMPTE170M;
     c->color_range = AVCOL_RANGE_MPEG;
-    av_opt_set(c->priv_data, "preset", "fast", 0);
+    if (av_opt_set(c->priv_data, "preset", preset, 0) < 0) {
+        reason = std::string("no x264 preset \"") + preset + "\"";
+        return false;
+    }
     av_opt_set(c->priv_data, "crf", "18", 0);
     if (v->container->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int rc = avcodec_open2(c, encoder, nullptr);
@@ -120,11 +115,9 @@ bool OpenCodec(VideoEncoder* v, int fps, int threads, std::string& reason) {
 }
 
 VideoEncoder* Open(const std::string& path, int width, int height, int fps, int threads,
-                   std::string& reason) {
+                   const char* preset, std::string& reason) {
     av_log_set_level(AV_LOG_ERROR);
     auto* v = new VideoEncoder;
-    v->width = width;
-    v->height = height;
     v->codedWidth = (width + 1) & ~1;
     v->codedHeight = (height + 1) & ~1;
     int rc = avformat_alloc_output_context2(&v->container, nullptr, "mp4", path.c_str());
@@ -140,7 +133,7 @@ VideoEncoder* Open(const std::string& path, int width, int height, int fps, int 
         Free(v);
         return nullptr;
     }
-    if (!OpenCodec(v, fps, threads, reason)) {
+    if (!OpenCodec(v, fps, threads, preset, reason)) {
         Free(v);
         return nullptr;
     }
@@ -162,17 +155,6 @@ VideoEncoder* Open(const std::string& path, int width, int height, int fps, int 
         Free(v);
         return nullptr;
     }
-    v->scaler = sws_getContext(v->codedWidth, v->codedHeight, AV_PIX_FMT_BGR24, v->codedWidth,
-                               v->codedHeight, AV_PIX_FMT_YUV420P,
-                               SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
-                               nullptr, nullptr);
-    if (v->scaler == nullptr) {
-        reason = "no colour conversion";
-        Free(v);
-        return nullptr;
-    }
-    if (v->codedWidth != width || v->codedHeight != height)
-        v->padded.resize(3 * static_cast<size_t>(v->codedWidth) * v->codedHeight);
 
     rc = avio_open(&v->container->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0) {
@@ -193,28 +175,19 @@ VideoEncoder* Open(const std::string& path, int width, int height, int fps, int 
     return v;
 }
 
-bool AddFrame(VideoEncoder* v, const uint8_t* bgr, std::string& reason) {
-    const size_t rowBytes = 3 * static_cast<size_t>(v->width);
+bool AddFrame(VideoEncoder* v, const uint8_t* yuv, std::string& reason) {
     if (av_frame_make_writable(v->frame) < 0) {
         reason = "out of memory";
         return false;
     }
     v->frame->pts = v->nextPts++;
-    // An odd side is filled up by repeating the last column or row.
-    const uint8_t* planes[1] = {bgr};
-    int strides[1] = {static_cast<int>(rowBytes)};
-    if (v->codedWidth != v->width || v->codedHeight != v->height) {
-        const size_t paddedRow = 3 * static_cast<size_t>(v->codedWidth);
-        uint8_t* to = v->padded.data();
-        for (int y = 0; y < v->codedHeight; ++y, to += paddedRow) {
-            const uint8_t* from = bgr + rowBytes * (y < v->height ? y : v->height - 1);
-            std::memcpy(to, from, rowBytes);
-            if (v->codedWidth > v->width) std::memcpy(to + rowBytes, to + rowBytes - 3, 3);
-        }
-        planes[0] = v->padded.data();
-        strides[0] = static_cast<int>(paddedRow);
-    }
-    sws_scale(v->scaler, planes, strides, 0, v->codedHeight, v->frame->data, v->frame->linesize);
+    // The planes lie one after the other at the coded width; the frame's rows may be wider.
+    const int w = v->codedWidth;
+    const int h = v->codedHeight;
+    const uint8_t* planes[4] = {yuv, yuv + static_cast<size_t>(w) * h,
+                                yuv + static_cast<size_t>(w) * h + (w / 2) * (h / 2), nullptr};
+    const int strides[4] = {w, w / 2, w / 2, 0};
+    av_image_copy(v->frame->data, v->frame->linesize, planes, strides, AV_PIX_FMT_YUV420P, w, h);
     return Encode(v, v->frame, reason);
 }
 
@@ -242,17 +215,17 @@ void Tell(const std::string& text, char* reason, int reasonSize) {
     if (reasonSize > 0) std::snprintf(reason, static_cast<size_t>(reasonSize), "%s", text.c_str());
 }
 
-void* TableOpen(const char* path, int width, int height, int fps, int threads, char* reason,
-                int reasonSize) {
+void* TableOpen(const char* path, int width, int height, int fps, int threads, const char* preset,
+                char* reason, int reasonSize) {
     std::string why;
-    VideoEncoder* v = Open(path, width, height, fps, threads, why);
+    VideoEncoder* v = Open(path, width, height, fps, threads, preset, why);
     if (v == nullptr) Tell(why, reason, reasonSize);
     return v;
 }
 
-int TableAddFrame(void* video, const uint8_t* bgr, char* reason, int reasonSize) {
+int TableAddFrame(void* video, const uint8_t* yuv, char* reason, int reasonSize) {
     std::string why;
-    if (AddFrame(static_cast<VideoEncoder*>(video), bgr, why)) return 1;
+    if (AddFrame(static_cast<VideoEncoder*>(video), yuv, why)) return 1;
     Tell(why, reason, reasonSize);
     return 0;
 }
