@@ -5,6 +5,7 @@
 #include "anim/gif_encoder.h"
 #include "anim/video_module.h"
 #include "platform/environment.h"
+#include "platform/huge_pages.h"
 #include "platform/module_loader.h"
 #include "platform/worker_threads.h"
 
@@ -46,6 +47,9 @@ VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, 
     const VideoModuleTable* module = VideoModule(reason);
     if (module == nullptr) return nullptr;
     char why[kReasonBytes] = "";
+    // Measured at 1920 x 1080 on a virtual machine: x264's huge pages cost its first 20 frames
+    // 0.3 s more, the rest of the run gained under 5 %.
+    platform::DeclineHugePages();
     const std::string preset = platform::EnvText("TARVIK_MP4_PRESET", kMp4Preset);
     void* inside = module->open(path.c_str(), width, height, fps, platform::WorkerThreads(),
                                 preset.c_str(), why, kReasonBytes);

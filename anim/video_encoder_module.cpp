@@ -25,7 +25,16 @@ struct VideoEncoder {
     AVStream* stream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
+    // libx264 copies a picture into frames of its own while it takes it, so its frames can lie
+    // in the caller's planes, one copy less on the encoding thread; any other encoder may keep a
+    // frame, and gets a copy.
+    bool borrows = false;
+    bool lent = false;  // the encoder holds the caller's planes
 };
+
+void GivenBack(void* opaque, uint8_t*) {
+    static_cast<VideoEncoder*>(opaque)->lent = false;
+}
 
 std::string ErrorText(const char* what, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = "";
@@ -111,6 +120,7 @@ bool OpenCodec(VideoEncoder* v, int fps, int threads, const char* preset, std::s
         reason = ErrorText("the encoder cannot be opened", rc);
         return false;
     }
+    v->borrows = std::string(encoder->name) == "libx264";
     return true;
 }
 
@@ -150,7 +160,7 @@ VideoEncoder* Open(const std::string& path, int width, int height, int fps, int 
     v->frame->format = AV_PIX_FMT_YUV420P;
     v->frame->width = v->codedWidth;
     v->frame->height = v->codedHeight;
-    if (av_frame_get_buffer(v->frame, 0) < 0) {
+    if (!v->borrows && av_frame_get_buffer(v->frame, 0) < 0) {
         reason = "out of memory";
         Free(v);
         return nullptr;
@@ -176,19 +186,52 @@ VideoEncoder* Open(const std::string& path, int width, int height, int fps, int 
 }
 
 bool AddFrame(VideoEncoder* v, const uint8_t* yuv, std::string& reason) {
-    if (av_frame_make_writable(v->frame) < 0) {
-        reason = "out of memory";
-        return false;
-    }
-    v->frame->pts = v->nextPts++;
-    // The planes lie one after the other at the coded width; the frame's rows may be wider.
+    // The planes lie one after the other at the coded width.
     const int w = v->codedWidth;
     const int h = v->codedHeight;
-    const uint8_t* planes[4] = {yuv, yuv + static_cast<size_t>(w) * h,
-                                yuv + static_cast<size_t>(w) * h + (w / 2) * (h / 2), nullptr};
-    const int strides[4] = {w, w / 2, w / 2, 0};
-    av_image_copy(v->frame->data, v->frame->linesize, planes, strides, AV_PIX_FMT_YUV420P, w, h);
-    return Encode(v, v->frame, reason);
+    const size_t lumaBytes = static_cast<size_t>(w) * h;
+    const size_t chromaBytes = static_cast<size_t>(w / 2) * (h / 2);
+    uint8_t* planes[4] = {const_cast<uint8_t*>(yuv), const_cast<uint8_t*>(yuv) + lumaBytes,
+                          const_cast<uint8_t*>(yuv) + lumaBytes + chromaBytes, nullptr};
+    int strides[4] = {w, w / 2, w / 2, 0};
+    AVFrame* f = v->frame;
+    if (v->borrows) {
+        av_frame_unref(f);
+        f->buf[0] = av_buffer_create(planes[0], lumaBytes + 2 * chromaBytes, GivenBack, v,
+                                     AV_BUFFER_FLAG_READONLY);
+        if (f->buf[0] == nullptr) {
+            reason = "out of memory";
+            return false;
+        }
+        v->lent = true;
+        f->format = AV_PIX_FMT_YUV420P;
+        f->width = w;
+        f->height = h;
+        for (int p = 0; p < 3; ++p) {
+            f->data[p] = planes[p];
+            f->linesize[p] = strides[p];
+        }
+    } else {
+        if (av_frame_make_writable(f) < 0) {
+            reason = "out of memory";
+            return false;
+        }
+        av_image_copy(f->data, f->linesize, const_cast<const uint8_t**>(planes), strides,
+                      AV_PIX_FMT_YUV420P, w, h);
+    }
+    f->pts = v->nextPts++;
+    bool ok = Encode(v, f, reason);
+    if (v->borrows) {
+        av_frame_unref(f);
+        // The caller reuses its planes at once: an encoder that kept them would read another
+        // frame, so the video stops here instead.
+        if (v->lent) {
+            v->borrows = false;
+            reason = "the encoder kept a frame";
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 bool Finish(VideoEncoder* v, std::string& reason) {

@@ -217,18 +217,19 @@ void VideoFeed::Prepare(int k, const uint8_t* bottomUp) {
     if (preparing_ && k >= added_) prepared_[k] = std::move(yuv);
 }
 
-std::vector<uint8_t> VideoFeed::TakePrepared(int k) {
+bool VideoFeed::TakePrepared(int k, std::vector<uint8_t>& yuv) {
     std::lock_guard<std::mutex> lock(preparedMutex_);
-    std::vector<uint8_t> yuv;
     auto it = prepared_.find(k);
     if (it != prepared_.end()) {
         yuv = std::move(it->second);
         prepared_.erase(it);
-    } else if (!yuvSpare_.empty()) {
+        return true;
+    }
+    if (!yuvSpare_.empty()) {
         yuv = std::move(yuvSpare_.back());
         yuvSpare_.pop_back();
     }
-    return yuv;
+    return false;
 }
 
 void VideoFeed::StopPreparing() {
@@ -267,8 +268,7 @@ void VideoFeed::Add(const uint8_t* bottomUp) {
                 encoded.clear();
             }
             // Converted by the frame's worker, or here when nobody did.
-            frame = TakePrepared(k);
-            if (frame.empty()) {
+            if (!TakePrepared(k, frame)) {
                 frame.resize(YuvFrameBytes(width_, height_));
                 BgrToYuvFrame(bottomUp, width_, height_, frame.data());
             }

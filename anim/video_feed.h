@@ -45,7 +45,8 @@ class VideoFeed : public FrameSink {
     struct Stream;
 
   private:
-    std::vector<uint8_t> TakePrepared(int k);
+    // Frame k's conversion, true; else a spare buffer (or none) to convert it into, false.
+    bool TakePrepared(int k, std::vector<uint8_t>& yuv);
     void StopPreparing();
 
     std::vector<std::unique_ptr<Stream>> streams_;
