@@ -32,6 +32,9 @@ struct VideoEncoder {
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     std::vector<uint8_t> padded;
+    int written = 0;  // packets in the file: frames the encoder has finished
+    int (*onFrame)(void* context, int done) = nullptr;
+    void* context = nullptr;
 };
 
 std::string ErrorText(const char* what, int code) {
@@ -67,6 +70,12 @@ bool Drain(VideoEncoder* v, std::string& reason) {
         rc = av_interleaved_write_frame(v->container, v->packet);
         if (rc < 0) {
             reason = ErrorText("writing failed", rc);
+            return false;
+        }
+        ++v->written;
+        // Asked after every packet, so that a stop during the flush waits for one frame only.
+        if (v->onFrame != nullptr && v->onFrame(v->context, v->written) == 0) {
+            reason = "stopped";
             return false;
         }
     }
@@ -268,9 +277,16 @@ void TableAbandon(void* video) {
     Free(static_cast<VideoEncoder*>(video));
 }
 
+void TableWatch(void* video, int (*onFrame)(void* context, int done), void* context) {
+    auto* v = static_cast<VideoEncoder*>(video);
+    v->onFrame = onFrame;
+    v->context = context;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const VideoModuleTable* tarvik_video_module() {
-    static const VideoModuleTable table = {TableOpen, TableAddFrame, TableFinish, TableAbandon};
+    static const VideoModuleTable table = {TableOpen, TableAddFrame, TableFinish, TableAbandon,
+                                           TableWatch};
     return &table;
 }
