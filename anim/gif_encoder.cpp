@@ -4,9 +4,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "anim/gif_lzw_encoder.h"
@@ -59,6 +61,8 @@ struct GifEncoder::Impl {
     int height = 0;
     int fps = 0;
     int added = 0;
+    int written = 0;
+    std::function<bool(int)> onFrame;
     size_t inFlight = 1;
     std::vector<std::thread> workers;
     std::mutex mutex;
@@ -148,8 +152,15 @@ bool GifEncoder::Impl::WriteOldest(std::string& reason) {
         return false;
     }
     if (!Write(f->coded.data(), f->coded.size(), reason)) return false;
-    std::lock_guard<std::mutex> lock(mutex);
-    spare.push_back(std::move(f));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        spare.push_back(std::move(f));
+    }
+    ++written;
+    if (onFrame && !onFrame(written)) {
+        reason = "stopped";
+        return false;
+    }
     return true;
 }
 
@@ -235,6 +246,10 @@ bool GifEncoder::Add(const uint8_t* bgr, std::string& reason) {
     while (m.frames.size() > m.inFlight)
         if (!m.WriteOldest(reason)) return false;
     return true;
+}
+
+void GifEncoder::Watch(std::function<bool(int written)> onFrame) {
+    impl_->onFrame = std::move(onFrame);
 }
 
 bool GifEncoder::Finish(std::string& reason) {

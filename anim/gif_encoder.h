@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ class GifEncoder {
     bool Add(const uint8_t* bgr, std::string& reason);
     // Writes the frames still being made and the file's end, and closes it.
     bool Finish(std::string& reason);
+    // Told the count of frames in the file after each one is written; false stops the Add or
+    // Finish under way, which fails with "stopped".
+    void Watch(std::function<bool(int written)> onFrame);
 
     struct Impl;
 

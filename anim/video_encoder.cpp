@@ -1,6 +1,7 @@
 #include "anim/video_encoder.h"
 
 #include <memory>
+#include <utility>
 
 #include "anim/gif_encoder.h"
 #include "anim/video_module.h"
@@ -13,6 +14,7 @@ struct VideoEncoder {
     const VideoModuleTable* module = nullptr;  // MP4: FFmpeg's encoder in the video module
     void* inside = nullptr;
     std::unique_ptr<GifEncoder> gif;
+    std::function<bool(int)> onFrame;
 };
 
 const char* const kMp4Preset = "fast";
@@ -57,7 +59,10 @@ VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, 
         reason = why;
         return nullptr;
     }
-    return new VideoEncoder{module, inside, nullptr};
+    auto* video = new VideoEncoder;
+    video->module = module;
+    video->inside = inside;
+    return video;
 }
 
 bool VideoAddFrame(VideoEncoder* video, const uint8_t* bgr, std::string& reason) {
@@ -79,6 +84,20 @@ bool VideoFinish(VideoEncoder* video, std::string& reason) {
     }
     delete video;
     return ok;
+}
+
+void VideoWatch(VideoEncoder* video, std::function<bool(int done)> onFrame) {
+    video->onFrame = std::move(onFrame);
+    if (video->gif != nullptr) {
+        video->gif->Watch(video->onFrame);
+        return;
+    }
+    video->module->watch(
+        video->inside,
+        [](void* context, int done) {
+            return static_cast<VideoEncoder*>(context)->onFrame(done) ? 1 : 0;
+        },
+        video);
 }
 
 void VideoAbandon(VideoEncoder* video) {

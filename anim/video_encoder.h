@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 enum class VideoFormat { Mp4, Gif };
@@ -26,3 +27,8 @@ bool VideoAddFrame(VideoEncoder* video, const uint8_t* bgr, std::string& reason)
 bool VideoFinish(VideoEncoder* video, std::string& reason);
 // Closes the file unfinished and frees the encoder.
 void VideoAbandon(VideoEncoder* video);
+// `onFrame` gets the number of frames the encoder has finished and written, after each one: an
+// encoder holds frames back (the MP4's lookahead, the GIF's palettes in the making), so this is
+// what its progress is. Returning false stops the VideoAddFrame or VideoFinish under way, which
+// then fails, reason "stopped". Called on the thread that encodes.
+void VideoWatch(VideoEncoder* video, std::function<bool(int done)> onFrame);

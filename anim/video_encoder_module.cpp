@@ -30,6 +30,9 @@ struct VideoEncoder {
     // frame, and gets a copy.
     bool borrows = false;
     bool lent = false;  // the encoder holds the caller's planes
+    int written = 0;    // packets in the file: frames the encoder has finished
+    int (*onFrame)(void* context, int done) = nullptr;
+    void* context = nullptr;
 };
 
 void GivenBack(void* opaque, uint8_t*) {
@@ -68,6 +71,12 @@ bool Drain(VideoEncoder* v, std::string& reason) {
         rc = av_interleaved_write_frame(v->container, v->packet);
         if (rc < 0) {
             reason = ErrorText("writing failed", rc);
+            return false;
+        }
+        ++v->written;
+        // Asked after every packet, so that a stop during the flush waits for one frame only.
+        if (v->onFrame != nullptr && v->onFrame(v->context, v->written) == 0) {
+            reason = "stopped";
             return false;
         }
     }
@@ -284,9 +293,16 @@ void TableAbandon(void* video) {
     Free(static_cast<VideoEncoder*>(video));
 }
 
+void TableWatch(void* video, int (*onFrame)(void* context, int done), void* context) {
+    auto* v = static_cast<VideoEncoder*>(video);
+    v->onFrame = onFrame;
+    v->context = context;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const VideoModuleTable* tarvik_video_module() {
-    static const VideoModuleTable table = {TableOpen, TableAddFrame, TableFinish, TableAbandon};
+    static const VideoModuleTable table = {TableOpen, TableAddFrame, TableFinish, TableAbandon,
+                                           TableWatch};
     return &table;
 }

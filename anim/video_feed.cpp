@@ -1,5 +1,6 @@
 #include "anim/video_feed.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -46,14 +47,14 @@ struct VideoFeed::Stream {
     std::deque<std::vector<uint8_t>> queued;
     std::vector<std::vector<uint8_t>> spare;  // buffers of frames encoded, for the next ones
     bool closing = false;                     // no more frames come
-    bool cancelled = false;                   // the frames still queued are not wanted
+    std::atomic<bool> cancelled{false};       // nothing more of this video is wanted
     bool failed = false;
     bool finished = false;  // the thread has finished the file (or given it up)
     bool finishedWell = false;
     std::string reason;
-    int expected = 0;  // frames the video is to have
-    std::atomic<int> encoded{0};
-    int added = 0;  // frames handed over, by the run's thread alone
+    int expected = 0;             // frames the video is to have
+    std::atomic<int> encoded{0};  // frames the encoder has finished, not merely been given
+    int added = 0;                // frames handed over, by the run's thread alone
 
     void Loop() {
         for (;;) {
@@ -69,7 +70,6 @@ struct VideoFeed::Stream {
             // After a failure the frames are still taken, so that the run never waits on it.
             std::string why;
             const bool ok = failed || VideoAddFrame(video, frame.data(), why);
-            encoded.fetch_add(1, std::memory_order_release);
             std::lock_guard<std::mutex> lock(mutex);
             if (!ok) {
                 failed = true;
@@ -109,7 +109,7 @@ struct VideoFeed::Stream {
         {
             std::lock_guard<std::mutex> lock(mutex);
             closing = true;
-            cancelled = cancelled || cancel;
+            if (cancel) cancelled = true;
         }
         changed.notify_all();
         if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
@@ -181,6 +181,12 @@ bool VideoFeed::Open(RunReport& report, int frames) {
             continue;
         }
         Stream* raw = s.get();
+        // The encoder is asked after every frame it finishes, so that a stop reaches it in
+        // the middle of its flush too, not only between the frames it is given.
+        VideoWatch(s->video, [raw](int done) {
+            raw->encoded.store(done, std::memory_order_release);
+            return !raw->cancelled.load();
+        });
         try {
             s->thread = std::thread([raw] { raw->Loop(); });
         } catch (const std::system_error&) {
@@ -313,12 +319,15 @@ bool VideoFeed::Finish(RunReport& report, std::vector<std::string>& made) {
         // stop it with Esc as a run's frames.
         int shown = -1;
         for (;;) {
-            const int done = s->encoded.load(std::memory_order_acquire);
-            if (done != shown && done > 0) {
+            const int done = std::min(s->encoded.load(std::memory_order_acquire), frames_);
+            if (done != shown) {
+                // The frame in the encoder's hands, and how many it has finished.
                 char text[80];
-                std::snprintf(text, sizeof text, "Encoding frame %d of %d", done, frames_);
-                report.ClearAnimationBox(141, 141, 496, 193);
+                std::snprintf(text, sizeof text, "Encoding frame %d of %d",
+                              std::min(done + 1, frames_), frames_);
+                report.ClearAnimationBox(141, 141, 496, 166);
                 report.AnimationText(text);
+                report.AnimationBar(done, frames_);
                 shown = done;
             }
             if (platform::KeyWaiting() && platform::ReadKey() == platform::kKeyEsc) {

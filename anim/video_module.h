@@ -19,6 +19,9 @@ struct VideoModuleTable {
     int (*finish)(void* video, char* reason, int reasonSize);
     // Frees the encoder, the file left unfinished.
     void (*abandon)(void* video);
+    // `onFrame` is told the count of frames finished (written to the file) after each one. A
+    // zero return stops the call under way (addFrame or finish), which then fails, "stopped".
+    void (*watch)(void* video, int (*onFrame)(void* context, int done), void* context);
 };
 }
 

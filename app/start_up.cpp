@@ -54,6 +54,7 @@ void StartUp(int argc, char** argv) {
     else
         platform::SelectBackend();
     platform::LoadScriptFromEnvironment();
+    if (!atOnce) platform::CurrentBackend().ShowTextFromStart();
 
     ParseCommandLine(argc, argv, atOnce ? nullptr : TestMode);
     if (atOnce) RenderAtOnce();

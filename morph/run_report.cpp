@@ -60,6 +60,7 @@ class Screen final : public RunReport {
     void ClearAnimationBox(int x1, int y1, int x2, int y2) override {
         sequenceDisplay.clearFliBox(x1, y1, x2, y2);
     }
+    void AnimationBar(int done, int total) override { sequenceDisplay.showFliBar(done, total); }
 };
 
 class Text : public RunReport {

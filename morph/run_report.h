@@ -38,6 +38,12 @@ class RunReport {
     virtual void AnimationBegin() = 0;
     virtual void AnimationText(const char* text) = 0;
     virtual void ClearAnimationBox(int x1, int y1, int x2, int y2) = 0;
+    // A bar under the line, `done` of `total` filled (the videos, whose lines alone would not
+    // show how far the encoder is).
+    virtual void AnimationBar(int done, int total) {
+        (void)done;
+        (void)total;
+    }
 };
 
 // The fillings: the graphics screen, the text screen of "Text display while morphing", and the

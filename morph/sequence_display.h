@@ -29,6 +29,8 @@ struct SequenceDisplay {
     void (*showFliBox)() = [] {};
     void (*showFliText)(const char* text) = [](const char*) {};
     void (*clearFliBox)(int x1, int y1, int x2, int y2) = [](int, int, int, int) {};
+    // A bar in that box, framed (190,170)-(450,187) like the run's, `done` of `total` filled.
+    void (*showFliBar)(int done, int total) = [](int, int) {};
     // Back from text mode: the video mode of modeWord again and the mouse re-initialised.
     void (*restoreGraphicsMode)() = [] {};
     void (*redrawMainScreen)() = [] {};

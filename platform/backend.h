@@ -39,9 +39,17 @@ class Backend {
     virtual void Present(const uint32_t* pixels, int width, int height) = 0;
     // The window's title bar, where there is a window.
     virtual void SetTitle(const char* title) { (void)title; }
+    // At start, before the first graphics mode: a host with a display shows the text screen
+    // from now on (nothing is said when it cannot; the first graphics mode says why).
+    virtual void ShowTextFromStart() {}
+    // The text screen changed while the program works without reading a device: a window
+    // shows it now.
+    virtual void Refresh() {}
 };
 
 Backend& CurrentBackend();
+// The backend if one was chosen, else nullptr (choosing one may open a connection).
+Backend* ChosenBackend();
 // Chooses the backend from TARVIK_VIDEO ("sdl", the default, or "headless").
 void SelectBackend();
 void SetBackend(std::unique_ptr<Backend> backend);

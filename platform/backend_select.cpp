@@ -35,6 +35,10 @@ Backend& CurrentBackend() {
     return *Slot();
 }
 
+Backend* ChosenBackend() {
+    return Slot().get();
+}
+
 bool IsHeadless() {
     return std::string(CurrentBackend().Name()) == "headless";
 }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,8 @@ namespace platform {
 namespace {
 
 constexpr int kAudioRate = 44100;
+constexpr int kLayoutWidth = 640;  // the program's screen, whatever mode shows it
+constexpr int kLayoutHeight = 480;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kIdleFrameSeconds = 1.0 / 20.0;
 // The VGA's cursor blinks every 16 of its 70 frames a second.
@@ -114,6 +117,14 @@ class SdlBackend final : public Backend {
 
     bool ShowGraphics(int width, int height) override {
         if (!OpenWindow(width, height)) return false;
+        // A window opened for the start's text is sized once more for the first graphics
+        // mode, as it would have been had it opened there.
+        if (graphicsWidth_ == 0 && (width != fitWidth_ || height != fitHeight_)) {
+            int top = 0, left = 0, bottom = 0, right = 0;
+            if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+                top = left = bottom = right = 0;
+            FitWindow(width, height, top, left, bottom, right);
+        }
         state_.logicalWidth = width;
         state_.logicalHeight = height;
         state_.textMode = false;
@@ -126,6 +137,31 @@ class SdlBackend final : public Backend {
         UpdateView();
         state_.cursorHidden = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
         return true;
+    }
+
+    // With a display the window opens at once, sized for the program's 640x480 screen, so
+    // that the start's messages and questions are seen where the program will be.
+    void ShowTextFromStart() override {
+        if (window_ != nullptr || noDisplay_) return;
+        if (!OpenWindow(kLayoutWidth, kLayoutHeight, true)) return;
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+        state_.shown = true;
+        state_.cursorHidden = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
+        ShowText();
+        PresentEmulatedScreen(true);
+    }
+
+    // Between device reads only the window's own events are taken (a resize, an uncovering,
+    // the close button); keys and the mouse wait for the program's next read.
+    void Refresh() override {
+        if (!state_.shown || !state_.textMode || std::this_thread::get_id() != windowThread_)
+            return;
+        SDL_PumpEvents();
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) Handle(e);
+        FitToFrame();
+        PresentEmulatedScreen();
     }
 
     // The window, once open, keeps its place and size and draws the text screen in it.
@@ -222,6 +258,8 @@ class SdlBackend final : public Backend {
         WindowRect outer = PlaceWindow(area, size.w + left + right, size.h + top + bottom);
         SDL_SetWindowSize(window_, size.w, size.h);
         SDL_SetWindowPosition(window_, outer.x + left, outer.y + top);
+        fitWidth_ = width;
+        fitHeight_ = height;
     }
 
     // The window manager tells the frame's size only after the window is shown; a window whose
@@ -241,7 +279,7 @@ class SdlBackend final : public Backend {
         SDL_GetWindowSize(window_, &w, &h);
         if (x - left < area.x || y - top < area.y || x + w + right > area.x + area.w ||
             y + h + bottom > area.y + area.h)
-            FitWindow(graphicsWidth_, graphicsHeight_, top, left, bottom, right);
+            FitWindow(fitWidth_, fitHeight_, top, left, bottom, right);
     }
 
     // Where the emulated screen goes in the window's drawable, after every change of mode or size.
@@ -285,8 +323,9 @@ class SdlBackend final : public Backend {
     }
 
     // Says once why no window opened; the program then ends with its own message.
-    static bool NoWindow(const char* why) {
+    static bool NoWindow(const char* why, bool quiet) {
         static bool said = false;
+        if (quiet) return false;  // said when a graphics mode asks for the window
         if (!said)
             std::fprintf(stderr,
                          "tarvik: no window can be opened (%s); set DISPLAY, or run with "
@@ -321,10 +360,10 @@ class SdlBackend final : public Backend {
         return ok;
     }
 
-    bool OpenWindow(int width, int height) {
+    bool OpenWindow(int width, int height, bool quiet = false) {
         if (window_ != nullptr) return true;
         if (noDisplay_) return false;
-        if (!InitVideo()) return NoWindow(SDL_GetError());
+        if (!InitVideo()) return NoWindow(SDL_GetError(), quiet);
         // Without a display SDL falls back to drivers that show nothing. A window nobody can
         // see would leave the program waiting for ever, so they count only when asked for.
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -341,7 +380,10 @@ class SdlBackend final : public Backend {
         WindowRect place = PlaceWindow(area, size.w, size.h);
         window_ = SDL_CreateWindow("TARVIK 2.0", place.x, place.y, size.w, size.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-        if (window_ == nullptr) return NoWindow(SDL_GetError());
+        if (window_ == nullptr) return NoWindow(SDL_GetError(), quiet);
+        fitWidth_ = width;
+        fitHeight_ = height;
+        windowThread_ = std::this_thread::get_id();
         framePending_ = true;
         openedAt_ = Seconds();
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -351,7 +393,7 @@ class SdlBackend final : public Backend {
             std::string why = SDL_GetError();
             SDL_DestroyWindow(window_);
             window_ = nullptr;
-            return NoWindow(why.c_str());
+            return NoWindow(why.c_str(), quiet);
         }
         SDL_ShowCursor(SDL_DISABLE);
         SDL_StartTextInput();
@@ -535,6 +577,9 @@ class SdlBackend final : public Backend {
     bool framePending_ = false;     // the window manager's frame not yet taken into account
     int graphicsWidth_ = 0;         // the last graphics mode's size
     int graphicsHeight_ = 0;
+    int fitWidth_ = 0;  // the mode the window was sized for
+    int fitHeight_ = 0;
+    std::thread::id windowThread_;  // SDL's video calls belong to the thread that opened it
     double openedAt_ = 0.0;
     SDL_AudioDeviceID audio_ = 0;
     Uint64 start_ = 0;

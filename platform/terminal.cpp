@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backend.h"
 #include "platform/emulated_pc.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
@@ -49,6 +50,10 @@ int DosCode(unsigned char c) {
     return c;
 }
 
+void RefreshWindow() {
+    if (Backend* backend = ChosenBackend()) backend->Refresh();
+}
+
 }  // namespace
 
 bool StdoutIsTerminal() {
@@ -60,6 +65,7 @@ void TextClearScreen() {
     textScreen.Clear();
     if (StdoutIsTerminal()) std::fputs("\x1b[2J\x1b[H", stdout);
     std::fflush(stdout);
+    RefreshWindow();
 }
 
 void TextSetPosition(int row, int column) {
@@ -71,6 +77,7 @@ void TextPrint(const char* text) {
     textScreen.Write(text);
     std::fputs(text, stdout);
     std::fflush(stdout);
+    RefreshWindow();
 }
 
 void TextPrintf(const char* format, ...) {
@@ -93,6 +100,7 @@ void TextProgress(int row, int column, const char* text, bool final) {
     // The screen shows every update in place, as a terminal does.
     textScreen.MoveTo(row, column);
     textScreen.Write(text);
+    RefreshWindow();
     if (!final) return;
     std::printf("%s\n", text);
     std::fflush(stdout);

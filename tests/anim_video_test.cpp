@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -413,4 +414,53 @@ TEST(VideoFeed, Mp4FramesAreTheirOwnConvertedOrNot) {
         for (size_t i = 0; i < 64 * 48; ++i) sum += yuv[k * kFrameBytes + i];
         EXPECT_NEAR(sum / (64 * 48), 16 + 219.0 * (20 + 29 * k) / 255, 2.0) << "frame " << k;
     }
+}
+
+// An encoder's progress is the frames it has finished, not the frames it was given: with its
+// threads (and the MP4's lookahead) it holds some back until the end. Its watch sees every
+// finished frame once, in order, and a stop during the end's flush is taken at the next frame,
+// not after the whole flush.
+TEST(VideoEncoder, CountsFinishedFramesAndStopsInTheFlush) {
+    setenv("TARVIK_THREADS", "4", 1);
+    constexpr int kFrames = 24, kW = 64, kH = 48;
+    std::vector<uint8_t> frame(3 * kW * kH);
+    for (const VideoFormat format : {VideoFormat::Mp4, VideoFormat::Gif}) {
+        const char* name = format == VideoFormat::Mp4 ? "mp4" : "gif";
+        for (const bool stop : {false, true}) {
+            TempDir dir;
+            std::string reason;
+            VideoEncoder* video = VideoOpen(format, dir / "v", kW, kH, 25, reason);
+            ASSERT_NE(video, nullptr) << name << ": " << reason;
+            std::vector<int> seen;
+            int stopAt = -1;  // the first count seen in the flush
+            bool flushing = false;
+            VideoWatch(video, [&](int done) {
+                seen.push_back(done);
+                if (flushing && stopAt < 0) stopAt = done;
+                return !(stop && flushing);
+            });
+            for (int k = 0; k < kFrames; ++k) {
+                for (size_t i = 0; i < frame.size(); ++i)
+                    frame[i] = static_cast<uint8_t>(i * 13 + k * 29);
+                ASSERT_TRUE(VideoAddFrame(video, frame.data(), reason)) << name << ": " << reason;
+            }
+            const int given = seen.empty() ? 0 : seen.back();
+            EXPECT_LT(given, kFrames) << name << ": some frames are still in the encoder";
+            flushing = true;
+            const bool ok = VideoFinish(video, reason);
+            ASSERT_FALSE(seen.empty()) << name;
+            for (size_t i = 0; i < seen.size(); ++i)
+                EXPECT_EQ(seen[i], static_cast<int>(i) + 1) << name << ": one at a time";
+            if (stop) {
+                EXPECT_FALSE(ok) << name;
+                EXPECT_EQ(reason, "stopped") << name;
+                EXPECT_EQ(seen.back(), stopAt) << name << ": nothing more after the stop";
+                EXPECT_LT(seen.back(), kFrames) << name;
+            } else {
+                EXPECT_TRUE(ok) << name << ": " << reason;
+                EXPECT_EQ(seen.back(), kFrames) << name;
+            }
+        }
+    }
+    unsetenv("TARVIK_THREADS");
 }

@@ -40,6 +40,8 @@ struct Spy {
     static inline std::vector<int> lastBarBeforeWarpTime;
     static inline int barTo = 0;
     static inline std::vector<std::string> captionTexts, messageTexts, fliTexts;
+    static inline std::vector<std::pair<int, int>> fliBars;  // done, total
+    static inline std::vector<Screen> fliBarScreens;
     static inline int keyAtCoprocessor = 'n';
     static inline std::string shot;  // a screenshot of the first full bar, to look at
 };
@@ -55,6 +57,8 @@ void InstallSpy() {
     Spy::captionTexts.clear();
     Spy::messageTexts.clear();
     Spy::fliTexts.clear();
+    Spy::fliBars.clear();
+    Spy::fliBarScreens.clear();
     Spy::barTo = 0;
     SequenceDisplay& d = sequenceDisplay;
     d.showCoprocessorWarning = [] {
@@ -108,6 +112,11 @@ void InstallSpy() {
         Spy::fliTexts.push_back(text);
         Spy::fli.push_back(ScreenIndexes());
     };
+    d.showFliBar = [](int done, int total) {
+        Spy::real.showFliBar(done, total);
+        Spy::fliBars.emplace_back(done, total);
+        Spy::fliBarScreens.push_back(ScreenIndexes());
+    };
     d.redrawMainScreen = [] {
         Spy::calls.push_back("main screen");
         Spy::real.redrawMainScreen();
@@ -153,12 +162,12 @@ void ExpectRegionEqual(const Screen& got, const Screen& want, int x1, int y1, in
 }
 
 // The bar interior: the pointer colour from x 192 to 192 + width (layout), rows 224..237,
-// black elsewhere inside (191,223)-(449,238).
-void ExpectBar(const Screen& s, int width, const std::string& name) {
-    for (int y = Px(223); y <= Px(238); ++y)
+// black elsewhere inside (191,223)-(449,238); `top` moves it down or up from 223.
+void ExpectBar(const Screen& s, int width, const std::string& name, int top = 223) {
+    for (int y = Px(top); y <= Px(top + 15); ++y)
         for (int x = Px(191); x <= Px(449); ++x) {
-            bool filled =
-                width > 0 && x >= Px(192) && x <= Px(192 + width) && y >= Px(224) && y <= Px(237);
+            bool filled = width > 0 && x >= Px(192) && x <= Px(192 + width) && y >= Px(top + 1) &&
+                          y <= Px(top + 14);
             int want = filled ? uiColors.pointer : 0;
             if (At(s, x, y) != want) {
                 ADD_FAILURE() << name << ": bar pixel (" << x << ", " << y << ") is "
@@ -334,6 +343,42 @@ TEST_F(SequenceScreens, FliBoxAndItsTexts) {
     DrawText(158, 148, "Counting colors in frame 1 of 2");
     ExpectRegionEqual(s, ScreenIndexes(), 140, 140, 500, 194, "FLI box text");
     EXPECT_TRUE(fs::exists(fs::path(dir) / "SEQ.fli"));
+}
+
+// The videos' box: the FLI box with "Encoding frame N of M" and a bar under it that grows
+// to full with the frames the encoder has finished.
+TEST_F(SequenceScreens, VideoBoxShowsItsLineAndABar) {
+    SetUpScreen("/640");
+    InstallSpy();
+    std::string dir = FreshDir("video_box");
+    settings.makeGif = 1;
+    PrepareRun(dir, 1, 4, 1);
+    Kivo();
+    EXPECT_TRUE(Spy::messageTexts.empty());
+    ASSERT_FALSE(Spy::fliBars.empty());
+    for (size_t i = 0; i < Spy::fliBars.size(); ++i) {
+        EXPECT_EQ(Spy::fliBars[i].second, 4);
+        if (i > 0) {
+            EXPECT_GT(Spy::fliBars[i].first, Spy::fliBars[i - 1].first) << "it grows";
+        }
+    }
+    EXPECT_EQ(Spy::fliBars.back().first, 4) << "full at the end";
+    ASSERT_EQ(Spy::fliTexts.size(), Spy::fliBars.size()) << "a line with every bar";
+    for (size_t i = 0; i < Spy::fliBars.size(); ++i) {
+        const int done = Spy::fliBars[i].first;
+        const std::string line =
+            "Encoding frame " + std::to_string(std::min(done + 1, 4)) + " of 4";
+        EXPECT_EQ(Spy::fliTexts[i], line);
+        const Screen& s = Spy::fliBarScreens[i];
+        ExpectFrame(s, 140, 140, 500, 194, "video box");
+        ExpectFrame(s, 190, 170, 450, 187, "its bar's frame");
+        ExpectBar(s, 256 * done / 4, line, 171);
+        FillArea(140, 140, 499, 194, uiColors.face);
+        DrawFrame(140, 140, 500, 194);
+        DrawText(158, 148, line);
+        ExpectRegionEqual(s, ScreenIndexes(), 141, 141, 499, 168, line + ": its text");
+    }
+    EXPECT_TRUE(fs::exists(fs::path(dir) / "SEQ.gif"));
 }
 
 TEST_F(SequenceScreens, CoprocessorWarningDeclinedPutsTheScreenBack) {

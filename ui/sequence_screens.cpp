@@ -28,8 +28,8 @@ void Panel(int x1, int y1, int x2, int y2) {
     DrawFrame(x1, y1, x2, y2);
 }
 
-void ClearBar() {
-    FillArea(191, 223, 449, 238, 0);
+void ClearBar(int y = 223) {
+    FillArea(191, y, 449, y + 15, 0);
 }
 
 void CoprocessorSaveRect(int& x1, int& x2) {
@@ -155,6 +155,14 @@ void ClearFliBox(int x1, int y1, int x2, int y2) {
     FillArea(x1, y1, x2, y2, uiColors.face);
 }
 
+void ShowFliBar(int done, int total) {
+    constexpr int kTop = 171;
+    ClearBar(kTop);
+    DrawFrame(190, kTop - 1, 450, kTop + 16);
+    const int to = total > 0 ? 256 * std::clamp(done, 0, total) / total : 0;
+    if (to > 0) FillArea(192, kTop + 1, 192 + to, kTop + 14, uiColors.pointer);
+}
+
 // As at start-up: the mode of the command line's word, its window granularity, the interface
 // font and the mouse.
 void RestoreGraphicsMode() {
@@ -201,6 +209,7 @@ void InstallSequenceDisplay() {
     d.showFliBox = ShowFliBox;
     d.showFliText = ShowFliText;
     d.clearFliBox = ClearFliBox;
+    d.showFliBar = ShowFliBar;
     d.restoreGraphicsMode = RestoreGraphicsMode;
     d.redrawMainScreen = RedrawMainScreen;
     mapPercentHooks.drawLabel = DrawPercentLabel;
