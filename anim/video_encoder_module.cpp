@@ -118,10 +118,8 @@ bool OpenCodec(VideoEncoder* v, int fps, int threads, const char* preset, std::s
     c->color_primaries = AVCOL_PRI_SMPTE170M;
     c->color_trc = AVCOL_TRC_SMPTE170M;
     c->color_range = AVCOL_RANGE_MPEG;
-    if (av_opt_set(c->priv_data, "preset", preset, 0) < 0) {
-        reason = std::string("no x264 preset \"") + preset + "\"";
-        return false;
-    }
+    // A name x264 does not know fails the opening below.
+    av_opt_set(c->priv_data, "preset", preset, 0);
     av_opt_set(c->priv_data, "crf", "18", 0);
     if (v->container->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int rc = avcodec_open2(c, encoder, nullptr);
