@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "anim/video_feed.h"
@@ -370,6 +371,49 @@ TEST(VideoFeed, FinishesEveryVideoOrNoneOnEsc) {
             EXPECT_EQ(FilesIn(dir.str()), (std::vector<std::string>{"KIVO.gif", "KIVO.mp4"}));
             EXPECT_NE(out.find("Encoding frame 6 of 6"), std::string::npos) << out;
         }
+    }
+}
+
+// Frames reach the MP4 in their order whether their worker converted them beforehand (in any
+// order, from other threads) or the feed converts them itself into a buffer an earlier frame
+// used; each decoded frame has the grey it was given.
+TEST(VideoFeed, Mp4FramesAreTheirOwnConvertedOrNot) {
+    REQUIRE_TOOL("ffmpeg");
+    TempDir dir;
+    settings.outputDir = dir.str();
+    settings.tgaPrefix = "KIVO";
+    settings.makeMp4 = 1;
+    settings.makeGif = 0;
+    settings.workWidth = 64;
+    settings.workHeight = 48;
+    constexpr int kFrames = 8;
+    auto grey = [](int k) {
+        return std::vector<uint8_t>(3 * 64 * 48, static_cast<uint8_t>(20 + 29 * k));
+    };
+    VideoFeed feed;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(feed.Open(UnattendedReport(), kFrames));
+    // Frames 4 and 2 are converted ahead, on threads of their own; the rest are not.
+    for (const int k : {4, 2}) std::thread([&] { feed.Prepare(k, grey(k).data()); }).join();
+    for (int k = 0; k < kFrames; ++k) {
+        feed.Add(grey(k).data());
+        // The encoder hands the buffer back before the next frame comes, to be used again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    std::vector<std::string> made;
+    ASSERT_TRUE(feed.Finish(UnattendedReport(), made));
+    testing::internal::GetCapturedStdout();
+    std::string raw = dir / "luma.raw";
+    ASSERT_EQ(Shell("ffmpeg -loglevel error -i " + Quote(dir / "KIVO.mp4") +
+                    " -f rawvideo -pix_fmt yuv420p " + Quote(raw)),
+              0);
+    const std::vector<uint8_t> yuv = ReadFile(raw);
+    constexpr size_t kFrameBytes = 64 * 48 * 3 / 2;
+    ASSERT_EQ(yuv.size(), kFrames * kFrameBytes);
+    for (int k = 0; k < kFrames; ++k) {
+        double sum = 0;  // of its luma plane
+        for (size_t i = 0; i < 64 * 48; ++i) sum += yuv[k * kFrameBytes + i];
+        EXPECT_NEAR(sum / (64 * 48), 16 + 219.0 * (20 + 29 * k) / 255, 2.0) << "frame " << k;
     }
 }
 
