@@ -244,30 +244,46 @@ const char* kQuit = "click 95 383\nkey Y\n";
 
 }  // namespace
 
-// With a display the window is there from the start and shows the text mode: the usage
-// screen of a start with one picture is seen in it, as our text screen draws the same output,
-// and a key typed at the window answers it. Standard output and the exit code are a headless
-// run's.
+// With a display the window is there from the start and shows the text mode as our text
+// screen draws the same output: the usage screen of a start with one picture, answered by a key
+// typed at the window; the start-up messages and the error of a picture that cannot be opened,
+// which the window keeps in view (its title says so) until a key. Standard output and the exit
+// code are a headless run's.
 TEST(DesktopSession, TextModeAtStartIsShownAndAnsweredInTheWindow) {
     REQUIRE_DESKTOP();
     XServer x(kScreenW, kScreenH);
     ASSERT_TRUE(x.Up());
     ASSERT_TRUE(x.StartWindowManager());
-    ProcessOptions o;
-    o.args = {SourcePath("samples/FACE.TGA")};
-    o.timeoutSeconds = 60;
-    const ProcessResult headless = RunTarvik(o);
-    ASSERT_EQ(headless.exitCode, 1) << headless.out << headless.err;
-    platform::TextScreen expected;
-    expected.Write(headless.out.c_str());
-    bool shown = false;
-    const ProcessResult r = AtTheWindow(o, [&](const Window& w) {
-        shown = WaitUntil([&] { return ShowsText(TakeShot(), w, expected); });
-        Type(w, "space");
-    });
-    EXPECT_TRUE(shown) << "the usage screen in the window";
-    EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_EQ(r.out, headless.out);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        bool held;  // kept in view by the window, not by the program's wait for a key
+    } cases[] = {
+        {"usage", {SourcePath("samples/FACE.TGA")}, 1, false},
+        {"no such picture", {SourcePath("samples/FACE.TGA"), "NOSUCH.TGA"}, 4, true},
+    };
+    for (const auto& c : cases) {
+        ProcessOptions o;
+        o.args = c.args;
+        o.timeoutSeconds = 60;
+        const ProcessResult headless = RunTarvik(o);
+        ASSERT_EQ(headless.exitCode, c.exitCode) << c.name << "\n" << headless.out << headless.err;
+        platform::TextScreen expected;
+        expected.Write(headless.out.c_str());
+        bool shown = false;
+        std::string title;
+        const ProcessResult r = AtTheWindow(o, [&](const Window& w) {
+            shown = WaitUntil([&] { return ShowsText(TakeShot(), w, expected); });
+            title = Output("xdotool getwindowname " + w.id + " 2>/dev/null");
+            Type(w, "space");
+        });
+        EXPECT_TRUE(shown) << c.name << ": the text screen in the window";
+        EXPECT_EQ(title.find("press a key to close") != std::string::npos, c.held)
+            << c.name << ": " << title;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.out, headless.out) << c.name;
+    }
 }
 
 // "Text display while morphing" in the window: a screenshot during the render shows its
