@@ -402,9 +402,10 @@ int BarShown(const Shot& s, const Window& w) {
 }  // namespace
 
 // An interactive "Kivo!" with /MP4 at 1920x1080: while the video is encoded the box shows
-// "Encoding frame N of M" advancing, with its bar; Esc typed at the window then stops it at
-// once: no video and no temporary file stays, the frames do, and the main screen comes back
-// as a fresh start draws it.
+// "Encoding frame N of M" advancing, with its bar, and the window's close button is kept for
+// the quit prompt after it. Esc typed at the window stops the encoding: no video and no
+// temporary file stays, the frames do, and the main screen comes back as a fresh start draws
+// it.
 TEST(DesktopSession, Mp4EncodingShowsItsProgressAndStopsOnEsc) {
     REQUIRE_DESKTOP();
     XServer x(kScreenW, kScreenH);
@@ -427,7 +428,7 @@ TEST(DesktopSession, Mp4EncodingShowsItsProgressAndStopsOnEsc) {
     for (const bool esc : {false, true}) {
         ProcessOptions o = Session(words);
         std::vector<int> linesSeen, barsSeen;
-        bool sameAsFresh = false;
+        bool sameAsFresh = false, quitAsked = false;
         const ProcessResult r = AtTheWindow(o, [&](const Window& w) {
             StartKivo(w);
             WaitUntil([&] {
@@ -436,10 +437,27 @@ TEST(DesktopSession, Mp4EncodingShowsItsProgressAndStopsOnEsc) {
                 if (n != 0 && (linesSeen.empty() || linesSeen.back() != n)) {
                     linesSeen.push_back(n);
                     barsSeen.push_back(BarShown(s, w));
+                    // The window manager's close (its Alt+F4) while the encoder works.
+                    if (!esc && linesSeen.size() == 1) Type(w, "alt+F4");
                 }
                 return (esc && !linesSeen.empty()) || (n == 0 && !linesSeen.empty());
             });
-            if (esc) Type(w, "Escape");
+            if (!esc) {
+                // The close was kept: the quit prompt comes with the main screen, and Y ends
+                // (a Y before the prompt is a key the main screen ignores).
+                Window still;
+                int polls = 0;
+                quitAsked = WaitUntil([&] {
+                    if (polls++ % 25 == 0) Type(w, "y");
+                    return !FindWindow(still);
+                });
+                if (!quitAsked) {
+                    Click(w, 95, 383);
+                    Type(w, "y");
+                }
+                return;
+            }
+            Type(w, "Escape");
             Shell("xdotool mousemove " + std::to_string(ViewOf(w, 640, 480).at.x + 1201) + " " +
                   std::to_string(ViewOf(w, 640, 480).at.y + 941));
             sameAsFresh =
@@ -450,7 +468,6 @@ TEST(DesktopSession, Mp4EncodingShowsItsProgressAndStopsOnEsc) {
         const std::string what = esc ? "stopped" : "finished";
         EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.out << r.err;
         ASSERT_FALSE(linesSeen.empty()) << what << ": the box showed no line";
-        EXPECT_TRUE(sameAsFresh) << what << ": the main screen, with both meshes, as drawn afresh";
         const auto files = Files(o.workDir);
         for (int k = 1; k <= kFrames; ++k) {
             char name[16];
@@ -461,9 +478,11 @@ TEST(DesktopSession, Mp4EncodingShowsItsProgressAndStopsOnEsc) {
             << what << ": the video, and no temporary file";
         if (esc) {
             EXPECT_EQ(files.count("KIVO.mp4"), 0u);
+            EXPECT_TRUE(sameAsFresh) << "the main screen, with both meshes, as drawn afresh";
             continue;
         }
         EXPECT_EQ(files.count("KIVO.mp4"), 1u);
+        EXPECT_TRUE(quitAsked) << "closing the window while it encoded asked to quit";
         EXPECT_GE(linesSeen.size(), 2u) << "the line advances";
         for (size_t i = 1; i < linesSeen.size(); ++i) {
             EXPECT_GT(linesSeen[i], linesSeen[i - 1]);
