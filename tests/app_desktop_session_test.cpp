@@ -431,17 +431,19 @@ TEST(DesktopSession, Mp4EncodingShowsItsProgressAndStopsOnEsc) {
         bool sameAsFresh = false, quitAsked = false;
         const ProcessResult r = AtTheWindow(o, [&](const Window& w) {
             StartKivo(w);
-            WaitUntil([&] {
-                const Shot s = TakeShot();
-                const int n = LineShown(s, w, lines);
-                if (n != 0 && (linesSeen.empty() || linesSeen.back() != n)) {
-                    linesSeen.push_back(n);
-                    barsSeen.push_back(BarShown(s, w));
-                    // The window manager's close (its Alt+F4) while the encoder works.
-                    if (!esc && linesSeen.size() == 1) Type(w, "alt+F4");
-                }
-                return (esc && !linesSeen.empty()) || (n == 0 && !linesSeen.empty());
-            });
+            WaitUntil(
+                [&] {
+                    const Shot s = TakeShot();
+                    const int n = LineShown(s, w, lines);
+                    if (n != 0 && (linesSeen.empty() || linesSeen.back() != n)) {
+                        linesSeen.push_back(n);
+                        barsSeen.push_back(BarShown(s, w));
+                        // The window manager's close (its Alt+F4) while the encoder works.
+                        if (!esc && linesSeen.size() == 1) Type(w, "alt+F4");
+                    }
+                    return (esc && !linesSeen.empty()) || (n == 0 && !linesSeen.empty());
+                },
+                60);
             if (!esc) {
                 // The close was kept: the quit prompt comes with the main screen, and Y ends
                 // (a Y before the prompt is a key the main screen ignores).
