@@ -15,7 +15,7 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libeigen3-dev libopencv-video-dev
           libopencv-imgproc-dev python3-skimage python3 python3-pil python3-numpy ffmpeg imagemagick
           giflib-tools hershey-fonts-data xvfb x11-utils xdotool openbox clang-format
-          libdlib-dev libdlib-data)
+          libdlib-dev libdlib-data libjpeg-turbo-progs)
 
 install_missing() {  # [packages...] (default: the build's)
     local missing=()
@@ -102,7 +102,9 @@ case "$cmd" in
         for target in build-fuzz/*_fuzz; do
             name=$(basename "$target" _fuzz)
             mkdir -p "build-fuzz/corpus/$name"
+            # A target may change its working directory: findings go by an absolute path.
             "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+                -artifact_prefix="$top/build-fuzz/$name-" \
                 -print_final_stats=1 "build-fuzz/corpus/$name" "fuzz/corpus/$name" \
                 > "build-fuzz/$name.log" 2>&1 &
             pids+=("$!:$name")

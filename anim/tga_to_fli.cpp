@@ -24,6 +24,7 @@ class FrameReader {
     void Reset(std::FILE* file) {
         file_ = file;
         at_ = filled_ = 0;
+        ended_ = false;
     }
     uint8_t Byte() {
         if (at_ == filled_) Refill();
@@ -46,14 +47,18 @@ class FrameReader {
     void Seek(long offset) {
         std::fseek(file_, offset, SEEK_SET);
         at_ = filled_ = 0;
+        ended_ = false;
     }
 
   private:
+    // A frame cut short would otherwise cost a read of the file for every missing byte.
     void Refill() {
         at_ = 0;
-        filled_ = std::fread(buffer_, 1, kReadBuffer, file_);
+        filled_ = ended_ ? 0 : std::fread(buffer_, 1, kReadBuffer, file_);
+        ended_ = filled_ == 0;
     }
     std::FILE* file_ = nullptr;
+    bool ended_ = false;
     size_t at_ = 0;
     size_t filled_ = 0;
     uint8_t buffer_[kReadBuffer] = {};

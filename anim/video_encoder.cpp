@@ -5,6 +5,8 @@
 
 #include "anim/gif_encoder.h"
 #include "anim/video_module.h"
+#include "platform/environment.h"
+#include "platform/huge_pages.h"
 #include "platform/module_loader.h"
 #include "platform/worker_threads.h"
 
@@ -14,6 +16,8 @@ struct VideoEncoder {
     std::unique_ptr<GifEncoder> gif;
     std::function<bool(int)> onFrame;
 };
+
+const char* const kMp4Preset = "fast";
 
 namespace {
 
@@ -45,8 +49,12 @@ VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, 
     const VideoModuleTable* module = VideoModule(reason);
     if (module == nullptr) return nullptr;
     char why[kReasonBytes] = "";
-    void* inside = module->open(path.c_str(), width, height, fps, platform::WorkerThreads(), why,
-                                kReasonBytes);
+    // Measured at 1920 x 1080 on a virtual machine: x264's huge pages cost its first 20 frames
+    // 0.3 s more, the rest of the run gained under 5 %.
+    platform::DeclineHugePages();
+    const std::string preset = platform::EnvText("TARVIK_MP4_PRESET", kMp4Preset);
+    void* inside = module->open(path.c_str(), width, height, fps, platform::WorkerThreads(),
+                                preset.c_str(), why, kReasonBytes);
     if (inside == nullptr) {
         reason = why;
         return nullptr;

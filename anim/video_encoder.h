@@ -12,13 +12,15 @@ enum class VideoFormat { Mp4, Gif };
 
 struct VideoEncoder;
 
+extern const char* const kMp4Preset;
+
 // Opens `path` for a video of width x height at `fps` frames a second, encoded on the threads
-// TARVIK_THREADS allows; nullptr with the reason when the encoder, its libraries or the file
-// cannot be had.
+// TARVIK_THREADS allows (an MP4 with x264's preset TARVIK_MP4_PRESET, else kMp4Preset); nullptr
+// with the reason when the encoder, its libraries or the file cannot be had.
 VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, int height, int fps,
                         std::string& reason);
-// One frame: blue, green, red, top row first, 3 x width bytes a row. False with the reason when
-// it cannot be encoded or written.
+// One frame: for a GIF blue, green, red, top row first, 3 x width bytes a row; for an MP4 the
+// planes of anim/yuv_frame.h. False with the reason when it cannot be encoded or written.
 bool VideoAddFrame(VideoEncoder* video, const uint8_t* bgr, std::string& reason);
 // Writes what the encoder still holds and the file's end, closes it and frees the encoder
 // (also when it fails).

@@ -1,9 +1,7 @@
 // The video encoder's inside: H.264 in MP4 (yuv420p) through FFmpeg's libraries, built as a
 // module of its own so that only a run that asks for a video loads them.
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "anim/video_module.h"
 
@@ -12,16 +10,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
 
 struct VideoEncoder {
-    int width = 0;
-    int height = 0;
     // H.264 in 4:2:0 has even sides, and x264 crops only in steps of two: an odd side gets
-    // one more column or row, a copy of the last one.
+    // one more column or row, a copy of the last one (the frames come so).
     int codedWidth = 0;
     int codedHeight = 0;
     int64_t nextPts = 0;
@@ -30,12 +25,19 @@ struct VideoEncoder {
     AVStream* stream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* scaler = nullptr;
-    std::vector<uint8_t> padded;
-    int written = 0;  // packets in the file: frames the encoder has finished
+    // libx264 copies a picture into frames of its own while it takes it, so its frames can lie
+    // in the caller's planes, one copy less on the encoding thread; any other encoder may keep a
+    // frame, and gets a copy.
+    bool borrows = false;
+    bool lent = false;  // the encoder holds the caller's planes
+    int written = 0;    // packets in the file: frames the encoder has finished
     int (*onFrame)(void* context, int done) = nullptr;
     void* context = nullptr;
 };
+
+void GivenBack(void* opaque, uint8_t*) {
+    static_cast<VideoEncoder*>(opaque)->lent = false;
+}
 
 std::string ErrorText(const char* what, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = "";
@@ -50,7 +52,6 @@ void Free(VideoEncoder* v) {
     avcodec_free_context(&v->codec);
     av_frame_free(&v->frame);
     av_packet_free(&v->packet);
-    sws_freeContext(v->scaler);
     delete v;
 }
 
@@ -90,7 +91,7 @@ bool Encode(VideoEncoder* v, AVFrame* frame, std::string& reason) {
     return Drain(v, reason);
 }
 
-bool OpenCodec(VideoEncoder* v, int fps, int threads, std::string& reason) {
+bool OpenCodec(VideoEncoder* v, int fps, int threads, const char* preset, std::string& reason) {
     const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
     if (encoder == nullptr) encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
     if (encoder == nullptr) {
@@ -112,12 +113,13 @@ bool OpenCodec(VideoEncoder* v, int fps, int threads, std::string& reason) {
     c->thread_count = threads;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->gop_size = 2 * fps;
-    // The scaler's conversion is BT.601 in limited range; say so, so players undo it.
+    // The frames come in BT.601 limited range; say so, so players undo it.
     c->colorspace = AVCOL_SPC_SMPTE170M;
     c->color_primaries = AVCOL_PRI_SMPTE170M;
     c->color_trc = AVCOL_TRC_SMPTE170M;
     c->color_range = AVCOL_RANGE_MPEG;
-    av_opt_set(c->priv_data, "preset", "fast", 0);
+    // A name x264 does not know fails the opening below.
+    av_opt_set(c->priv_data, "preset", preset, 0);
     av_opt_set(c->priv_data, "crf", "18", 0);
     if (v->container->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int rc = avcodec_open2(c, encoder, nullptr);
@@ -125,15 +127,14 @@ bool OpenCodec(VideoEncoder* v, int fps, int threads, std::string& reason) {
         reason = ErrorText("the encoder cannot be opened", rc);
         return false;
     }
+    v->borrows = std::string(encoder->name) == "libx264";
     return true;
 }
 
 VideoEncoder* Open(const std::string& path, int width, int height, int fps, int threads,
-                   std::string& reason) {
+                   const char* preset, std::string& reason) {
     av_log_set_level(AV_LOG_ERROR);
     auto* v = new VideoEncoder;
-    v->width = width;
-    v->height = height;
     v->codedWidth = (width + 1) & ~1;
     v->codedHeight = (height + 1) & ~1;
     int rc = avformat_alloc_output_context2(&v->container, nullptr, "mp4", path.c_str());
@@ -149,7 +150,7 @@ VideoEncoder* Open(const std::string& path, int width, int height, int fps, int 
         Free(v);
         return nullptr;
     }
-    if (!OpenCodec(v, fps, threads, reason)) {
+    if (!OpenCodec(v, fps, threads, preset, reason)) {
         Free(v);
         return nullptr;
     }
@@ -166,22 +167,11 @@ VideoEncoder* Open(const std::string& path, int width, int height, int fps, int 
     v->frame->format = AV_PIX_FMT_YUV420P;
     v->frame->width = v->codedWidth;
     v->frame->height = v->codedHeight;
-    if (av_frame_get_buffer(v->frame, 0) < 0) {
+    if (!v->borrows && av_frame_get_buffer(v->frame, 0) < 0) {
         reason = "out of memory";
         Free(v);
         return nullptr;
     }
-    v->scaler = sws_getContext(v->codedWidth, v->codedHeight, AV_PIX_FMT_BGR24, v->codedWidth,
-                               v->codedHeight, AV_PIX_FMT_YUV420P,
-                               SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
-                               nullptr, nullptr);
-    if (v->scaler == nullptr) {
-        reason = "no colour conversion";
-        Free(v);
-        return nullptr;
-    }
-    if (v->codedWidth != width || v->codedHeight != height)
-        v->padded.resize(3 * static_cast<size_t>(v->codedWidth) * v->codedHeight);
 
     rc = avio_open(&v->container->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0) {
@@ -202,29 +192,53 @@ VideoEncoder* Open(const std::string& path, int width, int height, int fps, int 
     return v;
 }
 
-bool AddFrame(VideoEncoder* v, const uint8_t* bgr, std::string& reason) {
-    const size_t rowBytes = 3 * static_cast<size_t>(v->width);
-    if (av_frame_make_writable(v->frame) < 0) {
-        reason = "out of memory";
-        return false;
-    }
-    v->frame->pts = v->nextPts++;
-    // An odd side is filled up by repeating the last column or row.
-    const uint8_t* planes[1] = {bgr};
-    int strides[1] = {static_cast<int>(rowBytes)};
-    if (v->codedWidth != v->width || v->codedHeight != v->height) {
-        const size_t paddedRow = 3 * static_cast<size_t>(v->codedWidth);
-        uint8_t* to = v->padded.data();
-        for (int y = 0; y < v->codedHeight; ++y, to += paddedRow) {
-            const uint8_t* from = bgr + rowBytes * (y < v->height ? y : v->height - 1);
-            std::memcpy(to, from, rowBytes);
-            if (v->codedWidth > v->width) std::memcpy(to + rowBytes, to + rowBytes - 3, 3);
+bool AddFrame(VideoEncoder* v, const uint8_t* yuv, std::string& reason) {
+    // The planes lie one after the other at the coded width.
+    const int w = v->codedWidth;
+    const int h = v->codedHeight;
+    const size_t lumaBytes = static_cast<size_t>(w) * h;
+    const size_t chromaBytes = static_cast<size_t>(w / 2) * (h / 2);
+    uint8_t* planes[4] = {const_cast<uint8_t*>(yuv), const_cast<uint8_t*>(yuv) + lumaBytes,
+                          const_cast<uint8_t*>(yuv) + lumaBytes + chromaBytes, nullptr};
+    int strides[4] = {w, w / 2, w / 2, 0};
+    AVFrame* f = v->frame;
+    if (v->borrows) {
+        av_frame_unref(f);
+        f->buf[0] = av_buffer_create(planes[0], lumaBytes + 2 * chromaBytes, GivenBack, v,
+                                     AV_BUFFER_FLAG_READONLY);
+        if (f->buf[0] == nullptr) {
+            reason = "out of memory";
+            return false;
         }
-        planes[0] = v->padded.data();
-        strides[0] = static_cast<int>(paddedRow);
+        v->lent = true;
+        f->format = AV_PIX_FMT_YUV420P;
+        f->width = w;
+        f->height = h;
+        for (int p = 0; p < 3; ++p) {
+            f->data[p] = planes[p];
+            f->linesize[p] = strides[p];
+        }
+    } else {
+        if (av_frame_make_writable(f) < 0) {
+            reason = "out of memory";
+            return false;
+        }
+        av_image_copy(f->data, f->linesize, const_cast<const uint8_t**>(planes), strides,
+                      AV_PIX_FMT_YUV420P, w, h);
     }
-    sws_scale(v->scaler, planes, strides, 0, v->codedHeight, v->frame->data, v->frame->linesize);
-    return Encode(v, v->frame, reason);
+    f->pts = v->nextPts++;
+    bool ok = Encode(v, f, reason);
+    if (v->borrows) {
+        av_frame_unref(f);
+        // The caller reuses its planes at once: an encoder that kept them would read another
+        // frame, so the video stops here instead.
+        if (v->lent) {
+            v->borrows = false;
+            reason = "the encoder kept a frame";
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 bool Finish(VideoEncoder* v, std::string& reason) {
@@ -251,17 +265,17 @@ void Tell(const std::string& text, char* reason, int reasonSize) {
     if (reasonSize > 0) std::snprintf(reason, static_cast<size_t>(reasonSize), "%s", text.c_str());
 }
 
-void* TableOpen(const char* path, int width, int height, int fps, int threads, char* reason,
-                int reasonSize) {
+void* TableOpen(const char* path, int width, int height, int fps, int threads, const char* preset,
+                char* reason, int reasonSize) {
     std::string why;
-    VideoEncoder* v = Open(path, width, height, fps, threads, why);
+    VideoEncoder* v = Open(path, width, height, fps, threads, preset, why);
     if (v == nullptr) Tell(why, reason, reasonSize);
     return v;
 }
 
-int TableAddFrame(void* video, const uint8_t* bgr, char* reason, int reasonSize) {
+int TableAddFrame(void* video, const uint8_t* yuv, char* reason, int reasonSize) {
     std::string why;
-    if (AddFrame(static_cast<VideoEncoder*>(video), bgr, why)) return 1;
+    if (AddFrame(static_cast<VideoEncoder*>(video), yuv, why)) return 1;
     Tell(why, reason, reasonSize);
     return 0;
 }

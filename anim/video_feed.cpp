@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "anim/yuv_frame.h"
 #include "base/settings.h"
 #include "image/frame_name.h"
 #include "morph/run_report.h"
@@ -197,7 +198,51 @@ bool VideoFeed::Open(RunReport& report, int frames) {
         streams_.push_back(std::move(s));
     }
     if (!streams_.empty()) liveFeed = this;
+    {
+        std::lock_guard<std::mutex> lock(preparedMutex_);
+        added_ = 0;
+        preparing_ = false;
+        for (const auto& s : streams_) preparing_ = preparing_ || s->format == VideoFormat::Mp4;
+    }
     return ok;
+}
+
+void VideoFeed::Prepare(int k, const uint8_t* bottomUp) {
+    std::vector<uint8_t> yuv;
+    {
+        std::lock_guard<std::mutex> lock(preparedMutex_);
+        if (!preparing_ || k < added_) return;
+        if (!yuvSpare_.empty()) {
+            yuv = std::move(yuvSpare_.back());
+            yuvSpare_.pop_back();
+        }
+    }
+    yuv.resize(YuvFrameBytes(width_, height_));
+    BgrToYuvFrame(bottomUp, width_, height_, yuv.data());
+    std::lock_guard<std::mutex> lock(preparedMutex_);
+    if (preparing_ && k >= added_) prepared_[k] = std::move(yuv);
+}
+
+bool VideoFeed::TakePrepared(int k, std::vector<uint8_t>& yuv) {
+    std::lock_guard<std::mutex> lock(preparedMutex_);
+    auto it = prepared_.find(k);
+    if (it != prepared_.end()) {
+        yuv = std::move(it->second);
+        prepared_.erase(it);
+        return true;
+    }
+    if (!yuvSpare_.empty()) {
+        yuv = std::move(yuvSpare_.back());
+        yuvSpare_.pop_back();
+    }
+    return false;
+}
+
+void VideoFeed::StopPreparing() {
+    std::lock_guard<std::mutex> lock(preparedMutex_);
+    preparing_ = false;
+    prepared_.clear();
+    yuvSpare_.clear();
 }
 
 bool VideoFeed::Active() const {
@@ -206,8 +251,10 @@ bool VideoFeed::Active() const {
 
 void VideoFeed::Add(const uint8_t* bottomUp) {
     const size_t rowBytes = 3 * static_cast<size_t>(width_);
+    const int k = added_;
     for (auto& s : streams_) {
         std::vector<uint8_t> frame;
+        std::vector<std::vector<uint8_t>> encoded;
         {
             std::unique_lock<std::mutex> lock(s->mutex);
             // A slow encoder holds the run here; the window goes on answering meanwhile (a key
@@ -218,23 +265,41 @@ void VideoFeed::Add(const uint8_t* bottomUp) {
                 platform::KeyWaiting();
                 lock.lock();
             }
-            if (!s->spare.empty()) {
-                frame = std::move(s->spare.back());
-                s->spare.pop_back();
-            }
+            encoded.swap(s->spare);
         }
-        frame.resize(rowBytes * static_cast<size_t>(height_));
-        // The encoders take the top row first.
-        for (int y = 0; y < height_; ++y)
-            std::memcpy(frame.data() + rowBytes * static_cast<size_t>(y),
-                        bottomUp + rowBytes * static_cast<size_t>(height_ - 1 - y), rowBytes);
+        if (s->format == VideoFormat::Mp4) {
+            if (!encoded.empty()) {
+                std::lock_guard<std::mutex> lock(preparedMutex_);
+                for (auto& buffer : encoded) yuvSpare_.push_back(std::move(buffer));
+                encoded.clear();
+            }
+            // Converted by the frame's worker, or here when nobody did.
+            if (!TakePrepared(k, frame)) {
+                frame.resize(YuvFrameBytes(width_, height_));
+                BgrToYuvFrame(bottomUp, width_, height_, frame.data());
+            }
+        } else {
+            if (!encoded.empty()) {
+                frame = std::move(encoded.back());
+                encoded.pop_back();
+            }
+            frame.resize(rowBytes * static_cast<size_t>(height_));
+            // The GIF takes the top row first.
+            for (int y = 0; y < height_; ++y)
+                std::memcpy(frame.data() + rowBytes * static_cast<size_t>(y),
+                            bottomUp + rowBytes * static_cast<size_t>(height_ - 1 - y), rowBytes);
+        }
         {
             std::lock_guard<std::mutex> lock(s->mutex);
             s->queued.push_back(std::move(frame));
+            for (auto& buffer : encoded) s->spare.push_back(std::move(buffer));
         }
         ++s->added;
         s->changed.notify_all();
     }
+    std::lock_guard<std::mutex> lock(preparedMutex_);
+    added_ = k + 1;
+    prepared_.erase(prepared_.begin(), prepared_.lower_bound(added_));
 }
 
 bool VideoFeed::Finish(RunReport& report, std::vector<std::string>& made) {
@@ -293,6 +358,7 @@ bool VideoFeed::Finish(RunReport& report, std::vector<std::string>& made) {
         }
     }
     streams_.clear();
+    StopPreparing();
     if (liveFeed == this) liveFeed = nullptr;
     return ok;
 }
@@ -302,6 +368,7 @@ bool VideoFeed::Stopped() const {
 }
 
 void VideoFeed::Abandon() {
+    StopPreparing();
     for (auto& s : streams_) s->Drop();
     streams_.clear();
     if (liveFeed == this) liveFeed = nullptr;

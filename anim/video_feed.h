@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,10 @@ class VideoFeed : public FrameSink {
     // at once and left out.
     bool Open(RunReport& report, int frames) override;
     bool Active() const override;
-    // The frame is copied; this waits only while an encoder still has a few frames queued.
+    // The MP4's colour conversion of frame k, on the thread that made it.
+    void Prepare(int k, const uint8_t* bottomUp) override;
+    // The frame is copied (or its conversion taken); this waits only while an encoder still has
+    // a few frames queued.
     void Add(const uint8_t* bottomUp) override;
     // Encodes what is queued, showing "Encoding frame %d of %d", and gives every complete video
     // its name. Esc stops it: no video and no temporary file stays.
@@ -40,7 +45,18 @@ class VideoFeed : public FrameSink {
     struct Stream;
 
   private:
+    // Frame k's conversion, true; else a spare buffer (or none) to convert it into, false.
+    bool TakePrepared(int k, std::vector<uint8_t>& yuv);
+    void StopPreparing();
+
     std::vector<std::unique_ptr<Stream>> streams_;
+    // The MP4's frames converted ahead of their turn, by frame, and buffers for more; the frame
+    // workers reach them while the run's thread hands frames on.
+    std::mutex preparedMutex_;
+    bool preparing_ = false;
+    std::map<int, std::vector<uint8_t>> prepared_;
+    std::vector<std::vector<uint8_t>> yuvSpare_;
+    int added_ = 0;  // frames handed over
     int frames_ = 0;
     bool stopped_ = false;
     int width_ = 0;

@@ -9,11 +9,12 @@ extern "C" {
 
 struct VideoModuleTable {
     // An H.264 MP4 of width x height at `fps` frames a second into `path`, encoded on at most
-    // `threads` threads; nullptr with the reason in `reason` (reasonSize bytes, terminated).
-    void* (*open)(const char* path, int width, int height, int fps, int threads, char* reason,
-                  int reasonSize);
-    // One frame, blue, green, red, top row first; 0 with the reason when it fails.
-    int (*addFrame)(void* video, const uint8_t* bgr, char* reason, int reasonSize);
+    // `threads` threads with x264's `preset`; nullptr with the reason in `reason` (reasonSize
+    // bytes, terminated).
+    void* (*open)(const char* path, int width, int height, int fps, int threads, const char* preset,
+                  char* reason, int reasonSize);
+    // One frame laid out as anim/yuv_frame.h makes it; 0 with the reason when it fails.
+    int (*addFrame)(void* video, const uint8_t* yuv, char* reason, int reasonSize);
     // The rest and the file's end; frees the encoder also when it fails.
     int (*finish)(void* video, char* reason, int reasonSize);
     // Frees the encoder, the file left unfinished.

@@ -4,7 +4,6 @@ namespace {
 
 constexpr int64_t kDeflateMostRatio = 1032;
 constexpr int64_t kJpegHuffmanPixelsPerByte = 512;
-constexpr int64_t kJpegArithmeticPixelsPerByte = 65536;
 constexpr int64_t kLzwLongestString = 4097;
 
 }  // namespace
@@ -19,9 +18,9 @@ bool PngCanHold(size_t fileBytes, uint32_t width, uint32_t height, int bitsPerPi
 }
 
 bool JpegProgressiveCanHold(size_t fileBytes, int64_t pixels, bool arithmetic) {
-    const int64_t perByte = arithmetic ? kJpegArithmeticPixelsPerByte : kJpegHuffmanPixelsPerByte;
+    if (arithmetic) return true;
     // One block's worth of slack: a file smaller than its markers still holds a block.
-    return pixels <= static_cast<int64_t>(fileBytes) * perByte + 64;
+    return pixels <= static_cast<int64_t>(fileBytes) * kJpegHuffmanPixelsPerByte + 64;
 }
 
 bool TgaCanHold(size_t dataBytes, int32_t width, int32_t height, bool runLength) {

@@ -12,9 +12,11 @@
 bool PngCanHold(size_t fileBytes, uint32_t width, uint32_t height, int bitsPerPixel);
 
 // JPEG, progressive: the first DC scan gives every 8 x 8 block of luma a Huffman code of at
-// least one bit, so a byte holds at most 512 pixels. Arithmetic coding can go far below a bit
-// a block; it is held to 65536 pixels a byte. (A sequential JPEG is decoded into memory that
-// grows with the rows its data gives.)
+// least one bit, so a byte holds at most 512 pixels. Arithmetic coding has no such floor: once
+// its data ends the rest decodes as flat, and libjpeg-turbo codes 8000 x 8000 flat pixels in
+// 493 bytes, so any size is one its bytes can hold; libjpeg's memory limit and what memory can
+// be had bound it. (A sequential JPEG is decoded into memory that grows with the rows its data
+// gives.)
 bool JpegProgressiveCanHold(size_t fileBytes, int64_t pixels, bool arithmetic);
 
 // TGA, the bytes after the header and identification field: 3 a pixel uncompressed; with

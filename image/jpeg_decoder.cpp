@@ -15,7 +15,10 @@
 #include "image/jpeg_decoder.h"
 
 #include <algorithm>
+#include <new>
+#include <string>
 
+#include "base/out_of_memory.h"
 #include "image/declared_size.h"
 #include "image/exif_orientation.h"
 
@@ -47,6 +50,28 @@ void OnMessage(j_common_ptr info, int level) {
 
 void Silent(j_common_ptr) {}
 
+// Room for `bytes` of rows, or false when memory has none: the program's handler would end the
+// run at once, before the decoder could tell a damaged file from a picture too large.
+bool TryGrow(std::vector<uint8_t>& rows, size_t bytes) {
+    if (bytes > rows.capacity()) {
+        const std::new_handler kept = std::set_new_handler(nullptr);
+        bool room = true;
+        try {
+            rows.reserve(std::max(bytes, 2 * rows.capacity()));
+        } catch (const std::bad_alloc&) {
+            try {
+                rows.reserve(bytes);
+            } catch (const std::bad_alloc&) {
+                room = false;
+            }
+        }
+        std::set_new_handler(kept);
+        if (!room) return false;
+    }
+    rows.resize(bytes);
+    return true;
+}
+
 }  // namespace
 
 PictureStatus JpegDecoder::Open(const uint8_t* data, size_t size) {
@@ -63,7 +88,12 @@ PictureStatus JpegDecoder::Open(const uint8_t* data, size_t size) {
     // Every C++ object the decoding touches exists before the jump point.
     std::vector<uint8_t> pixels;
     if (setjmp(errors.jump)) {
+        // An arithmetic-coded picture is taken at its header's word until memory runs out (see
+        // below); a damaged one most likely declares what cannot be held.
+        const bool unheld = info.arith_code && errors.base.msg_code == JERR_OUT_OF_MEMORY;
         jpeg_destroy_decompress(&info);
+        if (unheld)
+            return Refused(std::string("damaged, or too large to hold (") + errors.message + ")");
         return Refused(errors.message);
     }
     jpeg_create_decompress(&info);
@@ -92,10 +122,22 @@ PictureStatus JpegDecoder::Open(const uint8_t* data, size_t size) {
     jpeg_start_decompress(&info);
     const size_t stride = 3 * static_cast<size_t>(info.output_width);
     // The rows take memory as the data gives them: a short file ends, as damaged, at the row
-    // where its data does.
-    pixels.reserve(std::min(stride * info.output_height, kFirstReserve));
+    // where its data does. Arithmetic coding goes on past the end of its data as though every
+    // further byte were zero, without a word: a real flat picture ends so too (libjpeg-turbo
+    // codes 8000 x 8000 of one colour in 338 bytes), so its size alone tells nothing. Only
+    // when memory cannot hold the rest is such a file taken for what it most likely is.
+    if (!TryGrow(pixels, std::min(stride * info.output_height, kFirstReserve))) OutOfMemory();
     while (info.output_scanline < info.output_height && !errors.patched) {
-        pixels.resize(stride * (info.output_scanline + 1));
+        if (!TryGrow(pixels, stride * (info.output_scanline + 1))) {
+            const int marker = info.unread_marker;  // a restart marker is data going on
+            const bool ended = info.arith_code && marker != 0 && (marker < 0xD0 || marker > 0xD7);
+            const std::string row = std::to_string(info.output_scanline + 1);
+            const std::string rows = std::to_string(info.output_height);
+            jpeg_destroy_decompress(&info);
+            if (!ended) OutOfMemory();
+            return Refused("damaged or incomplete (its coded data ends before row " + row + " of " +
+                           rows + ", and the rest cannot be held)");
+        }
         JSAMPROW row = pixels.data() + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }

@@ -288,6 +288,10 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, FrameSink* 
     // The videos are encoded beside the frames, from memory.
     const bool sinkOpened = sink == nullptr || sink->Open(report, lastFrame + 1);
     if (sink != nullptr && !sink->Active()) sink = nullptr;
+    // What the videos do to each frame alone is done on its worker, side by side.
+    if (sink != nullptr && workers != nullptr)
+        workers->AfterEachFrame(
+            [sink](int k, const uint8_t* picture) { sink->Prepare(k, picture); });
     auto dropSink = [&] {
         if (sink != nullptr) sink->Abandon();
     };

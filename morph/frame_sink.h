@@ -16,6 +16,12 @@ class FrameSink {
     virtual bool Open(RunReport& report, int frames) = 0;
     // Whether it takes the frames at all.
     virtual bool Active() const = 0;
+    // Work on frame k of the run (from 0) that needs no other frame, done on the thread that
+    // made it, beside other frames' and before the frame's Add; a frame may also come without.
+    virtual void Prepare(int k, const uint8_t* bottomUp) {
+        (void)k;
+        (void)bottomUp;
+    }
     // The next frame as its file holds it: blue, green, red, bottom row first.
     virtual void Add(const uint8_t* bottomUp) = 0;
     // After the last frame: what it made, by file name. False when something failed (the user

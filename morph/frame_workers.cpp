@@ -67,6 +67,7 @@ void FrameWorkers::Submit(int k, const Mesh& frameMesh, FadePercent weights,
     {
         std::lock_guard<std::mutex> lock(mutex_);
         CopyMesh(w.mesh, frameMesh);
+        w.frame = k;
         w.weights = weights;
         w.path = path;
         w.cells.store(0, std::memory_order_relaxed);
@@ -121,6 +122,7 @@ void FrameWorkers::Loop(Worker& w) {
             staged.written = StageFrameTga(w.path, w.renderer.Pieces(), w.renderer.PieceCount(),
                                            staged.temp, staged.error);
         }
+        if (after_) after_(w.frame, w.renderer.Picture());
         {
             std::lock_guard<std::mutex> lock(mutex_);
             w.staged = std::move(staged);

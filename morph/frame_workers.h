@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,6 +48,9 @@ class FrameWorkers {
 
     // The workers that started (fewer than asked when the system would not start more).
     int Count() const { return static_cast<int>(workers_.size()); }
+    // Work for each frame made, on its worker before the frame is done: `work(k, picture)`. Set
+    // before the first frame.
+    void AfterEachFrame(std::function<void(int, const uint8_t*)> work) { after_ = std::move(work); }
     // Whether frame k's worker is free for it (its earlier frame was released).
     bool Free(int k) const;
     // Gives frame k (its in-between mesh, fade weights and file) to its worker, which must be
@@ -72,6 +76,7 @@ class FrameWorkers {
         std::thread thread;
         std::condition_variable wake;
         State state = State::Free;
+        int frame = 0;
         Mesh mesh;
         FadePercent weights;
         std::string path;
@@ -84,6 +89,7 @@ class FrameWorkers {
     void Loop(Worker& w);
 
     StorePages pages_;
+    std::function<void(int, const uint8_t*)> after_;
     uint32_t cellsPerFrame_ = 0;
     std::vector<std::unique_ptr<Worker>> workers_;
     mutable std::mutex mutex_;

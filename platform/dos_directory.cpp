@@ -87,10 +87,12 @@ int FindFirst(const std::string& pattern, uint8_t attributes, FindData& data) {
     }
     closedir(d);
     // A Linux directory delivers names in no useful order; DOS users saw a stable one. Sorted
-    // without regard to case, names that differ only in case in their byte order.
+    // without regard to case, names that differ only in case in their byte order. ".." stays
+    // first, where DOS had it, even before names such as "(old)" or "-x" that sort lower.
     std::sort(found.begin(), found.end(), [](const FindData& a, const FindData& b) {
         const std::string& x = a.name;
         const std::string& y = b.name;
+        if (x == ".." || y == "..") return x == ".." && y != "..";
         for (size_t k = 0; k < x.size() && k < y.size(); ++k) {
             char cx = Upper(x[k]), cy = Upper(y[k]);
             if (cx != cy) return static_cast<unsigned char>(cx) < static_cast<unsigned char>(cy);

@@ -56,7 +56,7 @@ TEST(VideoModule, FfmpegIsLoadedOnlyForAVideo) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.out << r.err;
         const std::string loaded = LoadedFiles(dir);
         ASSERT_NE(loaded.find("file=libpng"), std::string::npos) << c.name << ": no loader log";
-        for (const char* lib : {"libavcodec", "libavformat", "libswscale"})
+        for (const char* lib : {"libavcodec", "libavformat"})
             EXPECT_EQ(loaded.find(std::string("file=") + lib) != std::string::npos, c.loadsFfmpeg)
                 << c.name << ": " << lib;
         EXPECT_EQ(loaded.find("file=libimagequant") != std::string::npos, c.loadsQuantiser)

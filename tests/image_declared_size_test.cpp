@@ -4,6 +4,8 @@
 // the ones that pack the most pixels into a byte, still load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "image/declared_size.h"
 #include "image/picture_decoder.h"
 #include "tests/image_test_support.h"
@@ -21,8 +23,8 @@ TEST(DeclaredSize, BoundsFollowTheDensestCoding) {
     EXPECT_FALSE(PngCanHold(1 << 20, 1, 1, 0));
     EXPECT_TRUE(JpegProgressiveCanHold(1000, 512000 + 64, false));
     EXPECT_FALSE(JpegProgressiveCanHold(1000, 512000 + 65, false));
-    EXPECT_TRUE(JpegProgressiveCanHold(1000, 512001, true));
-    EXPECT_FALSE(JpegProgressiveCanHold(210, int64_t{16000} * 16000, true));
+    // Arithmetic coding has no floor: its bytes bound nothing (see ArithmeticCoding below).
+    EXPECT_TRUE(JpegProgressiveCanHold(210, int64_t{16000} * 16000, true));
     EXPECT_TRUE(TgaCanHold(4 * 3 * 2, 4, 2, false));
     EXPECT_FALSE(TgaCanHold(4 * 3 * 2 - 1, 4, 2, false));
     EXPECT_TRUE(TgaCanHold(2 * 2 * 4, 129, 2, true));  // two packets a row
@@ -43,9 +45,10 @@ TEST(DeclaredSize, TinyFilesDeclaringHugePicturesAreDamaged) {
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
 #endif
     REQUIRE_PILLOW();
+    REQUIRE_TOOL("cjpeg");
     TempDir dir;
     ASSERT_TRUE(RunPython(dir, R"PY(
-import io, struct, zlib
+import io, struct, subprocess, zlib
 from PIL import Image
 
 W = H = 16000
@@ -77,6 +80,16 @@ def gif(name):
     image = b'\x2c' + struct.pack('<HHHHB', 0, 0, W, H, 0) + b'\x08'
     open(name, 'wb').write(screen + image + b'\x40' + bytes(64) + b'\0\x3b')
 
+def arith(name, progressive):
+    Image.new('RGB', (16, 16), (90, 40, 200)).save('small.ppm')
+    flags = ['-arithmetic'] + (['-progressive'] if progressive else [])
+    b = bytearray(subprocess.run(['cjpeg'] + flags + ['small.ppm'], check=True,
+                                 stdout=subprocess.PIPE).stdout)
+    at = b.find(b'\xff\xca' if progressive else b'\xff\xc9')
+    assert at > 0
+    b[at + 5:at + 9] = struct.pack('>HH', H, W)
+    open(name, 'wb').write(bytes(b))
+
 png('huge.png', 0)
 png('huge_interlaced.png', 1)
 jpeg('huge.jpg', False)
@@ -84,6 +97,8 @@ jpeg('huge_progressive.jpg', True)
 tga('huge.tga', 2)
 tga('huge_rle.tga', 10)
 gif('huge.gif')
+arith('huge_arith.jpg', False)
+arith('huge_arith_progressive.jpg', True)
 )PY"));
     const struct {
         const char* file;
@@ -99,6 +114,10 @@ gif('huge.gif')
         {"huge.tga", 1, "huge.tga is damaged or incomplete!\n"},
         {"huge_rle.tga", 1, "huge_rle.tga is damaged or incomplete!\n"},
         {"huge.gif", 5, "huge.gif is damaged or incomplete!\n"},
+        // Arithmetic coding decodes on as flat past its data: memory, not the bytes, tells.
+        {"huge_arith.jpg", 1, "huge_arith.jpg cannot be loaded: damaged or incomplete ("},
+        {"huge_arith_progressive.jpg", 1,
+         "huge_arith_progressive.jpg cannot be loaded: damaged, or too large to hold ("},
     };
     for (const auto& c : cases) {
         const std::string out = dir / "out.txt";
@@ -174,5 +193,78 @@ rgb.convert('P').save('flat.gif', interlace=False)
         EXPECT_TRUE(status.ok()) << c.file << ": " << status.message;
         EXPECT_EQ(count.rows, 4000) << c.file;
         EXPECT_TRUE(count.black) << c.file;
+    }
+}
+
+// libjpeg-turbo writes arithmetic-coded files (cjpeg -arithmetic): a photo coded so reads as the
+// same pixels as its Huffman twin, which holds the same coefficients; and the flat pictures
+// that pack the most pixels into a byte, far past any Huffman file, still load.
+TEST(DeclaredSize, ArithmeticCodedPicturesLoadAsTheirHuffmanTwins) {
+    REQUIRE_PILLOW();
+    REQUIRE_TOOL("cjpeg");
+    TempDir dir;
+    ASSERT_TRUE(RunPython(dir, R"PY(
+import subprocess
+from PIL import Image
+Image.open(')PY" TARVIK_SOURCE_DIR R"PY(/samples/CAT.TGA').convert('RGB').save('photo.ppm')
+with open('flat.ppm', 'wb') as f:
+    f.write(b'P6\n8000 8000\n255\n')
+    f.write(bytes(8000 * 8000 * 3))
+def cjpeg(source, name, quality, *flags):
+    with open(name, 'wb') as out:
+        subprocess.run(['cjpeg', '-quality', quality] + list(flags) + [source], check=True,
+                       stdout=out)
+for kind, flags in (('baseline', []), ('progressive', ['-progressive'])):
+    cjpeg('photo.ppm', 'huffman_' + kind + '.jpg', '80', *flags)
+    cjpeg('photo.ppm', 'arith_' + kind + '.jpg', '80', '-arithmetic', *flags)
+    cjpeg('flat.ppm', 'flat_arith_' + kind + '.jpg', '5', '-arithmetic', *flags)
+)PY"));
+    struct Decoded {
+        PictureStatus status;
+        int32_t width = 0, height = 0;
+        size_t bytes = 0;
+        bool arithmetic = false;  // its frame marker is SOF9 or SOF10
+        std::vector<uint8_t> pixels;
+    };
+    auto decode = [&](const std::string& file) {
+        Decoded d;
+        const std::vector<uint8_t> bytes = ReadFile(dir / file);
+        d.bytes = bytes.size();
+        for (size_t i = 0; i + 1 < bytes.size(); ++i)
+            d.arithmetic = d.arithmetic ||
+                           (bytes[i] == 0xFF && (bytes[i + 1] == 0xC9 || bytes[i + 1] == 0xCA));
+        auto decoder = MakePictureDecoder(PictureFormat::Jpeg);
+        d.status = decoder->Open(bytes.data(), bytes.size());
+        if (!d.status.ok()) return d;
+        d.width = decoder->width;
+        d.height = decoder->height;
+        d.status = decoder->ReadRows(
+            [](void* context, const uint8_t* row, int32_t) {
+                auto& out = *static_cast<Decoded*>(context);
+                out.pixels.insert(out.pixels.end(), row, row + 3 * out.width);
+            },
+            &d);
+        return d;
+    };
+    for (const char* kind : {"baseline", "progressive"}) {
+        const Decoded huffman = decode(std::string("huffman_") + kind + ".jpg");
+        const Decoded arith = decode(std::string("arith_") + kind + ".jpg");
+        ASSERT_TRUE(huffman.status.ok()) << kind << ": " << huffman.status.message;
+        ASSERT_TRUE(arith.status.ok()) << kind << ": " << arith.status.message;
+        EXPECT_TRUE(arith.arithmetic && !huffman.arithmetic) << kind;
+        EXPECT_EQ(arith.width, huffman.width) << kind;
+        EXPECT_EQ(arith.height, huffman.height) << kind;
+        EXPECT_FALSE(huffman.pixels.empty()) << kind;
+        EXPECT_TRUE(arith.pixels == huffman.pixels) << kind;
+
+        const Decoded flat = decode(std::string("flat_arith_") + kind + ".jpg");
+        ASSERT_TRUE(flat.status.ok())
+            << kind << " (" << flat.bytes << " bytes): " << flat.status.message;
+        EXPECT_TRUE(flat.arithmetic) << kind;
+        EXPECT_LT(flat.bytes, 2000u) << kind << ": more than 32000 pixels a byte";
+        EXPECT_EQ(flat.width, 8000) << kind;
+        ASSERT_EQ(flat.pixels.size(), size_t{8000} * 8000 * 3) << kind;
+        EXPECT_LT(*std::max_element(flat.pixels.begin(), flat.pixels.end()), 24)
+            << kind << ": black at quality 5 is near black all over";
     }
 }

@@ -104,6 +104,11 @@ TEST(DosDirectory, SearchWithPatternsAndAttributes) {
     EXPECT_EQ(list(dir + "/*.*", platform::kAttrDirectory),
               (V{"../", "a.msh", "B.MSH", "c.txt", "noext", "sub.msh/"}))
         << "\".\" is never listed, \"..\" is";
+    // Names that sort below ".." byte by byte leave it first all the same.
+    for (const char* low : {"(old)", "-x", "!a", "\x0b"}) fs::create_directory(dir + "/" + low);
+    EXPECT_EQ(list(dir + "/*.*", platform::kAttrDirectory),
+              (V{"../", "\x0b/", "!a/", "(old)/", "-x/", "a.msh", "B.MSH", "c.txt", "noext",
+                 "sub.msh/"}));
     EXPECT_EQ(list(dir + "/?.TXT", 0), (V{"c.txt"}));
     EXPECT_EQ(list(dir + "/*.fon", 0), V{});
     std::vector<std::string> root = list("/*.*", platform::kAttrDirectory);

@@ -4,7 +4,7 @@
 Beyond a few pictures of each format: every PNG colour type at every bit depth it allows, plain
 and interlaced, with and without a transparency chunk (written here byte by byte, since no
 encoder at hand writes every depth); JPEG grey, colour (4:4:4 and 4:2:0), CMYK, baseline and
-progressive; scripts, command lines, settings, font files, and the loader's inputs (a working
+progressive, Huffman and arithmetic-coded; scripts, command lines, settings, font files, and the loader's inputs (a working
 size and a format before a picture's bytes). The pictures are tiny, so that a mutated seed
 costs the fuzzer little.
 """
@@ -12,6 +12,7 @@ import io
 import os
 import random
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -185,6 +186,15 @@ for name, image, options in (
     b = io.BytesIO()
     image.save(b, "JPEG", quality=80, **options)
     put("jpeg", name, b.getvalue())
+# Arithmetic coding, which Pillow does not write: libjpeg-turbo's cjpeg (libjpeg-turbo-progs).
+photo.save(os.path.join(root, "photo.ppm"))
+for name, flags in (("arith.jpg", []), ("arith_progressive.jpg", ["-progressive"]),
+                    ("arith_444_restart.jpg", ["-sample", "1x1", "-restart", "1"]),
+                    ("arith_grey_progressive.jpg", ["-grayscale", "-progressive"])):
+    coded = subprocess.run(["cjpeg", "-arithmetic"] + flags + [os.path.join(root, "photo.ppm")],
+                           check=True, stdout=subprocess.PIPE).stdout
+    put("jpeg", name, coded)
+os.remove(os.path.join(root, "photo.ppm"))
 
 # Scripts: every action, the README's render, numbers at and past their ranges.
 put("script", "every_action.txt", b"move 320 240\nmovepx 5 6\npress left\npress right\n"
@@ -221,4 +231,71 @@ for index, (fmt, names) in enumerate((
             data = f.read()
         for tag, w, h in (("own", 0, 0), ("small", 3, 2), ("large", 40, 30)):
             put("picture_loader", f"{fmt}_{name}_{tag}", bytes([w, h, index]) + data)
+
+# Frames read back for the FLI: the count (1..3) and the working size, then the frame files
+# cut evenly, raw and run-length, with and without an identification field.
+def frame_tga(w, h, rle=False, ident=0, seed=0):
+    head = bytes([ident, 0, 10 if rle else 2]) + bytes(9) + struct.pack("<HHBB", w, h, 24, 0)
+    rows = [[bytes([(x * 37 + y * 11 + seed * 50) & 0xFF, (x * 8) & 0xFF, (y * 16 + seed) & 0xFF])
+             if (x // 3 + y) % 5 else bytes(3) for x in range(w)] for y in range(h)]
+    body = b""
+    for r in rows:
+        if not rle:
+            body += b"".join(r)
+            continue
+        x = 0
+        while x < w:
+            n = 1
+            while x + n < w and n < 128 and r[x + n] == r[x]:
+                n += 1
+            if n > 1:
+                body += bytes([0x80 | (n - 1)]) + r[x]
+            else:
+                while x + n < w and n < 128 and r[x + n] != r[x + n - 1]:
+                    n += 1
+                body += bytes([n - 1]) + b"".join(r[x:x + n])
+            x += n
+    return head + b"I" * ident + body
+
+
+def work_size(w, h):
+    return bytes([(w - 1) & 0xFF, (h - 1) & 0xFF, ((w - 1) >> 8 & 1) | ((h - 1) >> 8 & 1) << 1])
+
+
+put("fli_frames", "one_raw_16x8", bytes([0]) + work_size(16, 8) + frame_tga(16, 8))
+put("fli_frames", "two_rle_12x6",
+    bytes([1]) + work_size(12, 6) + frame_tga(12, 6, True) + frame_tga(12, 6, True, seed=1))
+put("fli_frames", "three_mixed_id", bytes([2]) + work_size(10, 4) + frame_tga(10, 4, False, 5) +
+    frame_tga(10, 4, True, 0, 2) + frame_tga(10, 4, False, 0, 3))
+flat = b"".join(bytes([0x80 | 63, (y * 3) & 0xFF, k * 50, 255 - y]) for y in range(200)
+                for k in range(5))
+put("fli_frames", "one_rle_320x200",
+    bytes([0]) + work_size(320, 200) + bytes([0, 0, 10]) + bytes(9) +
+    struct.pack("<HHBB", 320, 200, 24, 0) + flat)
+
+# Directory listings: meshes or pictures and the scroll (byte 0), which names are directories
+# (byte 1), then names split at "/": cases, hidden names, bytes that are not UTF-8, control
+# characters, a name of 254 bytes.
+put("dir_listing", "meshes", b"\x00\x05" + b"/".join(
+    [b"Sub", b"FACE.MSH", b"other", b"face.msh", b".hidden.msh", b"a.b.MsH", b"x.tga"]))
+put("dir_listing", "pictures", b"\x07\x02" + b"/".join(
+    [b"B.TGA", b"dir.png", b"a.jpeg", b"C.gif", b"zz.JPG", b"note.txt", b".x.png"]))
+put("dir_listing", "odd_bytes", b"\x01\x09" + b"/".join(
+    [b"\xff\xfe.tga", b"caf\xc3\xa9", b"\x1b[31m.png", b"tab\there.msh", b"L" * 250 + b".TGA",
+     b"\x80\x81\x82"]))
+
+# Environment values that name places: the state directory (byte 0 even: XDG_STATE_HOME and
+# HOME split at NUL, and how each is set) and the console font file (byte 0 odd: its bytes).
+for name, how, values in (("xdg_absolute", 1, b"state\0home"), ("home_only", 2 | 4, b"x\0me/dir"),
+                          ("neither", 0, b"relative\0also"), ("file_in_the_way", 1 | 16, b"f/state\0"),
+                          ("long_component", 1, b"a" * 300 + b"/b\0")):
+    put("environment", name, bytes([how << 1]) + values)
+psf1 = bytes([0x36, 0x04, 0x02, 8]) + bytes((i * 7) & 0xFF for i in range(256 * 8)) + b"".join(
+    struct.pack("<H", i) + b"\xff\xff" for i in range(256))
+put("environment", "psf1_table", bytes([1]) + psf1)
+put("environment", "psf1_gzip", bytes([1]) + zlib.compress(psf1, 9, wbits=31))
+psf2 = struct.pack("<IIIIIIII", 0x864AB572, 0, 32, 1, 16, 4, 4, 8) + bytes(
+    (i * 13) & 0xFF for i in range(64)) + b"".join(
+    c.encode() + b"\xfex\xff" for c in ("A", "?", "\u00e9", "z"))
+put("environment", "psf2_table", bytes([1]) + psf2)
 print("seeds written under", os.path.normpath(root), file=sys.stderr)
