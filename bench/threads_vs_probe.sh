@@ -27,20 +27,21 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ours() {  # size threads frames place
     local s=$1 out=$shm/frames
     [ "$4" = disk ] && out=$disk/frames
-    for run in 1 2 3; do
-        TARVIK_SYNC=0 TARVIK_THREADS=$2 "$build/bench_morph_sequence" \
-            --left "$peers/inputs/astronaut_$s.tga" --right "$peers/inputs/chelsea_$s.tga" \
-            --meshes "$peers/inputs/meshes_$s.json" --frames "$3" --rle --out "$out" |
-            sed -n 's/.*"fps_loop": \([0-9.]*\).*/\1/p'
-    done | median
+    TARVIK_SYNC=0 TARVIK_THREADS=$2 "$build/bench_morph_sequence" \
+        --left "$peers/inputs/astronaut_$s.tga" --right "$peers/inputs/chelsea_$s.tga" \
+        --meshes "$peers/inputs/meshes_$s.json" --frames "$3" --rle --out "$out" |
+        sed -n 's/.*"fps_loop": \([0-9.]*\).*/\1/p'
     rm -rf "$out"
 }
-probe() {  # size impl threads
-    grep "\"impl\": \"probe_$2\"" | grep "\"threads\": $3[,}]" | sed -n 's/.*"fps": \([0-9.]*\).*/\1/p' |
+probe() {  # impl threads
+    grep "\"impl\": \"probe_$1\"" | grep "\"threads\": $2[,}]" | sed -n 's/.*"fps": \([0-9.]*\).*/\1/p' |
         head -1
 }
 
-printf "cores %s, load average %s\n" "$cores" "$(cut -d' ' -f1-3 /proc/loadavg)"
+# Every round runs each of ours once and the probe once, one after another, so that a change of
+# the machine's load in the middle falls on both; each figure is the median of the rounds.
+rounds=${ROUNDS:-3}
+printf "cores %s, %s rounds, load average %s\n" "$cores" "$rounds" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf "%-10s %-6s %9s %9s | %9s %9s %9s | %8s %8s\n" size place "1 thread" "$cores thr" \
     "gather1" "gather15" "affine15" "1/g1" "$cores/g15"
 for s in "${sizes[@]}"; do
@@ -50,18 +51,26 @@ for s in "${sizes[@]}"; do
     # steadily and a run's start (buffers, threads, cold caches) is not most of what is timed.
     frames=$((200 * 307200 / (w * h)))
     ((frames < 4 * cores)) && frames=$((4 * cores))
-    declare -A one all
-    for place in "${places[@]}"; do
-        one[$place]=$(ours "$s" 1 "$frames" "$place")
-        all[$place]=$(ours "$s" "$cores" "$frames" "$place")
+    log=$shm/$s.log
+    : >"$log"
+    for ((r = 0; r < rounds; ++r)); do
+        for place in "${places[@]}"; do
+            echo "one $place $(ours "$s" 1 "$frames" "$place")" >>"$log"
+            echo "all $place $(ours "$s" "$cores" "$frames" "$place")" >>"$log"
+        done
+        p=$("$peers/build/probe" "$w" "$h" "$peers/inputs" "$shm/probe" 2 2>/dev/null || true)
+        echo "g1 - $(echo "$p" | probe gather_blend 1)" >>"$log"
+        echo "g15 - $(echo "$p" | probe gather_blend_mt 15)" >>"$log"
+        echo "a15 - $(echo "$p" | probe affine_blend_mt 15)" >>"$log"
     done
-    p=$("$peers/build/probe" "$w" "$h" "$peers/inputs" "$shm/probe" 2 2>/dev/null || true)
-    g1=$(echo "$p" | probe "$s" gather_blend 1)
-    g15=$(echo "$p" | probe "$s" gather_blend_mt 15)
-    a15=$(echo "$p" | probe "$s" affine_blend_mt 15)
+    pick() { awk -v k="$1" -v p="$2" '$1 == k && $2 == p {print $3}' "$log" | median; }
+    g1=$(pick g1 -)
+    g15=$(pick g15 -)
+    a15=$(pick a15 -)
     for place in "${places[@]}"; do
-        printf "%-10s %-6s %9s %9s | %9s %9s %9s | %8.2f %8.2f\n" "$s" "$place" "${one[$place]}" \
-            "${all[$place]}" "$g1" "$g15" "$a15" "$(echo "${one[$place]} / $g1" | bc -l)" \
-            "$(echo "${all[$place]} / $g15" | bc -l)"
+        one=$(pick one "$place")
+        all=$(pick all "$place")
+        printf "%-10s %-6s %9s %9s | %9s %9s %9s | %8.2f %8.2f\n" "$s" "$place" "$one" "$all" \
+            "$g1" "$g15" "$a15" "$(echo "$one / $g1" | bc -l)" "$(echo "$all / $g15" | bc -l)"
     done
 done
