@@ -24,10 +24,10 @@ shm=$(mktemp -d /dev/shm/tarvik-threads-bench-XXXXXX)
 trap 'rm -rf "$disk" "$shm"' EXIT
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-ours() {  # size threads frames place
+ours() {  # size threads frames place [wrapper]
     local s=$1 out=$shm/frames
     [ "$4" = disk ] && out=$disk/frames
-    TARVIK_SYNC=0 TARVIK_THREADS=$2 "$build/bench_morph_sequence" \
+    TARVIK_SYNC=0 TARVIK_THREADS=$2 ${5:-} "$build/bench_morph_sequence" \
         --left "$peers/inputs/astronaut_$s.tga" --right "$peers/inputs/chelsea_$s.tga" \
         --meshes "$peers/inputs/meshes_$s.json" --frames "$3" --rle --out "$out" |
         sed -n 's/.*"fps_loop": \([0-9.]*\).*/\1/p'
@@ -63,6 +63,20 @@ for s in "${sizes[@]}"; do
         echo "g15 - $(echo "$p" | probe gather_blend_mt 15)" >>"$log"
         echo "a15 - $(echo "$p" | probe affine_blend_mt 15)" >>"$log"
     done
+    # One thread: the vCPUs of a shared machine differ in speed by 2x or more, so ours and the
+    # probe's one-thread gather run on the same CPU, one right after the other, on every CPU;
+    # the ratio is the median over the CPUs.
+    if [ -n "${PIN:-1}" ] && [ "${PIN:-1}" != 0 ]; then
+        for ((c = 0; c < cores; ++c)); do
+            g=$(stdbuf -oL taskset -c "$c" "$peers/build/probe" "$w" "$h" "$peers/inputs" \
+                "$shm/probe" 2 2>/dev/null | grep -m1 '"impl": "probe_gather_blend"' |
+                sed -n 's/.*"fps": \([0-9.]*\).*/\1/p' || true)
+            for place in "${places[@]}"; do
+                o=$(ours "$s" 1 "$frames" "$place" "taskset -c $c")
+                echo "pin $place $c $o $g $(echo "$o / $g" | bc -l)" >>"$log"
+            done
+        done
+    fi
     pick() { awk -v k="$1" -v p="$2" '$1 == k && $2 == p {print $3}' "$log" | median; }
     g1=$(pick g1 -)
     g15=$(pick g15 -)
@@ -72,5 +86,15 @@ for s in "${sizes[@]}"; do
         all=$(pick all "$place")
         printf "%-10s %-6s %9s %9s | %9s %9s %9s | %8.2f %8.2f\n" "$s" "$place" "$one" "$all" \
             "$g1" "$g15" "$a15" "$(echo "$one / $g1" | bc -l)" "$(echo "$all / $g15" | bc -l)"
+    done
+    for place in "${places[@]}"; do
+        awk -v p="$place" '$1 == "pin" && $2 == p' "$log" | sort -g -k6 | awk -v s="$s" -v p="$place" '
+            {cpu[NR] = $3; o[NR] = $4; g[NR] = $5; r[NR] = $6}
+            END {
+                if (NR == 0) exit
+                m = int((NR + 1) / 2)
+                printf "%-10s %-6s one thread pinned, %d CPUs: ours/probe median %.2f (cpu %s: %s vs %s fps), range %.2f-%.2f\n",
+                    s, p, NR, r[m], cpu[m], o[m], g[m], r[1], r[NR]
+            }'
     done
 done
