@@ -242,14 +242,6 @@ AreaWindow StorePages::Locate(int area, int64_t x0, int64_t x1, int64_t y0, int6
     return view;
 }
 
-AreaWindow StorePages::Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
-                              int slack) const {
-    if (contiguous_ && slack <= kWholeSlack && area >= SlotLeft && area <= AreaRightIndex &&
-        x0 >= 0 && y0 >= 0 && x0 <= x1 && y0 <= y1 && x1 < width_ && y1 < height_)
-        return whole_[area];
-    return Locate(area, x0, x1, y0, y1, slack);
-}
-
 void StorePages::Pixel(int x, int row, uint8_t* bgr) const {
     const int64_t address = RgbAddress(x, row, width_);
     if (contiguous_) {

@@ -95,8 +95,14 @@ class StorePages {
     // Takes the page addresses and the picture size of the store as it is now; nothing it does
     // later reads the program's state, so any thread may use it while nobody writes the store.
     StorePages();
+    // Inline: the frame renderer asks twice for every span.
     AreaWindow Window(int area, int64_t x0, int64_t x1, int64_t y0, int64_t y1,
-                      int slack = 0) const;
+                      int slack = 0) const {
+        if (contiguous_ && slack <= kWholeSlack && area >= SlotLeft && area <= AreaRightIndex &&
+            x0 >= 0 && y0 >= 0 && x0 <= x1 && y0 <= y1 && x1 < width_ && y1 < height_)
+            return whole_[area];
+        return Locate(area, x0, x1, y0, y1, slack);
+    }
     // Pixel x of RGB-area row `row` (3 bytes, also across a page end).
     void Pixel(int x, int row, uint8_t* bgr) const;
 

@@ -109,17 +109,18 @@ struct EightLanes {
     __m256i u, v, du, dv, row;
 };
 
-TARVIK_AVX2 inline EightLanes StartLanes(const NearestSpan& s) {
-    alignas(32) int32_t us[8], vs[8];
-    for (int k = 0; k < 8; ++k) {
-        us[k] = static_cast<int32_t>(static_cast<uint32_t>(s.u + k * s.du));
-        vs[k] = static_cast<int32_t>(static_cast<uint32_t>(s.v + k * s.dv));
-    }
+// The lanes of pixels k .. k + 7 of the span. Lane arithmetic wraps at 32 bits, which keeps
+// every position exact: each lies in [0, 2^31).
+TARVIK_AVX2 inline EightLanes StartLanes(const NearestSpan& s, int k) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    auto low = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
     EightLanes e;
-    e.u = _mm256_load_si256(reinterpret_cast<const __m256i*>(us));
-    e.v = _mm256_load_si256(reinterpret_cast<const __m256i*>(vs));
-    e.du = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(8 * s.du)));
-    e.dv = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(8 * s.dv)));
+    e.u = _mm256_add_epi32(_mm256_set1_epi32(low(s.u + k * s.du)),
+                           _mm256_mullo_epi32(_mm256_set1_epi32(low(s.du)), lane));
+    e.v = _mm256_add_epi32(_mm256_set1_epi32(low(s.v + k * s.dv)),
+                           _mm256_mullo_epi32(_mm256_set1_epi32(low(s.dv)), lane));
+    e.du = _mm256_set1_epi32(low(8 * s.du));
+    e.dv = _mm256_set1_epi32(low(8 * s.dv));
     e.row = _mm256_set1_epi32(static_cast<int32_t>(s.window.rowBytes));
     return e;
 }
@@ -173,24 +174,47 @@ TARVIK_AVX2 inline __m256i DissolveGroup(const uint8_t* lBase, const uint8_t* rB
     return _mm256_shuffle_epi8(_mm256_packus_epi16(lo, hi), squeeze);
 }
 
-// Eight pixels at a time where the processor has AVX2: the positions of both pictures stepped in
-// 32-bit lanes (below 2^31 at every pixel of the span, so exact) and dissolved as the four-pixel
-// loop does. Each group's 24 bytes go out in two 16-byte stores whose last four bytes land on the
-// group after, so groups stop two pixels before the span's end. Returns the pixels done, a
-// multiple of 8.
-TARVIK_AVX2 int DissolveEight(const NearestSpan& l, const NearestSpan& r, int n, FadePercent w,
-                              uint8_t* out) {
-    EightLanes left = StartLanes(l), right = StartLanes(r);
+// A group's 24 bytes, exactly: nothing past them is touched.
+TARVIK_AVX2 inline void StoreGroup(uint8_t* out, __m256i pixels) {
+    const __m256i packed =
+        _mm256_permutevar8x32_epi32(pixels, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
+}
+
+// Asks for the cache lines the span's triangle reads on the next row, its source rows being one
+// further down where the warp is gentle. The spans of a picture row come from many triangles, far
+// more streams than the processor follows by itself. A prefetch never faults, so the lines may
+// lie past the picture.
+TARVIK_AVX2 inline void PrefetchNextRow(const NearestSpan& s, int n) {
+    const int64_t row = s.window.rowBytes;
+    const int64_t a = (s.v >> 16) * row + 3 * (s.u >> 16);
+    const int64_t b = ((s.v + (n - 1) * s.dv) >> 16) * row + 3 * ((s.u + (n - 1) * s.du) >> 16);
+    const uintptr_t next = reinterpret_cast<uintptr_t>(s.window.At(0, 0)) + row;
+    const uintptr_t last = next + static_cast<uintptr_t>(std::max(a, b) + 3);
+    for (uintptr_t p = next + static_cast<uintptr_t>(std::min(a, b)); p <= last + 63; p += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+}
+
+// Spans of at least eight pixels, eight at a time where the processor has AVX2: the positions of
+// both pictures stepped in 32-bit lanes (below 2^31 at every pixel of the span, so exact) and
+// dissolved as the four-pixel loop does. A span's last group ends on its last pixel and may
+// overlap the group before, whose pixels it makes again the same.
+TARVIK_AVX2 void DissolveEight(const NearestSpan& l, const NearestSpan& r, int n, FadePercent w,
+                               uint8_t* out) {
+    EightLanes left = StartLanes(l, 0), right = StartLanes(r, 0);
     const uint8_t* lBase = l.window.At(0, 0);
     const uint8_t* rBase = r.window.At(0, 0);
     const __m256i wa = _mm256_set1_epi16(w.a), wb = _mm256_set1_epi16(w.b);
+    PrefetchNextRow(l, n);
+    PrefetchNextRow(r, n);
     int i = 0;
-    for (; i + 10 <= n; i += 8, out += 24) {
-        const __m256i pixels = DissolveGroup(lBase, rBase, left, right, wa, wb);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(pixels));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(pixels, 1));
-    }
-    return i;
+    for (; i + 8 <= n; i += 8)
+        StoreGroup(out + 3 * i, DissolveGroup(lBase, rBase, left, right, wa, wb));
+    if (i == n) return;
+    left = StartLanes(l, n - 8);
+    right = StartLanes(r, n - 8);
+    StoreGroup(out + 3 * (n - 8), DissolveGroup(lBase, rBase, left, right, wa, wb));
 }
 #endif
 
@@ -206,10 +230,10 @@ void DissolveNearest(const NearestSpan& l, const NearestSpan& r, int n, FadePerc
     int i = 0;
 #if defined(TARVIK_AVX2_SPANS)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && n >= 10 && w.a >= 0 && w.a <= 100 && w.b >= 0 && w.b <= 100 && OffsetsFit(l, n) &&
+    if (avx2 && n >= 8 && w.a >= 0 && w.a <= 100 && w.b >= 0 && w.b <= 100 && OffsetsFit(l, n) &&
         OffsetsFit(r, n)) {
-        i = DissolveEight(l, r, n, w, out);
-        out += 3 * i;
+        DissolveEight(l, r, n, w, out);
+        return;
     }
 #endif
     Walk lw(From(l, i)), rw(From(r, i));

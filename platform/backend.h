@@ -45,6 +45,8 @@ class Backend {
     // The text screen changed while the program works without reading a device: a window
     // shows it now.
     virtual void Refresh() {}
+    // The program ends with `exitCode`; a window may keep its last words in view first.
+    virtual void ProgramEnds(int exitCode) { (void)exitCode; }
 };
 
 Backend& CurrentBackend();

@@ -33,6 +33,7 @@ void GuardProgramEnd(int exitCode) {
 
 void TerminateProgram(int exitCode) {
     GuardProgramEnd(exitCode);
+    if (Backend* backend = ChosenBackend()) backend->ProgramEnds(exitCode);
     auto handlers = Handlers();
     Handlers().clear();
     for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) (*it)();

@@ -28,7 +28,9 @@
 #include "platform/mouse_driver.h"
 #include "platform/quit_request.h"
 #include "platform/screen_hooks.h"
+#include "platform/script.h"
 #include "platform/sdl_window_state.h"
+#include "platform/terminal.h"
 #include "platform/text_screen.h"
 #include "platform/window_fit.h"
 
@@ -157,11 +159,35 @@ class SdlBackend final : public Backend {
     void Refresh() override {
         if (!state_.shown || !state_.textMode || std::this_thread::get_id() != windowThread_)
             return;
+        unanswered_ = true;
         SDL_PumpEvents();
         SDL_Event e;
         while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) Handle(e);
         FitToFrame();
         PresentEmulatedScreen();
+    }
+
+    // An end on an error in text mode (a picture that cannot be read, a wrong option) would
+    // take the window, and its message, away at once; when no terminal shows the message, the
+    // window keeps it until a key, a click or its close button, for a minute at most. A message
+    // the program has already waited for a key on is not held again.
+    void ProgramEnds(int exitCode) override {
+        if (exitCode == 0 || !state_.shown || !state_.textMode || !unanswered_ ||
+            StdoutIsTerminal() || ScriptActive() || std::this_thread::get_id() != windowThread_)
+            return;
+        SDL_SetWindowTitle(window_, "TARVIK 2.0 - press a key to close");
+        state_.title = SDL_GetWindowTitle(window_);
+        const double until = Seconds() + 60.0;
+        while (Seconds() < until) {
+            FitToFrame();
+            PresentIfDue();
+            SDL_Event e;
+            if (!SDL_WaitEventTimeout(&e, 50)) continue;
+            if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_QUIT ||
+                (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+                return;
+            if (e.type == SDL_WINDOWEVENT) Handle(e);
+        }
     }
 
     // The window, once open, keeps its place and size and draws the text screen in it.
@@ -472,10 +498,12 @@ class SdlBackend final : public Backend {
                     PresentEmulatedScreen(true);
                 break;
             case SDL_TEXTINPUT:
+                unanswered_ = false;
                 for (const char* c = e.text.text; *c != '\0'; ++c)
                     if (*c >= 32 && *c < 127) PushKey(*c);
                 break;
             case SDL_KEYDOWN:
+                unanswered_ = false;
                 switch (e.key.keysym.sym) {
                     case SDLK_RETURN:
                     case SDLK_KP_ENTER:
@@ -589,7 +617,8 @@ class SdlBackend final : public Backend {
     double lastChange_ = 0.0;
     SdlWindowState state_;
     bool noDisplay_ = false;
-    bool dropping_ = false;  // between a drop's begin and its end
+    bool dropping_ = false;    // between a drop's begin and its end
+    bool unanswered_ = false;  // text has been shown since the last key taken
     FileDrop drop_;
 };
 

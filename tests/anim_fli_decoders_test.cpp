@@ -104,6 +104,16 @@ void WriteFrames(const std::string& dir, int count, const Picture& picture) {
     }
 }
 
+// The read calls this process has made, from the kernel's accounting; -1 without it.
+long ReadSyscalls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long value = -1;
+    while (io >> key >> value)
+        if (key == "syscr:") return value;
+    return -1;
+}
+
 uint8_t Clip(double v) {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
@@ -226,6 +236,19 @@ TEST(FliDecoders, FailuresAreToldAndCostNoEarlierAnimation) {
                   std::string::npos)
             << out;
         EXPECT_FALSE(std::filesystem::exists(dir.file("gap.fli")));
+    }
+    {
+        SCOPED_TRACE("a frame cut short after its header: black past its end, few reads");
+        const std::string cut = FrameFileName(dir.path(), "SEQ", 3);
+        const uint8_t header[18] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 1, 200, 0, 24, 0};
+        std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(header), 18);
+        const long before = ReadSyscalls();
+        EXPECT_TRUE(convert(dir.file("cut.fli"), 2, 3, out)) << out;
+        // Reading a byte at a time past the end took a read of the file for every pixel.
+        if (before >= 0) {
+            EXPECT_LT(ReadSyscalls() - before, 2000);
+        }
+        std::filesystem::remove(cut);
     }
     SmallDisk disk(16 * 1024);
     REQUIRE_SMALL_DISK(disk);

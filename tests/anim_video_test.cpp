@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -463,4 +464,83 @@ TEST(VideoEncoder, CountsFinishedFramesAndStopsInTheFlush) {
         }
     }
     unsetenv("TARVIK_THREADS");
+}
+
+namespace {
+
+// Says nothing; marks when the videos' progress first reaches `frame` (and presses Esc then,
+// when asked to).
+class EscAtFrame final : public RunReport {
+  public:
+    EscAtFrame(int frame, bool esc) : frame_(frame), esc_(esc) {}
+    bool GoOnWithoutCoprocessor() override { return true; }
+    void Begin() override {}
+    void Notice(const char*) override {}
+    void Caption(const char*) override {}
+    void Bar(int, int) override {}
+    void WarpTime(double) override {}
+    void Combining() override {}
+    void FrameDone(double) override {}
+    std::string Place(const std::string& directory) const override { return directory; }
+    void Failure(const std::string&, const std::string&) override {}
+    void Problem(const char*) override {}
+    void Finished() override {}
+    void BackToScreen() override {}
+    void AnimationBegin() override {}
+    void AnimationText(const char* text) override {
+        int n = 0;
+        if (reached || std::sscanf(text, "Encoding frame %d", &n) != 1 || n < frame_) return;
+        reached = true;
+        at = std::chrono::steady_clock::now();
+        if (esc_) platform::PushKey(platform::kKeyEsc);
+    }
+    void ClearAnimationBox(int, int, int, int) override {}
+
+    bool reached = false;
+    std::chrono::steady_clock::time_point at;
+
+  private:
+    int frame_;
+    bool esc_;
+};
+
+}  // namespace
+
+// Esc while the MP4 encoder flushes the frames it holds back (its lookahead: no more than a
+// few of 40 have come out when the last is given) is taken at its next frame: the feed stops
+// in a fraction of the time the rest of the flush takes.
+TEST(VideoFeed, EscDuringTheFlushStopsAtOnce) {
+    setenv("TARVIK_THREADS", "2", 1);
+    constexpr int kFrames = 40, kW = 1280, kH = 720, kInTheFlush = 12;
+    std::vector<uint8_t> frame(3 * kW * kH);
+    double seconds[2] = {};
+    for (const bool esc : {false, true}) {
+        TempDir dir;
+        settings.outputDir = dir.str();
+        settings.tgaPrefix = "KIVO";
+        settings.makeMp4 = 1;
+        settings.makeGif = 0;
+        settings.workWidth = kW;
+        settings.workHeight = kH;
+        VideoFeed feed;
+        EscAtFrame report(kInTheFlush, esc);
+        ASSERT_TRUE(feed.Open(report, kFrames));
+        for (int k = 0; k < kFrames; ++k) {
+            for (size_t i = 0; i < frame.size(); ++i)
+                frame[i] = static_cast<uint8_t>((i % 1913) * 3 + k * 11);
+            feed.Add(frame.data());
+        }
+        platform::ClearKeyBuffer();
+        std::vector<std::string> made;
+        const bool ok = feed.Finish(report, made);
+        ASSERT_TRUE(report.reached) << esc;
+        seconds[esc] =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - report.at).count();
+        EXPECT_EQ(ok, !esc);
+        EXPECT_EQ(FilesIn(dir.str()).size(), esc ? 0u : 1u) << "no video and no temporary file";
+    }
+    settings = Settings{};
+    unsetenv("TARVIK_THREADS");
+    EXPECT_LT(seconds[1], seconds[0] / 3)
+        << "stopped in " << seconds[1] << " s; the rest of the flush took " << seconds[0] << " s";
 }

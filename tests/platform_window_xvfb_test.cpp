@@ -324,6 +324,47 @@ TEST(WindowOnX, TextModeIsShownAndTakesKeys) {
     EXPECT_EQ(key, kKeyEsc) << "Esc typed at the window in text mode";
 }
 
+// Opened at start for the text screen: sized as for the 640x480 screen, it shows what is
+// printed at once, with no device read in between (the program is busy loading), and the first
+// graphics mode of another size sizes it as if it had opened there.
+TEST(WindowOnX, WindowFromTheStartShowsTextAndFitsTheFirstMode) {
+    REQUIRE_X_TOOLS();
+    XServer x(1280, 1024);
+    ASSERT_TRUE(x.Up());
+    SetBackend(CreateSdlBackend());
+    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    CurrentBackend().ShowTextFromStart();
+    const WindowRect window{0, 32, 1280, 960};
+    ASSERT_EQ(XGeometry(), window) << "as the 640x480 modes";
+    for (const char* line : {"Loading left image...\n", "Mapping colors...\n"}) {
+        TextPrint(line);
+        std::vector<uint32_t> text;
+        int tw = 0, th = 0;
+        DrawTextScreen(textScreen, WindowConsoleFont(), false, text, tw, th);
+        const WindowRect view = ScreenViewport(tw, th, window.w, window.h);
+        const std::string file = ScratchPath("start.png");
+        ASSERT_EQ(std::system(("import -window root '" + file + "' 2>/dev/null").c_str()), 0);
+        std::vector<uint32_t> shot;
+        int sw = 0, sh = 0;
+        ASSERT_TRUE(ReadPng(file, shot, sw, sh));
+        int wrong = 0;
+        for (int y = 0; y < view.h; ++y)
+            for (int px = 0; px < view.w; ++px) {
+                const int ex = px * tw / view.w, ey = y * th / view.h;
+                if (ey / (th / kTextRows) == textScreen.row) continue;  // the cursor's row
+                wrong += shot[static_cast<size_t>(window.y + view.y + y) * sw + window.x + view.x +
+                              px] != text[static_cast<size_t>(ey) * tw + ex];
+            }
+        EXPECT_EQ(wrong, 0) << line << "shown without a device read";
+    }
+    ASSERT_TRUE(BiosSetVideoMode(kModeVesa1024));
+    CurrentBackend().Idle();
+    EXPECT_EQ(XGeometry(), (WindowRect{128, 128, 1024, 768})) << "fitted for 1024x768";
+    ASSERT_TRUE(BiosSetVideoMode(kModeText));
+    ASSERT_TRUE(BiosSetVideoMode(kModeVesa640));
+    EXPECT_EQ(XGeometry(), (WindowRect{128, 128, 1024, 768})) << "later modes keep it";
+}
+
 // Shrunk: 1024x768 on a 1024x600 screen, then made smaller still by the user. The window shows
 // the area average of the screen (one-pixel stripes come out grey, not dropped), and the
 // pointer reads the pixel under it.

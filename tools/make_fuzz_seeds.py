@@ -4,7 +4,7 @@
 Beyond a few pictures of each format: every PNG colour type at every bit depth it allows, plain
 and interlaced, with and without a transparency chunk (written here byte by byte, since no
 encoder at hand writes every depth); JPEG grey, colour (4:4:4 and 4:2:0), CMYK, baseline and
-progressive; scripts, command lines, settings, font files, and the loader's inputs (a working
+progressive, Huffman and arithmetic-coded; scripts, command lines, settings, font files, and the loader's inputs (a working
 size and a format before a picture's bytes). The pictures are tiny, so that a mutated seed
 costs the fuzzer little.
 """
@@ -12,6 +12,7 @@ import io
 import os
 import random
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -185,6 +186,15 @@ for name, image, options in (
     b = io.BytesIO()
     image.save(b, "JPEG", quality=80, **options)
     put("jpeg", name, b.getvalue())
+# Arithmetic coding, which Pillow does not write: libjpeg-turbo's cjpeg (libjpeg-turbo-progs).
+photo.save(os.path.join(root, "photo.ppm"))
+for name, flags in (("arith.jpg", []), ("arith_progressive.jpg", ["-progressive"]),
+                    ("arith_444_restart.jpg", ["-sample", "1x1", "-restart", "1"]),
+                    ("arith_grey_progressive.jpg", ["-grayscale", "-progressive"])):
+    coded = subprocess.run(["cjpeg", "-arithmetic"] + flags + [os.path.join(root, "photo.ppm")],
+                           check=True, stdout=subprocess.PIPE).stdout
+    put("jpeg", name, coded)
+os.remove(os.path.join(root, "photo.ppm"))
 
 # Scripts: every action, the README's render, numbers at and past their ranges.
 put("script", "every_action.txt", b"move 320 240\nmovepx 5 6\npress left\npress right\n"
