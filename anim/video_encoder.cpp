@@ -17,7 +17,10 @@ struct VideoEncoder {
     std::function<bool(int)> onFrame;
 };
 
-const char* const kMp4Preset = "fast";
+// Chosen against "fast" by speed, size and PSNR of the decoded frames (bench/mp4_presets.sh):
+// four times the speed at 1920 x 1080, the same PSNR (44 dB there, 42 dB at 640 x 480), files
+// twice the size.
+const char* const kMp4Preset = "ultrafast";
 
 namespace {
 

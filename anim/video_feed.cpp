@@ -24,8 +24,10 @@
 namespace {
 
 // Frames waiting for one encoder. Beyond this the run waits for it, so that memory stays at a
-// few frames whatever the length of the run.
+// few frames whatever the length of the run. The MP4's frames wait converted on their workers
+// too, so one in the queue keeps its encoder busy.
 constexpr size_t kQueuedFrames = 3;
+constexpr size_t kQueuedMp4Frames = 1;
 
 void ReportFailure(RunReport& report, const std::string& path, const std::string& reason) {
     char text[400];
@@ -255,12 +257,13 @@ void VideoFeed::Add(const uint8_t* bottomUp) {
     for (auto& s : streams_) {
         std::vector<uint8_t> frame;
         std::vector<std::vector<uint8_t>> encoded;
+        const size_t queueLimit = s->format == VideoFormat::Mp4 ? kQueuedMp4Frames : kQueuedFrames;
         {
             std::unique_lock<std::mutex> lock(s->mutex);
             // A slow encoder holds the run here; the window goes on answering meanwhile (a key
             // stays for the run to read).
             while (!s->changed.wait_for(lock, std::chrono::milliseconds(20),
-                                        [&] { return s->queued.size() < kQueuedFrames; })) {
+                                        [&] { return s->queued.size() < queueLimit; })) {
                 lock.unlock();
                 platform::KeyWaiting();
                 lock.lock();

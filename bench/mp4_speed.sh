@@ -10,7 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 frames=${2:-100}
 rounds=${3:-5}
-other=${4:-}
+other=${4:+$(realpath "$4")}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-mp4-speed-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 programs=(ours)
@@ -25,7 +25,10 @@ run() {  # program width height kind: prints the seconds taken
     t0=$(date +%s%N)
     # shellcheck disable=SC2086
     env -u DISPLAY "${exe[$1]}" "$top/samples/FACE.TGA" "$top/samples/CAT.TGA" /RX "$2" /RY "$3" \
-        /N "$frames" /K ${words[$4]} >/dev/null </dev/null
+        /N "$frames" /K ${words[$4]} >/dev/null </dev/null || {
+        echo "$1 failed at $2x$3 ($4)" >&2
+        exit 1
+    }
     t1=$(date +%s%N)
     awk "BEGIN {print ($t1 - $t0) / 1e9}"
 }

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
             if (std::system(command) == 0) {
                 std::snprintf(command, sizeof command,
                               "cd '%s' && ffmpeg -loglevel error -y -framerate 25 -i KIVO%%04d.tga "
-                              "-c:v libx264 -preset fast -crf 18 -pix_fmt yuv420p alone.mp4 "
+                              "-c:v libx264 -preset ultrafast -crf 18 -pix_fmt yuv420p alone.mp4 "
                               "</dev/null",
                               dir.c_str());
                 auto start = std::chrono::steady_clock::now();

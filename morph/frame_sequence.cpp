@@ -255,7 +255,9 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, FrameSink* 
     const int lastFrame = frames.endFrame - frames.startFrame;
     const int threads = FrameWorkerCount(platform::WorkerThreads(), lastFrame + 1);
     // What every frame reads, taken once: the workers see no later change of the program's own.
-    const FrameJob job = CurrentFrameJob();
+    FrameJob job = CurrentFrameJob();
+    // Without frame files nobody reads the run-length packets.
+    if (run.noFiles) job.runLength = false;
     std::unique_ptr<FrameWorkers> workers;
     if (threads > 1) workers = std::make_unique<FrameWorkers>(threads, job);
     if (workers != nullptr && workers->Count() < 2) workers.reset();  // threads would not start

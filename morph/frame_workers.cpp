@@ -16,10 +16,15 @@ constexpr double kBufferBudget = 1.0 * 1024 * 1024 * 1024;
 
 int FrameWorkerCount(int threadsAsked, int frames) {
     int n = threadsAsked < frames ? threadsAsked : frames;
-    // The picture and its run-length packets.
-    const int images = 1 + (settings.rleCompress != 0 ? 1 : 0);
+    // The picture and its run-length packets (none without frame files), and the MP4's frame
+    // converted, half a picture. x264 holds frames of its own and encodes slower than the
+    // workers make frames, so beside it they keep half the budget.
+    const bool mp4 = settings.makeMp4 != 0;
+    const bool packets =
+        settings.rleCompress != 0 && !(settings.noFrameFiles != 0 && mp4 && settings.makeFli == 0);
+    const double images = 1 + (packets ? 1 : 0) + (mp4 ? 0.5 : 0);
     const double perWorker = images * 3.0 * settings.workWidth * settings.workHeight + 1;
-    const int budget = static_cast<int>(kBufferBudget / perWorker);
+    const int budget = static_cast<int>((mp4 ? kBufferBudget / 2 : kBufferBudget) / perWorker);
     if (n > budget) n = budget;
     return n < 1 ? 1 : n;
 }

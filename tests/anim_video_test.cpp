@@ -511,6 +511,8 @@ class EscAtFrame final : public RunReport {
 // in a fraction of the time the rest of the flush takes.
 TEST(VideoFeed, EscDuringTheFlushStopsAtOnce) {
     setenv("TARVIK_THREADS", "2", 1);
+    // A preset with a lookahead, so that there is a flush to stop.
+    setenv("TARVIK_MP4_PRESET", "fast", 1);
     constexpr int kFrames = 40, kW = 1280, kH = 720, kInTheFlush = 12;
     std::vector<uint8_t> frame(3 * kW * kH);
     double seconds[2] = {};
@@ -541,6 +543,7 @@ TEST(VideoFeed, EscDuringTheFlushStopsAtOnce) {
     }
     settings = Settings{};
     unsetenv("TARVIK_THREADS");
+    unsetenv("TARVIK_MP4_PRESET");
     EXPECT_LT(seconds[1], seconds[0] / 3)
         << "stopped in " << seconds[1] << " s; the rest of the flush took " << seconds[0] << " s";
 }

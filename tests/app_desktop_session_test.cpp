@@ -427,6 +427,9 @@ TEST(DesktopSession, Mp4EncodingShowsItsProgressAndStopsOnEsc) {
 
     for (const bool esc : {false, true}) {
         ProcessOptions o = Session(words);
+        // A slower preset than the program's, so that the encoding lasts long enough to be
+        // watched and stopped.
+        o.env.push_back({"TARVIK_MP4_PRESET", "medium"});
         std::vector<int> linesSeen, barsSeen;
         bool sameAsFresh = false, quitAsked = false;
         const ProcessResult r = AtTheWindow(o, [&](const Window& w) {
