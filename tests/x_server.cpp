@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,8 @@ XServer::XServer(int width, int height) {
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+        // A test killed by a timeout must not leave its server behind.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         std::string fd = std::to_string(fds[1]),
                     screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -62,6 +65,7 @@ XServer::XServer(int width, int height) {
 bool XServer::StartWindowManager() {
     wm_ = fork();
     if (wm_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
