@@ -139,6 +139,12 @@ void ExpectViewShowsCoordinates(const std::string& what) {
     }
 }
 
+// The window on the test's X server, with the adapter's three VESA modes in 64 KB banks.
+void UseWindowBackend() {
+    SetBackend(CreateSdlBackend());
+    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+}
+
 struct Placement {
     int mode;
     WindowRect window;  // drawable area on the X screen
@@ -193,8 +199,7 @@ TEST(WindowOnX, FrameOfAWindowManagerStaysOnTheScreen) {
     XServer x(1366, 768);
     ASSERT_TRUE(x.Up());
     ASSERT_TRUE(x.StartWindowManager());
-    SetBackend(CreateSdlBackend());
-    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    UseWindowBackend();
     ASSERT_TRUE(BiosSetVideoMode(kModeVesa1024));
     int left = 0, right = 0, top = 0, bottom = 0;
     WindowRect w;
@@ -242,8 +247,7 @@ TEST(WindowOnX, EnlargedScreenPointerAndModeChanges) {
     REQUIRE_X_TOOLS();
     XServer x(1280, 1024);
     ASSERT_TRUE(x.Up());
-    SetBackend(CreateSdlBackend());
-    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    UseWindowBackend();
     ASSERT_TRUE(BiosSetVideoMode(kModeVesa640));
     MouseSetRange(639, 479);
     const WindowRect window{0, 32, 1280, 960};
@@ -281,8 +285,7 @@ TEST(WindowOnX, TextModeIsShownAndTakesKeys) {
     REQUIRE_X_TOOLS();
     XServer x(1280, 1024);
     ASSERT_TRUE(x.Up());
-    SetBackend(CreateSdlBackend());
-    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    UseWindowBackend();
     ASSERT_TRUE(BiosSetVideoMode(kModeVesa640));
     const WindowRect window{0, 32, 1280, 960};
     ASSERT_EQ(XGeometry(), window);
@@ -331,8 +334,7 @@ TEST(WindowOnX, WindowFromTheStartShowsTextAndFitsTheFirstMode) {
     REQUIRE_X_TOOLS();
     XServer x(1280, 1024);
     ASSERT_TRUE(x.Up());
-    SetBackend(CreateSdlBackend());
-    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    UseWindowBackend();
     CurrentBackend().ShowTextFromStart();
     const WindowRect window{0, 32, 1280, 960};
     ASSERT_EQ(XGeometry(), window) << "as the 640x480 modes";
@@ -372,8 +374,7 @@ TEST(WindowOnX, ShrunkScreenIsSmoothAndPointsExactly) {
     REQUIRE_X_TOOLS();
     XServer x(1024, 600);
     ASSERT_TRUE(x.Up());
-    SetBackend(CreateSdlBackend());
-    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    UseWindowBackend();
     ASSERT_TRUE(BiosSetVideoMode(kModeVesa1024));
     MouseSetRange(1023, 767);
     const WindowRect window{112, 0, 800, 600};
@@ -432,8 +433,7 @@ TEST(WindowOnX, AQuickClickIsSeenPressedThenReleased) {
     REQUIRE_X_TOOLS();
     XServer x(1280, 1024);
     ASSERT_TRUE(x.Up());
-    SetBackend(CreateSdlBackend());
-    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    UseWindowBackend();
     ASSERT_TRUE(BiosSetVideoMode(kModeVesa640));
     MouseSetRange(639, 479);
     for (const char* button : {"1", "3"}) {
@@ -461,8 +461,7 @@ TEST(WindowOnX, EditingKeysAndTheWheelReachTheProgram) {
     REQUIRE_X_TOOLS();
     XServer x(1280, 1024);
     ASSERT_TRUE(x.Up());
-    SetBackend(CreateSdlBackend());
-    ConfigureVideoAdapter({0x101, 0x103, 0x105}, 64);
+    UseWindowBackend();
     ASSERT_TRUE(BiosSetVideoMode(kModeVesa640));
     MouseSetRange(639, 479);
     PointerAt(640, 512);  // without a window manager the keys go where the pointer is
