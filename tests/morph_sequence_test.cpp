@@ -556,7 +556,7 @@ TEST(FrameSequence, WorkersRunAheadUnlessEachPictureIsKept) {
         FrameWorkers workers(2, job);
         workers.KeepEachPicture();
         for (int f = 0; f < 2; ++f) workers.Submit(f, meshes[f], fades[f], std::string());
-        EXPECT_FALSE(workers.Free(2)) << "frame 1's worker keeps its picture";
+        EXPECT_FALSE(workers.Free(2)) << "frame 1's renderer keeps its picture";
         ASSERT_NE(waitFor(workers, 1), nullptr);
         workers.Release(1);
         ASSERT_TRUE(workers.Free(3));
@@ -564,7 +564,7 @@ TEST(FrameSequence, WorkersRunAheadUnlessEachPictureIsKept) {
         ASSERT_NE(waitFor(workers, 3), nullptr);
         ASSERT_NE(waitFor(workers, 0), nullptr);
         EXPECT_TRUE(std::equal(pictures[0].begin(), pictures[0].end(), workers.Picture(0)))
-            << "frame 1's picture stays while its worker's next frame waits";
+            << "frame 1's picture stays while its renderer's next frame waits";
         workers.Release(0);
         workers.Submit(2, meshes[2], fades[2], std::string());
         ASSERT_NE(waitFor(workers, 2), nullptr);
