@@ -8,12 +8,18 @@
 
 namespace {
 
-// The buffers of all workers together stay below this; beyond it fewer workers share the frames
-// (a 24-megapixel morph keeps fourteen, a 48-megapixel one seven).
+// The renderers' buffers together stay below this; beyond it fewer workers share the frames
+// (a 24-megapixel morph keeps eleven, a 48-megapixel one five).
 constexpr double kBufferBudget = 1.0 * 1024 * 1024 * 1024;
 // Frames a worker may have made (or be making) before the program's thread takes the earliest:
 // enough that workers on faster processors are not held up by a slower one for a while.
 constexpr int kFramesAhead = 4;
+
+// Renderers beyond one a thread: a thread done with a frame then finds another renderer's frame
+// waiting, instead of its own renderer's next one only.
+int SpareRenderers(int threads) {
+    return (threads + 3) / 4;
+}
 
 }  // namespace
 
@@ -24,14 +30,16 @@ int FrameWorkerCount(int threadsAsked, int frames) {
     // workers make frames, so beside it they keep half the budget.
     const bool mp4 = settings.makeMp4 != 0;
     const double images = 1 + (mp4 ? 0.5 : 0);
-    const double perWorker = images * 3.0 * settings.workWidth * settings.workHeight + 1;
-    const int budget = static_cast<int>((mp4 ? kBufferBudget / 2 : kBufferBudget) / perWorker);
-    if (n > budget) n = budget;
+    const double perRenderer = images * 3.0 * settings.workWidth * settings.workHeight + 1;
+    const double budget = mp4 ? kBufferBudget / 2 : kBufferBudget;
+    while (n > 1 && (n + SpareRenderers(n)) * perRenderer > budget) --n;
     return n < 1 ? 1 : n;
 }
 
-FrameWorkers::FrameWorkers(int threads, const FrameJob& job) : job_(job), depth_(kFramesAhead) {
-    for (int i = 0; i < threads; ++i) {
+FrameWorkers::FrameWorkers(int threads, const FrameJob& job)
+    : job_(job), depth_(kFramesAhead), threadsAsked_(threads) {
+    const int renderers = threads < 1 ? 0 : threads + SpareRenderers(threads);
+    for (int i = 0; i < renderers; ++i) {
         renderers_.push_back(std::make_unique<Renderer>());
         renderers_.back()->next = i;
     }
@@ -44,9 +52,10 @@ FrameWorkers::FrameWorkers(int threads, const FrameJob& job) : job_(job), depth_
         o = std::make_unique<Order>();
         o->cellPixels.resize(passCells_);
     }
-    if (StartThread()) {
-        started_ = 1;
-    } else {
+    // Every thread is there before the first frame is handed out.
+    int started = 0;
+    while (started < threadsAsked_ && StartThread()) ++started;
+    if (started == 0) {
         renderers_.clear();
         orders_.clear();
     }
@@ -91,7 +100,7 @@ bool FrameWorkers::Free(int k) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (OrderOf(k).state != State::Free) return false;
     // The renderer's frame `depth_` frames of its own before this one must be released.
-    const int before = k - depth_ * Count();
+    const int before = k - depth_ * Renderers();
     if (before < 0) return true;
     const Order& o = OrderOf(before);
     return o.state == State::Free || o.frame != before;
@@ -110,9 +119,6 @@ void FrameWorkers::Submit(int k, const Mesh& frameMesh, FadePercent weights,
         o.state = State::Queued;
     }
     work_.notify_one();
-    // A thread a renderer: each starts as its first frame is there, so that the first frames
-    // are made while the others start.
-    if (started_ < renderers_.size() && StartThread()) ++started_;
 }
 
 uint32_t FrameWorkers::CellsDone(int k) const {
@@ -182,7 +188,7 @@ void FrameWorkers::Loop() {
             o.cells.store(cellsPerFrame_, std::memory_order_release);
             o.state = State::Done;
             r.busy = false;
-            r.next = k + Count();
+            r.next = k + Renderers();
         }
         done_.notify_all();
     }

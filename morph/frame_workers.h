@@ -1,11 +1,12 @@
 // Frames of a sequence made on worker threads, each written to a file of its own that the
 // program's thread puts in place in frame order.
 //
-// Frame k of the run (counted from the first frame made) is made in renderer k mod N, so that a
-// pixel no triangle reaches keeps frame k - N there, whichever thread made it. Any worker thread
-// takes the earliest frame whose renderer is free, so that a slower or later started thread
-// holds up no other, and goes on to later frames while the program's thread still waits for an
-// earlier one; what it made waits under its temporary name. Each renderer reads the two source
+// Frame k of the run (counted from the first frame made) is made in renderer k mod R, so that a
+// pixel no triangle reaches keeps frame k - R there, whichever thread made it. There are a few
+// more renderers than threads, and any thread takes the earliest frame whose renderer is free:
+// a slower or later started thread then holds up no other, and no renderer's frames wait for
+// one thread. Threads go on to later frames while the program's thread still waits for an
+// earlier one; what they made waits under its temporary name. Each renderer reads the two source
 // slots straight from their pages, which nobody writes while frames are made; the meshes, the
 // screen, the keyboard and the order of the files stay with the program's thread. A worker's
 // frame is the same bytes the program's own thread makes.
@@ -36,9 +37,8 @@ struct StagedFrame {
 
 class FrameWorkers {
   public:
-    // `threads` renderers and worker threads for frames of `job`, each with its own copy:
-    // nothing on a worker thread reads the program's settings or meshes. The threads start as
-    // the first frames are handed out.
+    // `threads` worker threads for frames of `job`, and their renderers, each with its own
+    // copy: nothing on a worker thread reads the program's settings or meshes.
     FrameWorkers(int threads, const FrameJob& job);
     // Stops every worker after its current mesh cell, waits for them and removes every frame
     // they wrote that was not put in place.
@@ -50,11 +50,13 @@ class FrameWorkers {
     // thread, when that is a worker); the program's end does this before anything is torn down.
     void Stop();
 
-    // The renderers, or 0 when not even one thread would start (a system that will not start
+    // The threads asked for, or 0 when not even one would start (a system that will not start
     // more leaves the frames to those that did).
-    int Count() const { return static_cast<int>(renderers_.size()); }
+    int Count() const { return renderers_.empty() ? 0 : threadsAsked_; }
+    // The renderers, R.
+    int Renderers() const { return static_cast<int>(renderers_.size()); }
     // Frames that may be handed out beyond the earliest one not yet released.
-    int Ahead() const { return Count() * depth_; }
+    int Ahead() const { return Renderers() * depth_; }
     // Work for each frame made, on its worker before the frame is done: `work(k, picture)`. Set
     // before the first frame.
     void AfterEachFrame(std::function<void(int, const uint8_t*)> work) { after_ = std::move(work); }
@@ -124,7 +126,7 @@ class FrameWorkers {
     std::vector<std::thread> threads_;
     std::mutex threadsMutex_;  // threads_ and mayStart_
     bool mayStart_ = true;     // no thread has failed to start
-    size_t started_ = 0;       // threads started, on the program's thread
+    int threadsAsked_ = 0;
     mutable std::mutex mutex_;
     std::condition_variable work_, done_;
     std::atomic<bool> cancel_{false};
