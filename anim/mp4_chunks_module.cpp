@@ -43,7 +43,7 @@ struct Span {
 struct Lane {
     std::thread thread;
     std::deque<std::unique_ptr<Chunk>> chunks;  // given to it, the first one under way
-    int owed = 0;                               // frames of its chunks not yet encoded
+    int given = 0;                              // frames of the chunks it was given
     AVCodecContext* codec = nullptr;
     std::deque<Span> spans;  // chunks with packets still to come, on the lane's thread alone
     int64_t nextPts = 0;
@@ -274,7 +274,9 @@ struct ChunkedMp4 {
         return length;
     }
 
-    // Under the mutex: the lane with the least left to encode takes the chunk.
+    // Under the mutex: the lane given the fewest frames so far takes the chunk, so that the
+    // file is the same bytes from one run to the next (x264's rate control goes on from one of
+    // its chunks to the next).
     void Begin(int first) {
         auto chunk = std::make_unique<Chunk>();
         chunk->index = chunks++;
@@ -285,8 +287,8 @@ struct ChunkedMp4 {
         o.length = chunk->length;
         Lane* least = lanes[0].get();
         for (auto& lane : lanes)
-            if (lane->owed < least->owed) least = lane.get();
-        least->owed += chunk->length;
+            if (lane->given < least->given) least = lane.get();
+        least->given += chunk->length;
         nextStart = first + chunk->length;
         filling = chunk.get();
         least->chunks.push_back(std::move(chunk));
@@ -322,7 +324,6 @@ struct ChunkedMp4 {
                 {
                     std::lock_guard<std::mutex> lock(mutex);
                     --lent;
-                    --lane.owed;
                     changed.notify_all();
                     if (!ok || stop) return;
                 }
