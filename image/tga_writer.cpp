@@ -64,6 +64,14 @@ std::vector<uint8_t>& FileBuffer() {
     return file;
 }
 
+// Packets waiting for their write, one buffer for each thread that writes frames.
+constexpr size_t kChunkBytes = 128 * 1024;
+
+std::vector<uint8_t>& ChunkBuffer() {
+    thread_local std::vector<uint8_t> chunk;
+    return chunk;
+}
+
 // The run-length encoder works from a row of flags, one per pixel: does the pixel equal the
 // next one? A packet then ends at the first flag that differs from its first pixel's (a run
 // at the first unequal pixel, a literal packet before the first equal one), found for 19
@@ -251,6 +259,53 @@ bool StageFrameTga(const std::string& path, const platform::FilePiece* pieces, s
     errno = 0;
     bool made = false;
     if (platform::WriteReplacement(path, pieces, count, temp, made)) return true;
+    error = Cause(made ? "Error writing" : "Error opening", path);
+    temp.clear();
+    return false;
+}
+
+bool StagePictureTga(const std::string& path, const uint8_t* picture, int width, int height,
+                     bool runLength, const TgaRowWritten& written, std::string& temp,
+                     std::string& error) {
+    errno = 0;
+    temp.clear();
+    const size_t rowBytes = 3 * static_cast<size_t>(width > 0 ? width : 0);
+    const size_t rows = static_cast<size_t>(height > 0 ? height : 0);
+    uint8_t header[kHeaderBytes], footer[kFooterBytes];
+    FillHeader(header, width, height, runLength);
+    FillFooter(footer);
+    platform::ReplacementWriter file;
+    bool made = file.Begin(path);
+    bool ok = made;
+    if (ok && !runLength) {
+        const platform::FilePiece pieces[] = {
+            {header, kHeaderBytes}, {picture, rowBytes * rows}, {footer, kFooterBytes}};
+        ok = file.Write(pieces, 3);
+        if (written)
+            for (int o = 0; o < height; ++o) written(o);
+    } else if (ok) {
+        // Packets go out a chunk at a time, from a buffer small enough to stay in the cache
+        // between the encoder and the write.
+        const size_t limit = TgaRowLimit(width);
+        std::vector<uint8_t>& chunk = ChunkBuffer();
+        chunk.resize(std::max<size_t>(kChunkBytes, 2 * limit));
+        std::memcpy(chunk.data(), header, kHeaderBytes);
+        size_t used = kHeaderBytes;
+        for (size_t o = 0; ok && o < rows; ++o) {
+            if (chunk.size() - used < limit) {
+                const platform::FilePiece piece{chunk.data(), used};
+                ok = file.Write(&piece, 1);
+                used = 0;
+            }
+            used += EncodeRow(picture + o * rowBytes, width, chunk.data() + used);
+            if (written) written(static_cast<int>(o));
+        }
+        // A row leaves at least its limit's slack after its packets, room for the footer.
+        std::memcpy(chunk.data() + used, footer, kFooterBytes);
+        const platform::FilePiece piece{chunk.data(), used + kFooterBytes};
+        ok = ok && file.Write(&piece, 1);
+    }
+    if (ok && file.Finish(temp)) return true;
     error = Cause(made ? "Error writing" : "Error opening", path);
     temp.clear();
     return false;

@@ -32,6 +32,13 @@ void FillTgaHeader(uint8_t* header, int width, int height, bool runLength);
 void FillTgaFooter(uint8_t* footer);
 bool StageFrameTga(const std::string& path, const platform::FilePiece* pieces, size_t count,
                    std::string& temp, std::string& error);
+// The file of a picture of width x height held as the file holds it (rows bottom first, 3
+// bytes a pixel, one more byte readable past the last row), run-length packets or raw rows,
+// staged as StageFrameTga stages it. The packets are made a few rows ahead of the write, never
+// for the whole picture at once; `written(o)` after file row o, when given.
+bool StagePictureTga(const std::string& path, const uint8_t* picture, int width, int height,
+                     bool runLength, const TgaRowWritten& written, std::string& temp,
+                     std::string& error);
 bool CommitFrameTga(const std::string& temp, const std::string& path, std::string& error);
 void DropFrameTga(const std::string& temp);
 

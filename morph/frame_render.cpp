@@ -36,11 +36,6 @@ FrameRenderer::FrameRenderer(const StorePages& pages, const FrameJob& job)
     const size_t pictureBytes = rowBytes_ * static_cast<size_t>(height_);
     imageBytes_ = kTgaHeaderBytes + pictureBytes + kTgaFooterBytes + 1;
     image_.Reserve(imageBytes_);
-    if (runLength_) {
-        packets_.Reserve(static_cast<size_t>(height_) * TgaRowLimit(width_));
-        rowPackets_.resize(static_cast<size_t>(height_));
-    }
-    pieces_.reserve(static_cast<size_t>(height_) + 2);
     left_.Reserve(3 * kMaxSpanPixels + 1);
     if (!warpOnly_) right_.Reserve(3 * kMaxSpanPixels + 1);
     cellPixels_.resize(passCells_);
@@ -140,19 +135,6 @@ bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const Cel
         fadeB_[v] = static_cast<uint8_t>(static_cast<uint16_t>(v * weights.b) / 100);
     }
     pixels_ = 0;
-    packed_ = 0;
-    if (runLength_) {
-        // Rows above every later row of cells are final once a row of cells is filled: they
-        // are packed then, while they are still in the cache. Triangles begin at their top
-        // vertex's row, so a row of cells reaches no higher than its highest point.
-        laterTop_.assign(static_cast<size_t>(rows), height_);
-        for (int i = rows - 2; i >= 0; --i) {
-            int top = laterTop_[static_cast<size_t>(i) + 1];
-            for (int k = i * cols; k < (i + 2) * cols; ++k)
-                top = frameMesh.points[k].y < top ? frameMesh.points[k].y : top;
-            laterTop_[static_cast<size_t>(i)] = top;
-        }
-    }
     uint32_t cell = 0;
     const int triangles = 2 * (cols - 1);
     // A row of cells at a time, filled row by row of the picture, so that both sources are read
@@ -200,20 +182,10 @@ bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const Cel
                        maps_[static_cast<size_t>(2 * j + 1)].pixels;
             cellPixels_[cell + static_cast<uint32_t>(j)] = pixels_;
         }
-        if (runLength_) PackRows(laterTop_[static_cast<size_t>(i) + 1]);
         for (int j = 0; j < cols - 1; ++j, ++cell)
             if (done && !done(cell)) return false;
     }
-    if (runLength_) PackRows(height_);
     return true;
-}
-
-void FrameRenderer::PackRows(int below) {
-    const size_t limit = TgaRowLimit(width_);
-    for (; packed_ < below; ++packed_) {
-        const size_t y = static_cast<size_t>(packed_);
-        rowPackets_[y] = EncodeTgaRow(Row(packed_), width_, packets_.data() + y * limit);
-    }
 }
 
 uint32_t FrameRenderer::PixelsAfterCell(uint32_t c) const {
@@ -230,17 +202,25 @@ void FrameRenderer::Pack(const std::function<void(int o)>& rowDone) {
         FillTgaFooter(image_.data() + kTgaHeaderBytes + pictureBytes);
         pieces_.push_back({image_.data(), kTgaHeaderBytes + pictureBytes + kTgaFooterBytes});
     } else {
-        // The rows were packed as they were finished; the file takes them bottom row first.
+        // Each row's packets, bottom row first, as the file takes them.
+        const size_t limit = TgaRowLimit(width_);
+        if (packets_.data() == nullptr) packets_.Reserve(static_cast<size_t>(height_) * limit);
         FillTgaHeader(header_, width_, height_, runLength_);
         FillTgaFooter(footer_);
         pieces_.push_back({header_, kTgaHeaderBytes});
-        const size_t limit = TgaRowLimit(width_);
-        for (int y = height_ - 1; y >= 0; --y) {
-            const size_t row = static_cast<size_t>(y);
-            pieces_.push_back({packets_.data() + row * limit, rowPackets_[row]});
+        for (int o = 0; o < height_; ++o) {
+            uint8_t* packets = packets_.data() + static_cast<size_t>(o) * limit;
+            const size_t n =
+                EncodeTgaRow(Picture() + rowBytes_ * static_cast<size_t>(o), width_, packets);
+            pieces_.push_back({packets, n});
         }
         pieces_.push_back({footer_, kTgaFooterBytes});
     }
     if (rowDone)
         for (int o = 0; o < height_; ++o) rowDone(o);
+}
+
+bool FrameRenderer::Stage(const std::string& path, const std::function<void(int o)>& rowDone,
+                          std::string& temp, std::string& error) const {
+    return StagePictureTga(path, Picture(), width_, height_, runLength_, rowDone, temp, error);
 }

@@ -2,14 +2,15 @@
 // mesh in a single pass over its cells: each span of a destination triangle is sampled from both
 // sources and dissolved at once. Both warps scan the same destination triangles in the same
 // order, so every pixel ends as the two-pass warp through the store leaves it. The frame's TGA
-// file is then packed beside it. A frame worker has one renderer; a run on one thread uses one
-// itself.
+// file is then written from it, its run-length packets made a chunk at a time as they go out. A
+// frame worker has one renderer; a run on one thread uses one itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "image/tga_writer.h"
@@ -55,8 +56,11 @@ class FrameRenderer {
     // warp counts them: the second warp counts on from the first.
     uint32_t PixelsAfterCell(uint32_t c) const;
 
-    // Makes the frame's file: its pieces, one after another; `rowDone(o)` after file row o,
-    // when given.
+    // Writes the frame's file under a temporary name beside `path`, as StagePictureTga does.
+    bool Stage(const std::string& path, const std::function<void(int o)>& rowDone,
+               std::string& temp, std::string& error) const;
+    // Makes the frame's file in memory instead: its pieces, one after another; `rowDone(o)`
+    // after file row o, when given.
     void Pack(const std::function<void(int o)>& rowDone);
     const platform::FilePiece* Pieces() const { return pieces_.data(); }
     // The picture of the last frame rendered as its file holds it, bottom row first.
@@ -73,8 +77,6 @@ class FrameRenderer {
         NearestTerms leftTerms, rightTerms;
         uint32_t pixels = 0;
     };
-    // Packs the picture's rows from the last one packed down to `below` (not included).
-    void PackRows(int below);
     // Pixels xl .. xr - 1 of row y, inside the picture, from the triangle's maps.
     void Fill(int xl, int xr, int y, const TriangleMaps& m);
     // The same for a span whose positions lie inside both pictures, straight from the whole
@@ -111,10 +113,7 @@ class FrameRenderer {
     Bytes image_;
     size_t imageBytes_ = 0;
     bool cleared_ = false;  // the picture starts black
-    Bytes packets_;         // each row's run-length packets, TgaRowLimit bytes apart, top row first
-    std::vector<size_t> rowPackets_;  // their sizes
-    int packed_ = 0;                  // rows above this one are packed
-    std::vector<int> laterTop_;       // the highest row each row of cells and those below reach
+    Bytes packets_;         // each row's run-length packets for Pack, TgaRowLimit bytes apart
     uint8_t header_[kTgaHeaderBytes] = {}, footer_[kTgaFooterBytes] = {};
     std::vector<platform::FilePiece> pieces_;
     Bytes left_, right_;

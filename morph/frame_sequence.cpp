@@ -125,7 +125,7 @@ bool AwaitWorkerFrame(int k, int last, int period) {
     FrameWorkers& workers = *run.workers;
     const FrameParams& frames = settings.frames;
     const Mesh shown = meshSet.frameMesh;  // the frame on screen keeps its mesh
-    while (run.nextFrame <= last && run.nextFrame < k + workers.Count() &&
+    while (run.nextFrame <= last && run.nextFrame < k + workers.Ahead() &&
            workers.Free(run.nextFrame)) {
         const int16_t f = static_cast<int16_t>(frames.startFrame - 1 + run.nextFrame);
         BuildFrameMesh(WarpFraction(f, frames.totalFrames));
@@ -291,9 +291,11 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, FrameSink* 
     const bool sinkOpened = sink == nullptr || sink->Open(report, lastFrame + 1);
     if (sink != nullptr && !sink->Active()) sink = nullptr;
     // What the videos do to each frame alone is done on its worker, side by side.
-    if (sink != nullptr && workers != nullptr)
+    if (sink != nullptr && workers != nullptr) {
         workers->AfterEachFrame(
             [sink](int k, const uint8_t* picture) { sink->Prepare(k, picture); });
+        workers->KeepEachPicture();  // the videos take each picture in frame order
+    }
     auto dropSink = [&] {
         if (sink != nullptr) sink->Abandon();
     };
@@ -361,10 +363,9 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, FrameSink* 
             written = true;
             sink->Add(own->Picture());
         } else {
-            own->Pack(RowWritten);
             std::string temp;
-            written = StageFrameTga(name, own->Pieces(), own->PieceCount(), temp, error) &&
-                      CommitFrameTga(temp, name, error);
+            written =
+                own->Stage(name, RowWritten, temp, error) && CommitFrameTga(temp, name, error);
             if (written && sink != nullptr) sink->Add(own->Picture());
         }
         errno = 0;

@@ -5,7 +5,9 @@
 // its own renderer and reads the two source slots straight from their pages, which nobody
 // writes while frames are made; the meshes, the screen, the keyboard and the order of the files
 // stay with the program's thread. A worker's frame is the same bytes the program's own thread
-// makes.
+// makes. A worker goes on to its next frames while the program's thread still waits for an
+// earlier frame of another worker, so that one slow frame does not stop every worker; what it
+// made waits under its temporary name.
 #pragma once
 
 #include <atomic>
@@ -48,50 +50,67 @@ class FrameWorkers {
 
     // The workers that started (fewer than asked when the system would not start more).
     int Count() const { return static_cast<int>(workers_.size()); }
+    // Frames that may be handed out beyond the earliest one not yet released.
+    int Ahead() const { return Count() * depth_; }
     // Work for each frame made, on its worker before the frame is done: `work(k, picture)`. Set
     // before the first frame.
     void AfterEachFrame(std::function<void(int, const uint8_t*)> work) { after_ = std::move(work); }
-    // Whether frame k's worker is free for it (its earlier frame was released).
+    // Each worker begins its next frame only once its last one is released, so that Picture(k)
+    // stays until then. Set before the first frame.
+    void KeepEachPicture() { depth_ = 1; }
+    // Whether frame k may be handed out: its worker holds fewer frames than it may.
     bool Free(int k) const;
     // Gives frame k (its in-between mesh, fade weights and file) to its worker, which must be
-    // free. With no path the frame is only made, in memory.
+    // free for it. With no path the frame is only made, in memory.
     void Submit(int k, const Mesh& frameMesh, FadePercent weights, const std::string& path);
     // Mesh cells of frame k done so far, of CellsPerFrame(), counted as the two-pass warp
     // counts them (the second warp's cells once the frame is whole).
     uint32_t CellsDone(int k) const;
+    // The span pixels of frame k up to cell c, for c < CellsDone(k).
     uint32_t PixelsAfterCell(int k, uint32_t c) const;
     uint32_t CellsPerFrame() const { return cellsPerFrame_; }
     // Waits up to `ms` milliseconds for frame k; the frame when it is made, null before.
     StagedFrame* WaitFor(int k, int ms);
     // The picture of frame k once it is made, as its file holds it (bottom row first), until
-    // the frame is released.
-    const uint8_t* Picture(int k) const { return Of(k).renderer.Picture(); }
-    // The worker of frame k may take its next frame; a frame file not put in place goes.
+    // the frame is released; only when each picture is kept.
+    const uint8_t* Picture(int k) const { return WorkerOf(k).renderer.Picture(); }
+    // Frame k is done with: a frame file not put in place goes.
     void Release(int k);
 
   private:
     enum class State { Free, Queued, Done };
-    struct Worker {
-        Worker(const StorePages& pages, const FrameJob& job) : renderer(pages, job) {}
-        std::thread thread;
-        std::condition_variable wake;
+    // A frame handed out, from Submit to Release.
+    struct Order {
         State state = State::Free;
         int frame = 0;
         Mesh mesh;
         FadePercent weights;
         std::string path;
         std::atomic<uint32_t> cells{0};
-        FrameRenderer renderer;
+        // The span pixels after each cell of the pass, published by `cells`.
+        std::vector<uint32_t> cellPixels;
         StagedFrame staged;
     };
+    struct Worker {
+        Worker(const StorePages& pages, const FrameJob& job) : renderer(pages, job) {}
+        std::thread thread;
+        std::condition_variable wake;
+        FrameRenderer renderer;
+    };
 
-    Worker& Of(int k) const { return *workers_[static_cast<size_t>(k) % workers_.size()]; }
-    void Loop(Worker& w);
+    Worker& WorkerOf(int k) const { return *workers_[static_cast<size_t>(k) % workers_.size()]; }
+    // Frames k and k + Ahead() share an order: the earlier is released before the later is
+    // handed out.
+    Order& OrderOf(int k) const { return *orders_[static_cast<size_t>(k) % orders_.size()]; }
+    void Loop(Worker& w, int first);
 
     StorePages pages_;
     std::function<void(int, const uint8_t*)> after_;
     uint32_t cellsPerFrame_ = 0;
+    uint32_t passCells_ = 0;
+    int depth_;
     std::vector<std::unique_ptr<Worker>> workers_;
+    std::vector<std::unique_ptr<Order>> orders_;
     mutable std::mutex mutex_;
     std::condition_variable done_;
     std::atomic<bool> cancel_{false};

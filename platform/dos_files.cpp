@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -185,56 +186,80 @@ bool BeginReplacement(const std::string& finalPath, std::string& tempPath) {
     return true;
 }
 
-bool WriteReplacement(const std::string& finalPath, const FilePiece* pieces, size_t count,
-                      std::string& tempPath, bool& made) {
-    made = false;
-    const int fd = MakeReplacement(finalPath, tempPath);
-    if (fd < 0) return false;
-    made = true;
-    auto fail = [&] {
-        const int saved = errno;
-        ::close(fd);
-        DiscardReplacement(tempPath);
-        errno = saved;
-        return false;
-    };
-    // Gathered writes of at most IOV_MAX pieces; a short write goes on where it stopped.
-    std::vector<iovec> pending(count);
-    for (size_t i = 0; i < count; ++i)
-        pending[i] = {const_cast<void*>(pieces[i].bytes), pieces[i].count};
-    size_t first = 0;
-    while (first < count) {
-        if (pending[first].iov_len == 0) {
-            ++first;
-            continue;
+ReplacementWriter::~ReplacementWriter() {
+    if (fd_ >= 0) Fail();
+}
+
+bool ReplacementWriter::Begin(const std::string& finalPath) {
+    fd_ = MakeReplacement(finalPath, temp_);
+    return fd_ >= 0;
+}
+
+bool ReplacementWriter::Fail() {
+    const int saved = errno;
+    ::close(fd_);
+    fd_ = -1;
+    DiscardReplacement(temp_);
+    errno = saved;
+    return false;
+}
+
+bool ReplacementWriter::Write(const FilePiece* pieces, size_t count) {
+    // Gathered writes of up to 64 pieces at a time; a short write goes on where it stopped.
+    iovec pending[64];
+    while (count > 0) {
+        size_t n = 0;
+        for (; n < count && n < std::size(pending); ++n)
+            pending[n] = {const_cast<void*>(pieces[n].bytes), pieces[n].count};
+        pieces += n;
+        count -= n;
+        size_t first = 0;
+        while (first < n) {
+            if (pending[first].iov_len == 0) {
+                ++first;
+                continue;
+            }
+            const ssize_t written = ::writev(fd_, pending + first, static_cast<int>(n - first));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                if (written == 0) errno = ENOSPC;
+                return Fail();
+            }
+            size_t left = static_cast<size_t>(written);
+            while (left > 0) {
+                iovec& v = pending[first];
+                const size_t take = left < v.iov_len ? left : v.iov_len;
+                v.iov_base = static_cast<char*>(v.iov_base) + take;
+                v.iov_len -= take;
+                left -= take;
+                if (v.iov_len == 0) ++first;
+            }
         }
-        const size_t n = count - first < IOV_MAX ? count - first : IOV_MAX;
-        const ssize_t written = ::writev(fd, pending.data() + first, static_cast<int>(n));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = ENOSPC;
-            return fail();
-        }
-        size_t left = static_cast<size_t>(written);
-        while (left > 0) {
-            iovec& v = pending[first];
-            const size_t take = left < v.iov_len ? left : v.iov_len;
-            v.iov_base = static_cast<char*>(v.iov_base) + take;
-            v.iov_len -= take;
-            left -= take;
-            if (v.iov_len == 0) ++first;
-        }
-    }
-    // The data is on the disk before the name can point at it: a power cut after the rename
-    // must not leave an empty file under the final name.
-    if (!SyncDescriptor(fd)) return fail();
-    if (::close(fd) != 0) {
-        const int saved = errno;
-        DiscardReplacement(tempPath);
-        errno = saved;
-        return false;
     }
     return true;
+}
+
+bool ReplacementWriter::Finish(std::string& temp) {
+    // The data is on the disk before the name can point at it: a power cut after the rename
+    // must not leave an empty file under the final name.
+    if (!SyncDescriptor(fd_)) return Fail();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        const int saved = errno;
+        DiscardReplacement(temp_);
+        errno = saved;
+        return false;
+    }
+    temp = temp_;
+    return true;
+}
+
+bool WriteReplacement(const std::string& finalPath, const FilePiece* pieces, size_t count,
+                      std::string& tempPath, bool& made) {
+    ReplacementWriter file;
+    made = file.Begin(finalPath);
+    return made && file.Write(pieces, count) && file.Finish(tempPath);
 }
 
 bool CommitReplacement(const std::string& tempPath, const std::string& finalPath) {

@@ -56,6 +56,26 @@ struct FilePiece {
 // temporary file had been made.
 bool WriteReplacement(const std::string& finalPath, const FilePiece* pieces, size_t count,
                       std::string& tempPath, bool& made);
+// The same file written piece by piece as its bytes are made, so that they need not be held
+// whole: Begin makes it, Write appends, Finish flushes it to the disk (unless syncing is off) and
+// closes it, ready for CommitReplacement under `temp`. A failure removes it and tells why in
+// errno; so does dropping it unfinished.
+class ReplacementWriter {
+  public:
+    ReplacementWriter() = default;
+    ~ReplacementWriter();
+    ReplacementWriter(const ReplacementWriter&) = delete;
+    ReplacementWriter& operator=(const ReplacementWriter&) = delete;
+    // False when the file cannot be made.
+    bool Begin(const std::string& finalPath);
+    bool Write(const FilePiece* pieces, size_t count);
+    bool Finish(std::string& temp);
+
+  private:
+    bool Fail();
+    int fd_ = -1;
+    std::string temp_;
+};
 // Renames the finished file over its final name; false when that fails (errno tells why).
 bool CommitReplacement(const std::string& tempPath, const std::string& finalPath);
 void DiscardReplacement(const std::string& tempPath);

@@ -354,3 +354,65 @@ TEST(ImageTgaWriter, FailuresKeepTheEarlierFileAndNameTheCause) {
     EXPECT_TRUE(WritePicture(disk / "KIVO0001.tga", 8, 4, false, &error)) << error;
     EXPECT_EQ(ReadFile(disk / "KIVO0001.tga").size(), 18u + 3u * 8 * 4 + 26u);
 }
+
+namespace {
+
+// The picture as a frame holds it, bottom row first, with the spare byte the encoder may read.
+std::vector<uint8_t> BottomUp(int w, int h) {
+    std::vector<uint8_t> bytes;
+    for (int o = 0; o < h; ++o)
+        for (int x = 0; x < w; ++x) {
+            Pixel p = PicturePixel(x, h - 1 - o, w);
+            bytes.insert(bytes.end(), p.begin(), p.end());
+        }
+    bytes.push_back(0xA5);
+    return bytes;
+}
+
+}  // namespace
+
+// A frame staged from its picture, its packets made and written a chunk at a time, is the file
+// the row-by-row writer makes, whether it is one chunk, many, or rows of half a chunk; the
+// rows are told in file order. Its failures are the writer's.
+TEST(ImageTgaWriter, StagedPictureIsTheWrittenFrame) {
+    TempDir dir;
+    struct Size {
+        int w, h;
+    } sizes[] = {{37, 23}, {1000, 300}, {30000, 3}};
+    for (const Size& s : sizes)
+        for (bool rle : {false, true}) {
+            const std::string what =
+                std::to_string(s.w) + "x" + std::to_string(s.h) + (rle ? " run-length" : " raw");
+            std::filesystem::remove(dir / "staged.tga");
+            WritePicture(dir / "written.tga", s.w, s.h, rle);
+            const std::vector<uint8_t> picture = BottomUp(s.w, s.h);
+            std::vector<int> told;
+            std::string temp, error;
+            ASSERT_TRUE(StagePictureTga(
+                dir / "staged.tga", picture.data(), s.w, s.h, rle,
+                [&](int o) { told.push_back(o); }, temp, error))
+                << what << ": " << error;
+            EXPECT_FALSE(std::filesystem::exists(dir / "staged.tga")) << what << ": not in place";
+            ASSERT_TRUE(CommitFrameTga(temp, dir / "staged.tga", error)) << what << ": " << error;
+            EXPECT_TRUE(ReadFile(dir / "staged.tga") == ReadFile(dir / "written.tga")) << what;
+            ASSERT_EQ(told.size(), static_cast<size_t>(s.h)) << what;
+            for (int o = 0; o < s.h; ++o) EXPECT_EQ(told[o], o) << what;
+        }
+
+    std::string temp, error;
+    const std::vector<uint8_t> small = BottomUp(8, 4);
+    EXPECT_FALSE(StagePictureTga(dir / "missing/KIVO0001.tga", small.data(), 8, 4, true, nullptr,
+                                 temp, error));
+    EXPECT_EQ(error,
+              "Error opening " + (dir / "missing/KIVO0001.tga") + ": No such file or directory");
+    SmallDisk disk(256 * 1024);
+    REQUIRE_SMALL_DISK(disk);
+    const std::vector<uint8_t> large = BottomUp(1024, 768);
+    for (bool rle : {false, true}) {
+        EXPECT_FALSE(StagePictureTga(disk / "KIVO0001.tga", large.data(), 1024, 768, rle, nullptr,
+                                     temp, error));
+        EXPECT_EQ(error, "Error writing " + (disk / "KIVO0001.tga") + ": No space left on device");
+        EXPECT_TRUE(temp.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(disk.path)) << "no temporary file is left";
+    }
+}

@@ -508,3 +508,74 @@ TEST(FrameSequence, WorkersReadTheirJobNotTheProgramsState) {
         EXPECT_TRUE(reference[1] != reference[total - 1]) << "the frames move";
     }
 }
+
+// A worker goes on to its next frames while an earlier frame of another worker is still
+// waiting to be taken, and each frame is still its own; but when the videos take each picture,
+// a worker keeps its last picture until that frame is released.
+TEST(FrameSequence, WorkersRunAheadUnlessEachPictureIsKept) {
+    const int total = 12;
+    ScratchDir dir;
+    PrepareBentRun(dir, total);
+    settings.rleCompress = 1;
+    const FrameJob job = CurrentFrameJob();
+    std::vector<Mesh> meshes(total);
+    std::vector<FadePercent> fades(total);
+    std::vector<std::vector<uint8_t>> pictures(total);
+    {
+        const StorePages pages;
+        FrameRenderer own(pages, job);
+        for (int f = 0; f < total; ++f) {
+            BuildFrameMesh(WarpFraction(static_cast<int16_t>(f), static_cast<int16_t>(total)));
+            meshes[f] = meshSet.frameMesh;
+            fades[f] = FadeWeights(static_cast<int16_t>(f), static_cast<int16_t>(total));
+            ASSERT_TRUE(own.Render(meshes[f], fades[f], nullptr));
+            pictures[f].assign(own.Picture(), own.Picture() + 3 * 160 * 100);
+        }
+    }
+    auto waitFor = [](FrameWorkers& workers, int f) {
+        StagedFrame* staged = nullptr;
+        for (int tries = 0; staged == nullptr && tries < 5000; ++tries)
+            staged = workers.WaitFor(f, 2);
+        return staged;
+    };
+    {
+        FrameWorkers workers(2, job);
+        ASSERT_EQ(workers.Count(), 2);
+        ASSERT_GT(workers.Ahead(), 2 * workers.Count()) << "more than two frames a worker";
+        // Frame 0 is never released: every later frame the workers may hold is made anyway.
+        const int ahead = std::min(workers.Ahead(), total);
+        for (int f = 0; f < ahead; ++f) {
+            ASSERT_TRUE(workers.Free(f)) << "frame " << f + 1;
+            workers.Submit(f, meshes[f], fades[f], FrameFileName(dir.path(), "AHEAD", f + 1));
+        }
+        EXPECT_FALSE(workers.Free(ahead)) << "frame 1 holds its order";
+        for (int f = ahead - 1; f >= 0; --f) {
+            StagedFrame* staged = waitFor(workers, f);
+            ASSERT_NE(staged, nullptr) << "frame " << f + 1;
+            ASSERT_TRUE(staged->written) << staged->error;
+            const std::vector<uint8_t> file = ReadFile(staged->temp);
+            ASSERT_GT(file.size(), 18u);
+            EXPECT_EQ(workers.CellsDone(f), workers.CellsPerFrame());
+        }
+    }
+    EXPECT_TRUE(FilesIn(dir).empty()) << "frames not put in place are removed";
+    {
+        FrameWorkers workers(2, job);
+        workers.KeepEachPicture();
+        for (int f = 0; f < 2; ++f) workers.Submit(f, meshes[f], fades[f], std::string());
+        EXPECT_FALSE(workers.Free(2)) << "frame 1's worker keeps its picture";
+        ASSERT_NE(waitFor(workers, 1), nullptr);
+        workers.Release(1);
+        ASSERT_TRUE(workers.Free(3));
+        workers.Submit(3, meshes[3], fades[3], std::string());
+        ASSERT_NE(waitFor(workers, 3), nullptr);
+        ASSERT_NE(waitFor(workers, 0), nullptr);
+        EXPECT_TRUE(std::equal(pictures[0].begin(), pictures[0].end(), workers.Picture(0)))
+            << "frame 1's picture stays while its worker's next frame waits";
+        workers.Release(0);
+        workers.Submit(2, meshes[2], fades[2], std::string());
+        ASSERT_NE(waitFor(workers, 2), nullptr);
+        EXPECT_TRUE(std::equal(pictures[2].begin(), pictures[2].end(), workers.Picture(2)));
+        EXPECT_TRUE(std::equal(pictures[3].begin(), pictures[3].end(), workers.Picture(3)));
+    }
+}
