@@ -48,8 +48,9 @@ struct VideoFeed::Stream {
     std::condition_variable changed;
     std::deque<std::vector<uint8_t>> queued;
     std::vector<std::vector<uint8_t>> spare;  // buffers of frames encoded, for the next ones
-    bool closing = false;                     // no more frames come
-    std::atomic<bool> cancelled{false};       // nothing more of this video is wanted
+    std::map<const uint8_t*, std::vector<uint8_t>> lent;  // frames the encoder has yet to take
+    bool closing = false;                                 // no more frames come
+    std::atomic<bool> cancelled{false};                   // nothing more of this video is wanted
     bool failed = false;
     bool finished = false;  // the thread has finished the file (or given it up)
     bool finishedWell = false;
@@ -71,13 +72,25 @@ struct VideoFeed::Stream {
             }
             // After a failure the frames are still taken, so that the run never waits on it.
             std::string why;
-            const bool ok = failed || VideoAddFrame(video, frame.data(), why);
+            bool ok = failed;
+            if (!failed && VideoLends(video)) {
+                // The encoder gives it back once taken, to the spare buffers.
+                const uint8_t* bytes = frame.data();
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    lent.emplace(bytes, std::move(frame));
+                }
+                ok = VideoLendFrame(video, bytes, why);
+                if (!ok) GivenBack(bytes);
+            } else if (!failed) {
+                ok = VideoAddFrame(video, frame.data(), why);
+            }
             std::lock_guard<std::mutex> lock(mutex);
             if (!ok) {
                 failed = true;
                 reason = why;
             }
-            spare.push_back(std::move(frame));
+            if (!frame.empty()) spare.push_back(std::move(frame));
             changed.notify_all();
         }
         FinishFile();
@@ -104,6 +117,16 @@ struct VideoFeed::Stream {
         finished = true;
         finishedWell = good;
         reason = why;
+        changed.notify_all();
+    }
+
+    // A lent frame back from the encoder, maybe on a thread of its own.
+    void GivenBack(const uint8_t* bytes) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = lent.find(bytes);
+        if (it == lent.end()) return;
+        spare.push_back(std::move(it->second));
+        lent.erase(it);
         changed.notify_all();
     }
 
@@ -175,7 +198,8 @@ bool VideoFeed::Open(RunReport& report, int frames) {
             continue;
         }
         std::string reason;
-        s->video = VideoOpen(format, s->partial, width_, height_, settings.videoFps, reason);
+        s->video =
+            VideoOpen(format, s->partial, width_, height_, settings.videoFps, reason, frames);
         if (s->video == nullptr) {
             s->Drop();
             ReportFailure(report, s->path, reason);
@@ -189,6 +213,8 @@ bool VideoFeed::Open(RunReport& report, int frames) {
             raw->encoded.store(done, std::memory_order_release);
             return !raw->cancelled.load();
         });
+        if (VideoLends(s->video))
+            VideoOnGivenBack(s->video, [raw](const uint8_t* bytes) { raw->GivenBack(bytes); });
         try {
             s->thread = std::thread([raw] { raw->Loop(); });
         } catch (const std::system_error&) {

@@ -3,7 +3,8 @@
 //   bench_morph_sequence [--frames N] [--out DIR] [--only WxH] [--quick]
 // Inputs can also be given as two 24-bit TGA files and two meshes (the peers' JSON layout) with
 //   --left A.tga --right B.tga --meshes M.json [--rle] [--resample] [--fli]  (one configuration;
-//   --fli also makes the animation, at 320x200)
+//   --fli also makes the animation, at 320x200); --phases then times the frames' rendering and
+//   packing in memory on this thread, without files, in nanoseconds a frame
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -22,6 +23,8 @@
 #include "image/ems.h"
 #include "image/image_store.h"
 #include "mesh/mesh_model.h"
+#include "morph/frame_render.h"
+#include "morph/frame_schedule.h"
 #include "morph/frame_sequence.h"
 #include "platform/backend.h"
 #include "platform/emm.h"
@@ -164,6 +167,37 @@ bool LoadTga(const std::string& path, int slot) {
     return true;
 }
 
+// The median over `rounds` of the nanoseconds a frame takes to render, and to pack its file,
+// over the sequence's frames.
+void TimePhases(int frames, int rounds) {
+    settings.frames.totalFrames = static_cast<int16_t>(frames);
+    const StorePages pages;
+    FrameRenderer renderer(pages, CurrentFrameJob());
+    std::vector<double> render, pack;
+    using Clock = std::chrono::steady_clock;
+    for (int r = 0; r < rounds; ++r) {
+        double rendering = 0, packing = 0;
+        for (int f = 0; f < frames; ++f) {
+            const int16_t frame = static_cast<int16_t>(f);
+            BuildFrameMesh(WarpFraction(frame, static_cast<int16_t>(frames)));
+            const auto start = Clock::now();
+            renderer.Render(meshSet.frameMesh, FadeWeights(frame, static_cast<int16_t>(frames)),
+                            nullptr);
+            const auto rendered = Clock::now();
+            renderer.Pack(nullptr);
+            const auto packed = Clock::now();
+            rendering += std::chrono::duration<double, std::nano>(rendered - start).count();
+            packing += std::chrono::duration<double, std::nano>(packed - rendered).count();
+        }
+        render.push_back(rendering / frames);
+        pack.push_back(packing / frames);
+    }
+    std::sort(render.begin(), render.end());
+    std::sort(pack.begin(), pack.end());
+    std::printf("RESULT {\"render_ns\": %.0f, \"pack_ns\": %.0f, \"frames\": %d, \"rounds\": %d}\n",
+                render[render.size() / 2], pack[pack.size() / 2], frames, rounds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +241,11 @@ int main(int argc, char** argv) {
             if (std::string(argv[i]) == "--rle") settings.rleCompress = 1;
             if (std::string(argv[i]) == "--resample") settings.resample = 1;
             if (std::string(argv[i]) == "--fli") settings.makeFli = 1;
+        }
+        for (int i = 1; i < argc; ++i) {
+            if (std::string(argv[i]) != "--phases") continue;
+            TimePhases(frames, 9);
+            return 0;
         }
         Result r = RunFrames(frames, out);
         std::printf(

@@ -17,6 +17,7 @@
 #include "mesh/mesh_model.h"
 #include "morph/frame_schedule.h"
 #include "morph/mesh_warp.h"
+#include "morph/span_kernels.h"
 
 class StorePages;
 
@@ -73,10 +74,14 @@ class FrameRenderer {
         TriangleRows rows;
         AffineMap left, right;
         NearestSteps leftSteps, rightSteps;
+        NearestTerms leftTerms, rightTerms;
         uint32_t pixels = 0;
     };
     // Pixels xl .. xr - 1 of row y, inside the picture, from the triangle's maps.
     void Fill(int xl, int xr, int y, const TriangleMaps& m);
+    // The same for a span whose positions lie inside both pictures, straight from the whole
+    // pictures; false, with nothing done, for any other.
+    bool FillInside(int xl, int n, int y, const TriangleMaps& m);
     uint8_t* Row(int y) {
         return image_.data() + kTgaHeaderBytes + rowBytes_ * static_cast<size_t>(height_ - 1 - y);
     }
@@ -89,6 +94,11 @@ class FrameRenderer {
     bool runLength_ = false;
     bool resample_ = false;
     SpanSampling sampling_;
+    // Both source pictures whole, when one window shows each and their offsets fit the vector
+    // loops: a nearest-sampled span inside them reads them straight.
+    bool inside_ = false;
+    SpanSource leftWhole_, rightWhole_;
+    uint64_t uLimit_ = 0, vLimit_ = 0;  // the pictures' width and height in 16.16
     uint8_t fadeA_[256] = {}, fadeB_[256] = {};
     uint32_t passCells_ = 0;
     // The picture as the file holds it: header room, rows bottom first, footer room, a spare
@@ -108,7 +118,7 @@ class FrameRenderer {
     std::vector<platform::FilePiece> pieces_;
     Bytes left_, right_;
     std::vector<uint32_t> cellPixels_;
-    FadePercent weights_;
+    SpanFade fade_;
     uint32_t pixels_ = 0;  // span pixels of the frame so far, as the two-pass warp counts them
     std::vector<TriangleMaps> maps_;
 };

@@ -141,16 +141,29 @@ struct NearestSteps {
 inline NearestSteps StepsOf(const AffineMap& map) {
     return {NearestFixed(map.ux), NearestFixed(map.vx)};
 }
+// A map's terms that change from row to row, in the double precision the sums take.
+struct NearestTerms {
+    double uy = 0, uc = 0, vy = 0, vc = 0;
+};
+inline NearestTerms TermsOf(const AffineMap& m) {
+    return {m.uy, m.uc, m.vy, m.vc};
+}
+// The sums of the span from column xl of row y, u then v.
+inline int64_t NearestStartU(const NearestTerms& t, const NearestSteps& steps, int xl, double y) {
+    return xl * steps.du + NearestFixed(t.uy * y + t.uc);
+}
+inline int64_t NearestStartV(const NearestTerms& t, const NearestSteps& steps, int xl, double y) {
+    return xl * steps.dv + NearestFixed(t.vy * y + t.vc);
+}
 // Only the sums of such a span from column xl of row y, its window left empty.
 inline void NearestSums(const AffineMap& m, const NearestSteps& steps, int xl, int y,
                         NearestSpan& span) {
     const double yd = static_cast<double>(y);
+    const NearestTerms terms = TermsOf(m);
     span.du = steps.du;
     span.dv = steps.dv;
-    span.u =
-        xl * steps.du + NearestFixed(static_cast<double>(m.uy) * yd + static_cast<double>(m.uc));
-    span.v =
-        xl * steps.dv + NearestFixed(static_cast<double>(m.vy) * yd + static_cast<double>(m.vc));
+    span.u = NearestStartU(terms, steps, xl, yd);
+    span.v = NearestStartV(terms, steps, xl, yd);
 }
 // The span from column xl of row y, `steps` those of `map`; false when it needs the general path
 // (positions outside the image, or pages apart).

@@ -15,6 +15,7 @@
 #include "morph/frame_workers.h"
 #include "morph/mesh_warp.h"
 #include "morph/sequence_display.h"
+#include "morph/span_kernels.h"
 #include "morph_fixture.h"
 #include "platform/dos_files.h"
 
@@ -337,7 +338,8 @@ std::vector<uint8_t> TwoPassFrame(const ScratchDir& dir, int f, int total) {
 }  // namespace
 
 // The one pass that warps both pictures span by span gives every frame the bytes of the two
-// passes through the store, on the program's thread and on workers.
+// passes through the store, on the program's thread and on workers, with every kind of inner
+// loop the processor runs.
 TEST(FrameSequence, FramesEqualTheTwoPassWarpThroughTheStore) {
     const struct {
         const char* name;
@@ -349,21 +351,26 @@ TEST(FrameSequence, FramesEqualTheTwoPassWarpThroughTheStore) {
         {"four-sample warp", 1, 1, 0},
     };
     const int total = 5;
-    for (const auto& c : cases)
-        for (const char* threads : {"1", "3"}) {
-            ScratchDir dir;
-            PrepareBentRun(dir, total);
-            settings.resample = static_cast<int16_t>(c.resample);
-            settings.warpMode = static_cast<int16_t>(c.warpMode);
-            settings.rleCompress = static_cast<int16_t>(c.rle);
-            setenv("TARVIK_THREADS", threads, 1);
-            RunCaptured();
-            unsetenv("TARVIK_THREADS");
-            for (int f = 1; f <= total; ++f)
-                EXPECT_TRUE(ReadFile(FrameFileName(dir.path(), "KIVO", f)) ==
-                            TwoPassFrame(dir, f, total))
-                    << c.name << ", " << threads << " threads: frame " << f;
-        }
+    for (int kind = 0; kind <= static_cast<int>(BestSpanKernel()); ++kind) {
+        LimitSpanKernel(static_cast<SpanKernel>(kind));
+        for (const auto& c : cases)
+            for (const char* threads : {"1", "3"}) {
+                ScratchDir dir;
+                PrepareBentRun(dir, total);
+                settings.resample = static_cast<int16_t>(c.resample);
+                settings.warpMode = static_cast<int16_t>(c.warpMode);
+                settings.rleCompress = static_cast<int16_t>(c.rle);
+                setenv("TARVIK_THREADS", threads, 1);
+                RunCaptured();
+                unsetenv("TARVIK_THREADS");
+                for (int f = 1; f <= total; ++f)
+                    EXPECT_TRUE(ReadFile(FrameFileName(dir.path(), "KIVO", f)) ==
+                                TwoPassFrame(dir, f, total))
+                        << c.name << ", " << threads << " threads, inner loops " << kind
+                        << ": frame " << f;
+            }
+    }
+    LimitSpanKernel(SpanKernel::kAvx512);
 }
 
 // Frames made on several workers are the bytes of a run on the program's own thread, in every

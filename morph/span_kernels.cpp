@@ -1,0 +1,397 @@
+#include "morph/span_kernels.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TARVIK_WIDE_SPANS 1
+#define TARVIK_AVX2 __attribute__((target("avx2")))
+#define TARVIK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#endif
+
+namespace {
+
+inline uint32_t Load4(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void Store4(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+// Whether the 16-bit lanes compute the tables' (x a) div 100 as (x a 5243) >> 19: x a <= 25500.
+bool WeightsInLanes(FadePercent w) {
+    return w.a >= 0 && w.a <= 100 && w.b >= 0 && w.b <= 100;
+}
+
+// A span's source positions as one 64-bit word, v in the high half and u in the low, both in
+// 16.16 and inside the picture (so below 2^31) at every pixel of the span: one add steps both.
+// A negative u step borrows from the high half through the carry of every add, which its step
+// makes up for. Fewer registers than four sums keep the loop out of the stack.
+struct Walk {
+    uint64_t at, step;
+    explicit Walk(const SpanSource& s)
+        : at((static_cast<uint64_t>(static_cast<uint32_t>(s.v)) << 32) |
+             static_cast<uint32_t>(s.u)),
+          step((static_cast<uint64_t>(s.dv - (s.du < 0 ? 1 : 0)) << 32) +
+               static_cast<uint32_t>(s.du)) {}
+
+    // Pixel (u, v) as an offset in a picture with rows of `row` bytes; then the next pixel.
+    int64_t Next(int64_t row) {
+        const int64_t offset = static_cast<int64_t>(at >> 48) * row +
+                               3 * static_cast<int64_t>(static_cast<uint32_t>(at) >> 16);
+        at += step;
+        return offset;
+    }
+};
+
+// Pixels are stored as 32-bit words in ascending order, each spare byte landing on the next
+// pixel of the span before that is written, so the last pixel goes byte by byte.
+void DissolvePortable(const SpanSource& l, const SpanSource& r, int n, const SpanFade& fade,
+                      uint8_t* out) {
+    const int64_t lRow = l.rowBytes, rRow = r.rowBytes;
+    Walk lw(l), rw(r);
+    auto left = [&] { return l.base + lw.Next(lRow); };
+    auto right = [&] { return r.base + rw.Next(rRow); };
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at once in 16-bit lanes.
+    if (WeightsInLanes(fade.weights)) {
+        const __m128i wa = _mm_set1_epi16(fade.weights.a), wb = _mm_set1_epi16(fade.weights.b);
+        const __m128i magic = _mm_set1_epi16(5243), zero = _mm_setzero_si128();
+        auto scaled = [&](__m128i bytes, __m128i weight) {
+            return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(bytes, weight), magic), 3);
+        };
+        for (; i + 4 < n; i += 4, out += 12) {
+            const uint32_t a0 = Load4(left()), a1 = Load4(left()), a2 = Load4(left()),
+                           a3 = Load4(left());
+            const uint32_t b0 = Load4(right()), b1 = Load4(right()), b2 = Load4(right()),
+                           b3 = Load4(right());
+            const __m128i va = _mm_setr_epi32(static_cast<int>(a0), static_cast<int>(a1),
+                                              static_cast<int>(a2), static_cast<int>(a3));
+            const __m128i vb = _mm_setr_epi32(static_cast<int>(b0), static_cast<int>(b1),
+                                              static_cast<int>(b2), static_cast<int>(b3));
+            const __m128i lo = _mm_add_epi16(scaled(_mm_unpacklo_epi8(va, zero), wa),
+                                             scaled(_mm_unpacklo_epi8(vb, zero), wb));
+            const __m128i hi = _mm_add_epi16(scaled(_mm_unpackhi_epi8(va, zero), wa),
+                                             scaled(_mm_unpackhi_epi8(vb, zero), wb));
+            const __m128i packed = _mm_packus_epi16(lo, hi);
+            Store4(out, static_cast<uint32_t>(_mm_cvtsi128_si32(packed)));
+            Store4(out + 3, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4))));
+            Store4(out + 6, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8))));
+            Store4(out + 9, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 12))));
+        }
+    }
+#endif
+    const uint8_t* fadeA = fade.fadeA;
+    const uint8_t* fadeB = fade.fadeB;
+    for (; i < n; ++i, out += 3) {
+        const uint8_t* a = left();
+        const uint8_t* b = right();
+        out[0] = static_cast<uint8_t>(fadeA[a[0]] + fadeB[b[0]]);
+        out[1] = static_cast<uint8_t>(fadeA[a[1]] + fadeB[b[1]]);
+        out[2] = static_cast<uint8_t>(fadeA[a[2]] + fadeB[b[2]]);
+    }
+}
+
+void CopyPortable(const SpanSource& s, int n, uint8_t* out) {
+    Walk walk(s);
+    for (int i = 0; i < n; ++i, out += 3) {
+        const uint8_t* a = s.base + walk.Next(s.rowBytes);
+        if (i + 1 < n) {
+            Store4(out, Load4(a));
+            continue;
+        }
+        out[0] = a[0];
+        out[1] = a[1];
+        out[2] = a[2];
+    }
+}
+
+#if defined(TARVIK_WIDE_SPANS)
+inline int32_t Low(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+// Asks for the cache lines the span reads on the next row, its source rows being one further
+// down where the warp is gentle. The spans of a picture row come from many triangles, far more
+// streams than the processor follows by itself. A prefetch never faults, so the lines may lie
+// past the picture.
+inline void PrefetchNextRow(const SpanSource& s, int n) {
+    const int64_t row = s.rowBytes;
+    const int64_t a = (s.v >> 16) * row + 3 * (s.u >> 16);
+    const int64_t b = ((s.v + (n - 1) * s.dv) >> 16) * row + 3 * ((s.u + (n - 1) * s.du) >> 16);
+    const uintptr_t next = reinterpret_cast<uintptr_t>(s.base) + row;
+    const uintptr_t last = next + static_cast<uintptr_t>(std::max(a, b) + 3);
+    for (uintptr_t p = next + static_cast<uintptr_t>(std::min(a, b)); p <= last + 63; p += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+}
+
+struct EightLanes {
+    __m256i u, v, du, dv, row;
+};
+
+// The lanes of pixels k .. k + 7 of the span. Lane arithmetic wraps at 32 bits, which keeps
+// every position exact: each lies in [0, 2^31).
+TARVIK_AVX2 inline EightLanes StartLanes(const SpanSource& s, int k) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    EightLanes e;
+    e.u = _mm256_add_epi32(_mm256_set1_epi32(Low(s.u + k * s.du)),
+                           _mm256_mullo_epi32(_mm256_set1_epi32(Low(s.du)), lane));
+    e.v = _mm256_add_epi32(_mm256_set1_epi32(Low(s.v + k * s.dv)),
+                           _mm256_mullo_epi32(_mm256_set1_epi32(Low(s.dv)), lane));
+    e.du = _mm256_set1_epi32(Low(8 * s.du));
+    e.dv = _mm256_set1_epi32(Low(8 * s.dv));
+    e.row = _mm256_set1_epi32(static_cast<int32_t>(s.rowBytes));
+    return e;
+}
+
+// The byte offsets of the next eight pixels, 3 u + row v.
+TARVIK_AVX2 inline __m256i NextOffsets(EightLanes& e) {
+    const __m256i x = _mm256_srli_epi32(e.u, 16), y = _mm256_srli_epi32(e.v, 16);
+    e.u = _mm256_add_epi32(e.u, e.du);
+    e.v = _mm256_add_epi32(e.v, e.dv);
+    return _mm256_add_epi32(_mm256_mullo_epi32(y, e.row),
+                            _mm256_add_epi32(x, _mm256_add_epi32(x, x)));
+}
+
+// Four bytes of each of eight pixels: its own three and the readable one after it. The offsets
+// leave the vector register by register, not through memory, where a wide store would stall the
+// narrow loads after it.
+TARVIK_AVX2 inline __m256i LoadEight(const uint8_t* base, __m256i offsets) {
+    const __m128i low = _mm256_castsi256_si128(offsets);
+    const __m128i high = _mm256_extracti128_si256(offsets, 1);
+    const uint64_t o01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+    const uint64_t o23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
+    const uint64_t o45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+    const uint64_t o67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+    auto at = [base](uint64_t pair, int half) {
+        return static_cast<int>(Load4(base + static_cast<uint32_t>(pair >> (32 * half))));
+    };
+    const __m128i a = _mm_setr_epi32(at(o01, 0), at(o01, 1), at(o23, 0), at(o23, 1));
+    const __m128i b = _mm_setr_epi32(at(o45, 0), at(o45, 1), at(o67, 0), at(o67, 1));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
+TARVIK_AVX2 inline __m256i ScaleLanes(__m256i bytes, __m256i weight, __m256i magic) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(bytes, weight), magic), 3);
+}
+
+// The next eight pixels of both pictures dissolved, their 24 bytes at the front of each half
+// (four pixels a half).
+TARVIK_AVX2 inline __m256i DissolveGroup(const uint8_t* lBase, const uint8_t* rBase,
+                                         EightLanes& left, EightLanes& right, __m256i wa,
+                                         __m256i wb) {
+    const __m256i magic = _mm256_set1_epi16(5243), zero = _mm256_setzero_si256();
+    const __m256i squeeze =
+        _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                         8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i a = LoadEight(lBase, NextOffsets(left));
+    const __m256i b = LoadEight(rBase, NextOffsets(right));
+    const __m256i lo = _mm256_add_epi16(ScaleLanes(_mm256_unpacklo_epi8(a, zero), wa, magic),
+                                        ScaleLanes(_mm256_unpacklo_epi8(b, zero), wb, magic));
+    const __m256i hi = _mm256_add_epi16(ScaleLanes(_mm256_unpackhi_epi8(a, zero), wa, magic),
+                                        ScaleLanes(_mm256_unpackhi_epi8(b, zero), wb, magic));
+    return _mm256_shuffle_epi8(_mm256_packus_epi16(lo, hi), squeeze);
+}
+
+// A group's 24 bytes, exactly: nothing past them is touched.
+TARVIK_AVX2 inline void StoreGroup(uint8_t* out, __m256i pixels) {
+    const __m256i packed =
+        _mm256_permutevar8x32_epi32(pixels, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
+}
+
+// Spans of at least eight pixels, eight at a time: the positions of both pictures stepped in
+// 32-bit lanes and dissolved as the four-pixel loop does. A span's last group ends on its last
+// pixel and may overlap the group before, whose pixels it makes again the same.
+TARVIK_AVX2 void DissolveEight(const SpanSource& l, const SpanSource& r, int n, FadePercent w,
+                               uint8_t* out) {
+    EightLanes left = StartLanes(l, 0), right = StartLanes(r, 0);
+    const __m256i wa = _mm256_set1_epi16(w.a), wb = _mm256_set1_epi16(w.b);
+    PrefetchNextRow(l, n);
+    PrefetchNextRow(r, n);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        StoreGroup(out + 3 * i, DissolveGroup(l.base, r.base, left, right, wa, wb));
+    if (i == n) return;
+    left = StartLanes(l, n - 8);
+    right = StartLanes(r, n - 8);
+    StoreGroup(out + 3 * (n - 8), DissolveGroup(l.base, r.base, left, right, wa, wb));
+}
+
+void DissolveAvx2(const SpanSource& l, const SpanSource& r, int n, const SpanFade& fade,
+                  uint8_t* out) {
+    if (n >= 8 && WeightsInLanes(fade.weights))
+        DissolveEight(l, r, n, fade.weights, out);
+    else
+        DissolvePortable(l, r, n, fade, out);
+}
+
+// Sixteen lanes of 16.16 positions from pixel 0 of a span: exact as the eight lanes are.
+TARVIK_AVX512 inline __m512i Lanes16(int64_t start, int64_t step) {
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm512_add_epi32(_mm512_set1_epi32(Low(start)),
+                            _mm512_mullo_epi32(_mm512_set1_epi32(Low(step)), lane));
+}
+
+TARVIK_AVX512 inline __m512i Offsets16(__m512i u, __m512i v, __m512i row) {
+    const __m512i x = _mm512_srli_epi32(u, 16);
+    return _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(v, 16), row),
+                            _mm512_add_epi32(x, _mm512_add_epi32(x, x)));
+}
+
+// Bytes through a 256-byte table held in four registers.
+TARVIK_AVX512 inline __m512i Lookup(__m512i bytes, const __m512i table[4]) {
+    const __m512i low = _mm512_permutex2var_epi8(table[0], bytes, table[1]);
+    const __m512i high = _mm512_permutex2var_epi8(table[2], bytes, table[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), low, high);
+}
+
+// Each pixel's three bytes out of its four-byte lane, 48 bytes from 64.
+alignas(64) constexpr uint8_t kSqueeze16[64] = {
+    0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28,
+    29, 30, 32, 33, 34, 36, 37, 38, 40, 41, 42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57,
+    58, 60, 61, 62, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+
+// A group of up to sixteen pixels: the lanes `pixels` gathered and stored, 3 bytes each.
+TARVIK_AVX512 inline __mmask16 GroupLanes(int pixels) {
+    return pixels >= 16 ? static_cast<__mmask16>(0xFFFF)
+                        : static_cast<__mmask16>((1u << pixels) - 1);
+}
+TARVIK_AVX512 inline __mmask64 GroupBytes(int pixels) {
+    return pixels >= 16 ? static_cast<__mmask64>((uint64_t{1} << 48) - 1)
+                        : static_cast<__mmask64>((uint64_t{1} << (3 * pixels)) - 1);
+}
+
+// Sixteen pixels at a time, gathered and dissolved through the fade tables themselves; the last
+// group is cut to the span by masks, so that any span ends on its last byte.
+TARVIK_AVX512 void DissolveAvx512(const SpanSource& l, const SpanSource& r, int n,
+                                  const SpanFade& fade, uint8_t* out) {
+    __m512i lu = Lanes16(l.u, l.du), lv = Lanes16(l.v, l.dv);
+    __m512i ru = Lanes16(r.u, r.du), rv = Lanes16(r.v, r.dv);
+    const __m512i ldu = _mm512_set1_epi32(Low(16 * l.du)), ldv = _mm512_set1_epi32(Low(16 * l.dv));
+    const __m512i rdu = _mm512_set1_epi32(Low(16 * r.du)), rdv = _mm512_set1_epi32(Low(16 * r.dv));
+    const __m512i lRow = _mm512_set1_epi32(static_cast<int32_t>(l.rowBytes));
+    const __m512i rRow = _mm512_set1_epi32(static_cast<int32_t>(r.rowBytes));
+    __m512i fadeA[4], fadeB[4];
+    for (int k = 0; k < 4; ++k) {
+        fadeA[k] = _mm512_loadu_si512(fade.fadeA + 64 * k);
+        fadeB[k] = _mm512_loadu_si512(fade.fadeB + 64 * k);
+    }
+    const __m512i squeeze = _mm512_load_si512(kSqueeze16);
+    const __m512i zero = _mm512_setzero_si512();
+    for (int i = 0; i < n; i += 16, out += 48) {
+        const __mmask16 lanes = GroupLanes(n - i);
+        const __m512i a =
+            _mm512_mask_i32gather_epi32(zero, lanes, Offsets16(lu, lv, lRow), l.base, 1);
+        const __m512i b =
+            _mm512_mask_i32gather_epi32(zero, lanes, Offsets16(ru, rv, rRow), r.base, 1);
+        const __m512i sum = _mm512_add_epi8(Lookup(a, fadeA), Lookup(b, fadeB));
+        _mm512_mask_storeu_epi8(out, GroupBytes(n - i), _mm512_permutexvar_epi8(squeeze, sum));
+        lu = _mm512_add_epi32(lu, ldu);
+        lv = _mm512_add_epi32(lv, ldv);
+        ru = _mm512_add_epi32(ru, rdu);
+        rv = _mm512_add_epi32(rv, rdv);
+    }
+}
+
+TARVIK_AVX512 void CopyAvx512(const SpanSource& s, int n, uint8_t* out) {
+    __m512i u = Lanes16(s.u, s.du), v = Lanes16(s.v, s.dv);
+    const __m512i du = _mm512_set1_epi32(Low(16 * s.du)), dv = _mm512_set1_epi32(Low(16 * s.dv));
+    const __m512i row = _mm512_set1_epi32(static_cast<int32_t>(s.rowBytes));
+    const __m512i squeeze = _mm512_load_si512(kSqueeze16);
+    const __m512i zero = _mm512_setzero_si512();
+    for (int i = 0; i < n; i += 16, out += 48) {
+        const __m512i a =
+            _mm512_mask_i32gather_epi32(zero, GroupLanes(n - i), Offsets16(u, v, row), s.base, 1);
+        _mm512_mask_storeu_epi8(out, GroupBytes(n - i), _mm512_permutexvar_epi8(squeeze, a));
+        u = _mm512_add_epi32(u, du);
+        v = _mm512_add_epi32(v, dv);
+    }
+}
+#endif
+
+std::atomic<SpanKernel> spanLimit{SpanKernel::kAvx512};
+
+}  // namespace
+
+SpanKernel BestSpanKernel() {
+#if defined(TARVIK_WIDE_SPANS)
+    static const SpanKernel best = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+            __builtin_cpu_supports("avx512vbmi"))
+            return SpanKernel::kAvx512;
+        if (__builtin_cpu_supports("avx2")) return SpanKernel::kAvx2;
+        return SpanKernel::kPortable;
+    }();
+    return best;
+#else
+    return SpanKernel::kPortable;
+#endif
+}
+
+SpanKernel ActiveSpanKernel() {
+    return std::min(BestSpanKernel(), spanLimit.load(std::memory_order_relaxed));
+}
+
+void LimitSpanKernel(SpanKernel limit) {
+    spanLimit.store(limit, std::memory_order_relaxed);
+}
+
+bool SpanOffsetsFit(const SpanSource& s, int n) {
+    const int64_t u = std::max(s.u, s.u + (n - 1) * s.du) >> 16;
+    const int64_t v = std::max(s.v, s.v + (n - 1) * s.dv) >> 16;
+    return s.rowBytes * v + 3 * u < (int64_t{1} << 31) - 4;
+}
+
+void DissolveSpan(const SpanSource& left, const SpanSource& right, int n, const SpanFade& fade,
+                  uint8_t* out) {
+#if defined(TARVIK_WIDE_SPANS)
+    switch (ActiveSpanKernel()) {
+        case SpanKernel::kAvx512:
+            DissolveAvx512(left, right, n, fade, out);
+            return;
+        case SpanKernel::kAvx2:
+            DissolveAvx2(left, right, n, fade, out);
+            return;
+        case SpanKernel::kPortable:
+            break;
+    }
+#endif
+    DissolvePortable(left, right, n, fade, out);
+}
+
+void CopySpan(const SpanSource& source, int n, uint8_t* out) {
+#if defined(TARVIK_WIDE_SPANS)
+    if (ActiveSpanKernel() == SpanKernel::kAvx512) {
+        CopyAvx512(source, n, out);
+        return;
+    }
+#endif
+    CopyPortable(source, n, out);
+}
+
+void DissolveAnySpan(const SpanSource& left, const SpanSource& right, int n, const SpanFade& fade,
+                     uint8_t* out) {
+    if (SpanOffsetsFit(left, n) && SpanOffsetsFit(right, n))
+        DissolveSpan(left, right, n, fade, out);
+    else
+        DissolvePortable(left, right, n, fade, out);
+}
+
+void CopyAnySpan(const SpanSource& source, int n, uint8_t* out) {
+    if (SpanOffsetsFit(source, n))
+        CopySpan(source, n, out);
+    else
+        CopyPortable(source, n, out);
+}

@@ -1,0 +1,47 @@
+// The inner loops of a frame: one span of nearest-sampled pixels read from both pictures and
+// dissolved into the frame (or read from the first alone in warp mode), with the widest vector
+// instructions the processor has. Every kind gives the same bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "morph/frame_schedule.h"
+
+// One picture's side of a span: pixel i reads the three bytes at
+// base + ((v + i dv) >> 16) rowBytes + 3 ((u + i du) >> 16), positions in 16.16 inside the
+// picture, each pixel with a readable byte after it.
+struct SpanSource {
+    const uint8_t* base = nullptr;
+    int64_t rowBytes = 0;
+    int64_t u = 0, v = 0, du = 0, dv = 0;
+};
+
+// The dissolve of a frame: out = fadeA[left] + fadeB[right] byte by byte, the tables holding
+// (x a) div 100 and (x b) div 100 in 16-bit arithmetic.
+struct SpanFade {
+    FadePercent weights;
+    const uint8_t* fadeA = nullptr;
+    const uint8_t* fadeB = nullptr;
+};
+
+// The kinds of inner loop, from the plainest; a processor runs those up to BestSpanKernel().
+enum class SpanKernel { kPortable, kAvx2, kAvx512 };
+SpanKernel BestSpanKernel();
+// The kind spans use (at most `limit`): for tests of the narrower kinds on a wide processor.
+SpanKernel ActiveSpanKernel();
+void LimitSpanKernel(SpanKernel limit);
+
+// Whether every byte offset from base of a span of n pixels is below 2^31 - 4, as the vector
+// loops need: the positions are inside the picture, so the larger end bounds them all.
+bool SpanOffsetsFit(const SpanSource& s, int n);
+
+// n >= 1 pixels of both sides dissolved into out: its 3n bytes, nothing after them touched.
+// The offsets of both sides fit.
+void DissolveSpan(const SpanSource& left, const SpanSource& right, int n, const SpanFade& fade,
+                  uint8_t* out);
+// n >= 1 pixels of one side copied into out (3n bytes); its offsets fit.
+void CopySpan(const SpanSource& source, int n, uint8_t* out);
+// The same for any span: the vector loops where the offsets fit.
+void DissolveAnySpan(const SpanSource& left, const SpanSource& right, int n, const SpanFade& fade,
+                     uint8_t* out);
+void CopyAnySpan(const SpanSource& source, int n, uint8_t* out);
