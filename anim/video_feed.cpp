@@ -29,8 +29,10 @@ namespace {
 constexpr size_t kQueuedFrames = 3;
 constexpr size_t kQueuedMp4Frames = 1;
 // The MP4's encoder opens on its thread while the first frames are made (FFmpeg's libraries take
-// some 50 ms to load): up to this much of them wait for it meanwhile.
+// some 50 ms to load): up to this much of them wait for it meanwhile, if that is a few frames
+// at least (large frames wait as any other time, so that memory stays near ffmpeg's).
 constexpr double kFramesWhileOpening = 64.0 * 1024 * 1024;
+constexpr size_t kFewestWhileOpening = 4;
 
 void ReportFailure(RunReport& report, const std::string& path, const std::string& reason) {
     char text[400];
@@ -344,8 +346,9 @@ void VideoFeed::Add(const uint8_t* bottomUp) {
     const int k = added_;
     // A video whose encoder could not be opened is told of as soon as it is known.
     DropUnopened();
-    const size_t whileOpening = static_cast<size_t>(
-        std::max(1.0, kFramesWhileOpening / static_cast<double>(YuvFrameBytes(width_, height_))));
+    size_t whileOpening = static_cast<size_t>(kFramesWhileOpening /
+                                              static_cast<double>(YuvFrameBytes(width_, height_)));
+    if (whileOpening < kFewestWhileOpening) whileOpening = kQueuedMp4Frames;
     for (auto& s : streams_) {
         std::vector<uint8_t> frame;
         std::vector<std::vector<uint8_t>> encoded;
