@@ -10,6 +10,7 @@
 #include "anim/video_feed.h"
 #include "base/settings.h"
 #include "morph/run_report.h"
+#include "platform/keyboard.h"
 #include "tests/image_test_support.h"
 #include "tests/process_runner.h"
 
@@ -237,6 +238,9 @@ TEST(Mp4Chunks, ARunsVideoMatchesOneEncoders) {
                       "/MP4"};
             ProcessResult r = RunTarvik(o);
             ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
+            // The progress counts the frames in the file, in order, to the last.
+            EXPECT_NE(r.out.find("Encoding frame 45 of 45\n"), std::string::npos) << c.name << "\n"
+                                                                                  << r.out;
             if (encoders[0] == 0 && first.empty()) {
                 first = ReadText(dir / "KIVO.mp4");
                 continue;
@@ -255,4 +259,34 @@ TEST(Mp4Chunks, ARunsVideoMatchesOneEncoders) {
                              (c.bframes ? "1" : "0") + " >" + Quote(log) + " 2>&1");
         EXPECT_EQ(rc, 0) << c.name << "\n" << ReadText(log);
     }
+}
+
+// Esc while the encoders finish their chunks leaves no video and no temporary file, and
+// the feed says it was stopped.
+TEST(Mp4Chunks, EscLeavesNoVideo) {
+    setenv("TARVIK_THREADS", "6", 1);
+    constexpr int kFrames = 45, kW = 128, kH = 96;
+    TempDir dir;
+    settings.outputDir = dir.str();
+    settings.tgaPrefix = "KIVO";
+    settings.makeMp4 = 1;
+    settings.makeGif = 0;
+    settings.workWidth = kW;
+    settings.workHeight = kH;
+    settings.videoFps = 10;
+    VideoFeed feed;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(feed.Open(UnattendedReport(), kFrames));
+    for (int k = 0; k < kFrames; ++k) feed.Add(NamedFrame(k, kW, kH).data());
+    platform::ClearKeyBuffer();
+    platform::PushKey(platform::kKeyEsc);
+    std::vector<std::string> made;
+    const bool ok = feed.Finish(UnattendedReport(), made);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(feed.Stopped());
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.str())) << "no video, no temporary";
+    settings = Settings{};
+    unsetenv("TARVIK_THREADS");
 }
