@@ -236,13 +236,6 @@ void DissolveAvx2(const SpanSource& l, const SpanSource& r, int n, const SpanFad
         DissolvePortable(l, r, n, fade, out);
 }
 
-// Sixteen lanes of 16.16 positions from pixel 0 of a span: exact as the eight lanes are.
-TARVIK_AVX512 inline __m512i Lanes16(int64_t start, int64_t step) {
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    return _mm512_add_epi32(_mm512_set1_epi32(Low(start)),
-                            _mm512_mullo_epi32(_mm512_set1_epi32(Low(step)), lane));
-}
-
 TARVIK_AVX512 inline __m512i Offsets16(__m512i u, __m512i v, __m512i row) {
     const __m512i x = _mm512_srli_epi32(u, 16);
     return _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(v, 16), row),
@@ -273,11 +266,16 @@ TARVIK_AVX512 inline __mmask64 GroupBytes(int pixels) {
 }
 
 // Sixteen pixels at a time, gathered and dissolved through the fade tables themselves; the last
-// group is cut to the span by masks, so that any span ends on its last byte.
-TARVIK_AVX512 void DissolveAvx512(const SpanSource& l, const SpanSource& r, int n,
-                                  const SpanFade& fade, uint8_t* out) {
-    __m512i lu = Lanes16(l.u, l.du), lv = Lanes16(l.v, l.dv);
-    __m512i ru = Lanes16(r.u, r.du), rv = Lanes16(r.v, r.dv);
+// group of a row is cut to its span by masks, so that any span ends on its last byte. What all
+// the rows share stays in registers from row to row.
+TARVIK_AVX512 void DissolveRowsAvx512(const SpanSource& l, const SpanSource& r, const SpanRow* rows,
+                                      int count, const SpanFade& fade) {
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    auto along = [&lane](int64_t step) TARVIK_AVX512 {
+        return _mm512_mullo_epi32(_mm512_set1_epi32(Low(step)), lane);
+    };
+    const __m512i luLanes = along(l.du), lvLanes = along(l.dv);
+    const __m512i ruLanes = along(r.du), rvLanes = along(r.dv);
     const __m512i ldu = _mm512_set1_epi32(Low(16 * l.du)), ldv = _mm512_set1_epi32(Low(16 * l.dv));
     const __m512i rdu = _mm512_set1_epi32(Low(16 * r.du)), rdv = _mm512_set1_epi32(Low(16 * r.dv));
     const __m512i lRow = _mm512_set1_epi32(static_cast<int32_t>(l.rowBytes));
@@ -289,33 +287,47 @@ TARVIK_AVX512 void DissolveAvx512(const SpanSource& l, const SpanSource& r, int 
     }
     const __m512i squeeze = _mm512_load_si512(kSqueeze16);
     const __m512i zero = _mm512_setzero_si512();
-    for (int i = 0; i < n; i += 16, out += 48) {
-        const __mmask16 lanes = GroupLanes(n - i);
-        const __m512i a =
-            _mm512_mask_i32gather_epi32(zero, lanes, Offsets16(lu, lv, lRow), l.base, 1);
-        const __m512i b =
-            _mm512_mask_i32gather_epi32(zero, lanes, Offsets16(ru, rv, rRow), r.base, 1);
-        const __m512i sum = _mm512_add_epi8(Lookup(a, fadeA), Lookup(b, fadeB));
-        _mm512_mask_storeu_epi8(out, GroupBytes(n - i), _mm512_permutexvar_epi8(squeeze, sum));
-        lu = _mm512_add_epi32(lu, ldu);
-        lv = _mm512_add_epi32(lv, ldv);
-        ru = _mm512_add_epi32(ru, rdu);
-        rv = _mm512_add_epi32(rv, rdv);
+    for (const SpanRow* row = rows; row != rows + count; ++row) {
+        __m512i lu = _mm512_add_epi32(_mm512_set1_epi32(Low(row->lu)), luLanes);
+        __m512i lv = _mm512_add_epi32(_mm512_set1_epi32(Low(row->lv)), lvLanes);
+        __m512i ru = _mm512_add_epi32(_mm512_set1_epi32(Low(row->ru)), ruLanes);
+        __m512i rv = _mm512_add_epi32(_mm512_set1_epi32(Low(row->rv)), rvLanes);
+        uint8_t* out = row->out;
+        for (int left = row->n; left > 0; left -= 16, out += 48) {
+            const __mmask16 lanes = GroupLanes(left);
+            const __m512i a =
+                _mm512_mask_i32gather_epi32(zero, lanes, Offsets16(lu, lv, lRow), l.base, 1);
+            const __m512i b =
+                _mm512_mask_i32gather_epi32(zero, lanes, Offsets16(ru, rv, rRow), r.base, 1);
+            const __m512i sum = _mm512_add_epi8(Lookup(a, fadeA), Lookup(b, fadeB));
+            _mm512_mask_storeu_epi8(out, GroupBytes(left), _mm512_permutexvar_epi8(squeeze, sum));
+            lu = _mm512_add_epi32(lu, ldu);
+            lv = _mm512_add_epi32(lv, ldv);
+            ru = _mm512_add_epi32(ru, rdu);
+            rv = _mm512_add_epi32(rv, rdv);
+        }
     }
 }
 
-TARVIK_AVX512 void CopyAvx512(const SpanSource& s, int n, uint8_t* out) {
-    __m512i u = Lanes16(s.u, s.du), v = Lanes16(s.v, s.dv);
+TARVIK_AVX512 void CopyRowsAvx512(const SpanSource& s, const SpanRow* rows, int count) {
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i uLanes = _mm512_mullo_epi32(_mm512_set1_epi32(Low(s.du)), lane);
+    const __m512i vLanes = _mm512_mullo_epi32(_mm512_set1_epi32(Low(s.dv)), lane);
     const __m512i du = _mm512_set1_epi32(Low(16 * s.du)), dv = _mm512_set1_epi32(Low(16 * s.dv));
-    const __m512i row = _mm512_set1_epi32(static_cast<int32_t>(s.rowBytes));
+    const __m512i rowBytes = _mm512_set1_epi32(static_cast<int32_t>(s.rowBytes));
     const __m512i squeeze = _mm512_load_si512(kSqueeze16);
     const __m512i zero = _mm512_setzero_si512();
-    for (int i = 0; i < n; i += 16, out += 48) {
-        const __m512i a =
-            _mm512_mask_i32gather_epi32(zero, GroupLanes(n - i), Offsets16(u, v, row), s.base, 1);
-        _mm512_mask_storeu_epi8(out, GroupBytes(n - i), _mm512_permutexvar_epi8(squeeze, a));
-        u = _mm512_add_epi32(u, du);
-        v = _mm512_add_epi32(v, dv);
+    for (const SpanRow* row = rows; row != rows + count; ++row) {
+        __m512i u = _mm512_add_epi32(_mm512_set1_epi32(Low(row->lu)), uLanes);
+        __m512i v = _mm512_add_epi32(_mm512_set1_epi32(Low(row->lv)), vLanes);
+        uint8_t* out = row->out;
+        for (int left = row->n; left > 0; left -= 16, out += 48) {
+            const __m512i a = _mm512_mask_i32gather_epi32(zero, GroupLanes(left),
+                                                          Offsets16(u, v, rowBytes), s.base, 1);
+            _mm512_mask_storeu_epi8(out, GroupBytes(left), _mm512_permutexvar_epi8(squeeze, a));
+            u = _mm512_add_epi32(u, du);
+            v = _mm512_add_epi32(v, dv);
+        }
     }
 }
 #endif
@@ -354,31 +366,51 @@ bool SpanOffsetsFit(const SpanSource& s, int n) {
     return s.rowBytes * v + 3 * u < (int64_t{1} << 31) - 4;
 }
 
-void DissolveSpan(const SpanSource& left, const SpanSource& right, int n, const SpanFade& fade,
-                  uint8_t* out) {
-#if defined(TARVIK_WIDE_SPANS)
-    switch (ActiveSpanKernel()) {
-        case SpanKernel::kAvx512:
-            DissolveAvx512(left, right, n, fade, out);
-            return;
-        case SpanKernel::kAvx2:
-            DissolveAvx2(left, right, n, fade, out);
-            return;
-        case SpanKernel::kPortable:
-            break;
-    }
-#endif
-    DissolvePortable(left, right, n, fade, out);
-}
-
-void CopySpan(const SpanSource& source, int n, uint8_t* out) {
+void DissolveRows(const SpanSource& left, const SpanSource& right, const SpanRow* rows, int count,
+                  const SpanFade& fade) {
 #if defined(TARVIK_WIDE_SPANS)
     if (ActiveSpanKernel() == SpanKernel::kAvx512) {
-        CopyAvx512(source, n, out);
+        DissolveRowsAvx512(left, right, rows, count, fade);
+        return;
+    }
+    const bool avx2 = ActiveSpanKernel() == SpanKernel::kAvx2;
+#endif
+    SpanSource l = left, r = right;
+    for (const SpanRow* row = rows; row != rows + count; ++row) {
+        l.u = row->lu, l.v = row->lv, r.u = row->ru, r.v = row->rv;
+#if defined(TARVIK_WIDE_SPANS)
+        if (avx2) {
+            DissolveAvx2(l, r, row->n, fade, row->out);
+            continue;
+        }
+#endif
+        DissolvePortable(l, r, row->n, fade, row->out);
+    }
+}
+
+void CopyRows(const SpanSource& source, const SpanRow* rows, int count) {
+#if defined(TARVIK_WIDE_SPANS)
+    if (ActiveSpanKernel() == SpanKernel::kAvx512) {
+        CopyRowsAvx512(source, rows, count);
         return;
     }
 #endif
-    CopyPortable(source, n, out);
+    SpanSource s = source;
+    for (const SpanRow* row = rows; row != rows + count; ++row) {
+        s.u = row->lu, s.v = row->lv;
+        CopyPortable(s, row->n, row->out);
+    }
+}
+
+void DissolveSpan(const SpanSource& left, const SpanSource& right, int n, const SpanFade& fade,
+                  uint8_t* out) {
+    const SpanRow row{out, n, left.u, left.v, right.u, right.v};
+    DissolveRows(left, right, &row, 1, fade);
+}
+
+void CopySpan(const SpanSource& source, int n, uint8_t* out) {
+    const SpanRow row{out, n, source.u, source.v, 0, 0};
+    CopyRows(source, &row, 1);
 }
 
 void DissolveAnySpan(const SpanSource& left, const SpanSource& right, int n, const SpanFade& fade,

@@ -35,6 +35,19 @@ void LimitSpanKernel(SpanKernel limit);
 // loops need: the positions are inside the picture, so the larger end bounds them all.
 bool SpanOffsetsFit(const SpanSource& s, int n);
 
+// Spans of the rows of one triangle: the sides' bases, row bytes and steps are shared, each row
+// has its own start sums (lu, lv on the left side, ru, rv on the right), length n >= 1 and
+// place in the frame.
+struct SpanRow {
+    uint8_t* out;
+    int n;
+    int64_t lu, lv, ru, rv;
+};
+// Every row as DissolveSpan and CopySpan do each; the u and v of the sides are not read.
+void DissolveRows(const SpanSource& left, const SpanSource& right, const SpanRow* rows, int count,
+                  const SpanFade& fade);
+void CopyRows(const SpanSource& source, const SpanRow* rows, int count);
+
 // n >= 1 pixels of both sides dissolved into out: its 3n bytes, nothing after them touched.
 // The offsets of both sides fit.
 void DissolveSpan(const SpanSource& left, const SpanSource& right, int n, const SpanFade& fade,
