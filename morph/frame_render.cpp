@@ -69,10 +69,11 @@ SpanSource SourceOf(const NearestSpan& s) {
 // The start sums of the span of n pixels from column xl of row y (as a double), as NearestSums
 // makes them; whether all its positions lie inside a picture of the limits' size, which they do
 // when both ends do.
+template <bool kInside>
 bool StartInside(const NearestTerms& terms, const NearestSteps& steps, int xl, double y, int n,
                  uint64_t uLimit, uint64_t vLimit, int64_t& u, int64_t& v) {
-    u = NearestStartU(terms, steps, xl, y);
-    v = NearestStartV(terms, steps, xl, y);
+    u = kInside ? NearestStartUInside(terms, steps, xl, y) : NearestStartU(terms, steps, xl, y);
+    v = kInside ? NearestStartVInside(terms, steps, xl, y) : NearestStartV(terms, steps, xl, y);
     const int64_t u1 = u + (n - 1) * steps.du, v1 = v + (n - 1) * steps.dv;
     // Unsigned, a negative position is past either limit.
     return (static_cast<uint64_t>(u) < uLimit) & (static_cast<uint64_t>(u1) < uLimit) &
@@ -86,9 +87,13 @@ bool FrameRenderer::RowInside(int xl, int n, int y, const TriangleMaps& m, SpanR
     row.out = const_cast<uint8_t*>(Row(y)) + 3 * static_cast<size_t>(xl);
     row.n = n;
     row.ru = row.rv = 0;
-    return StartInside(m.leftTerms, m.leftSteps, xl, yd, n, uLimit_, vLimit_, row.lu, row.lv) &&
-           (warpOnly_ ||
-            StartInside(m.rightTerms, m.rightSteps, xl, yd, n, uLimit_, vLimit_, row.ru, row.rv));
+    auto starts = [&](const NearestTerms& terms, const NearestSteps& steps, int64_t& u,
+                      int64_t& v) {
+        return m.termsInside ? StartInside<true>(terms, steps, xl, yd, n, uLimit_, vLimit_, u, v)
+                             : StartInside<false>(terms, steps, xl, yd, n, uLimit_, vLimit_, u, v);
+    };
+    return starts(m.leftTerms, m.leftSteps, row.lu, row.lv) &&
+           (warpOnly_ || starts(m.rightTerms, m.rightSteps, row.ru, row.rv));
 }
 
 void FrameRenderer::Fill(int xl, int xr, int y, const TriangleMaps& m) {
@@ -148,6 +153,8 @@ bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const Cel
                 m.rightSteps = StepsOf(m.right);
                 m.rightTerms = TermsOf(m.right);
             }
+            m.termsInside = TermsInside(m.leftTerms, m.rows.top, m.rows.bottom) &&
+                            (warpOnly_ || TermsInside(m.rightTerms, m.rows.top, m.rows.bottom));
             int count = 0;
             for (int y = m.rows.top; y <= m.rows.bottom; ++y) {
                 int16_t xl16, xr16;

@@ -75,6 +75,7 @@ class FrameRenderer {
         AffineMap left, right;
         NearestSteps leftSteps, rightSteps;
         NearestTerms leftTerms, rightTerms;
+        bool termsInside = false;  // every row's terms far inside NearestFixed's limits
         uint32_t pixels = 0;
     };
     // Pixels xl .. xr - 1 of row y, inside the picture, from the triangle's maps.
