@@ -50,6 +50,7 @@ FrameRenderer::FrameRenderer(const StorePages& pages, const FrameJob& job)
             return false;
         source.base = all.At(0, 0);
         source.rowBytes = all.rowBytes;
+        source.end = all.At(width_ - 1, height_ - 1) + 4;  // the last pixel and its spare byte
         // The largest offset, the last pixel's.
         return all.rowBytes * (height_ - 1) + 3 * static_cast<int64_t>(width_ - 1) <
                (int64_t{1} << 31) - 4;

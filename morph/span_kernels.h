@@ -14,6 +14,9 @@ struct SpanSource {
     const uint8_t* base = nullptr;
     int64_t rowBytes = 0;
     int64_t u = 0, v = 0, du = 0, dv = 0;
+    // One past the last byte that may be read, when known: then the loops may read whole rows
+    // of the picture near the pixels instead of the pixels alone.
+    const uint8_t* end = nullptr;
 };
 
 // The dissolve of a frame: out = fadeA[left] + fadeB[right] byte by byte, the tables holding
