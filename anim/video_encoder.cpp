@@ -1,10 +1,15 @@
 #include "anim/video_encoder.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "anim/gif_encoder.h"
+#include "anim/mp4_plan.h"
 #include "anim/video_module.h"
+#include "anim/yuv_frame.h"
 #include "platform/environment.h"
 #include "platform/huge_pages.h"
 #include "platform/module_loader.h"
@@ -15,6 +20,12 @@ struct VideoEncoder {
     void* inside = nullptr;
     std::unique_ptr<GifEncoder> gif;
     std::function<bool(int)> onFrame;
+    bool lends = false;
+    size_t frameBytes = 0;
+    std::function<void(const uint8_t*)> givenBack;
+    // Frames VideoAddFrame copied to lend them, until they come back.
+    std::mutex copiesMutex;
+    std::map<const uint8_t*, std::vector<uint8_t>> copies;
 };
 
 // Chosen against "fast" by speed, size and PSNR of the decoded frames (bench/mp4_presets.sh):
@@ -40,7 +51,7 @@ const VideoModuleTable* VideoModule(std::string& reason) {
 }  // namespace
 
 VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, int height, int fps,
-                        std::string& reason) {
+                        std::string& reason, int frames) {
     if (format == VideoFormat::Gif) {
         std::unique_ptr<GifEncoder> gif =
             GifEncoder::Open(path, width, height, fps, platform::WorkerThreads(), reason);
@@ -56,8 +67,13 @@ VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, 
     // 0.3 s more, the rest of the run gained under 5 %.
     platform::DeclineHugePages();
     const std::string preset = platform::EnvText("TARVIK_MP4_PRESET", kMp4Preset);
-    void* inside = module->open(path.c_str(), width, height, fps, platform::WorkerThreads(),
-                                preset.c_str(), why, kReasonBytes);
+    const int threads = platform::WorkerThreads();
+    VideoModulePlan plan =
+        PlanMp4(threads, width, height, frames, fps,
+                static_cast<int>(platform::EnvInteger("TARVIK_MP4_ENCODERS", 0)));
+    if (frames <= 0) plan = VideoModulePlan{1, threads, 0, 0, 0};
+    void* inside =
+        module->open(path.c_str(), width, height, fps, &plan, preset.c_str(), why, kReasonBytes);
     if (inside == nullptr) {
         reason = why;
         return nullptr;
@@ -65,11 +81,52 @@ VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, 
     auto* video = new VideoEncoder;
     video->module = module;
     video->inside = inside;
+    video->lends = module->lends(inside) != 0;
+    video->frameBytes = YuvFrameBytes(width, height);
+    if (video->lends)
+        module->onGivenBack(
+            inside,
+            [](void* context, const uint8_t* yuv) {
+                auto* v = static_cast<VideoEncoder*>(context);
+                {
+                    std::lock_guard<std::mutex> lock(v->copiesMutex);
+                    if (v->copies.erase(yuv) != 0) return;
+                }
+                if (v->givenBack) v->givenBack(yuv);
+            },
+            video);
     return video;
+}
+
+bool VideoLends(const VideoEncoder* video) {
+    return video->lends;
+}
+
+bool VideoLendFrame(VideoEncoder* video, const uint8_t* yuv, std::string& reason) {
+    char why[kReasonBytes] = "";
+    if (video->module->lendFrame(video->inside, yuv, why, kReasonBytes) != 0) return true;
+    reason = why;
+    return false;
+}
+
+void VideoOnGivenBack(VideoEncoder* video, std::function<void(const uint8_t* yuv)> givenBack) {
+    video->givenBack = std::move(givenBack);
 }
 
 bool VideoAddFrame(VideoEncoder* video, const uint8_t* bgr, std::string& reason) {
     if (video->gif != nullptr) return video->gif->Add(bgr, reason);
+    if (video->lends) {
+        std::vector<uint8_t> copy(bgr, bgr + video->frameBytes);
+        const uint8_t* lent = copy.data();
+        {
+            std::lock_guard<std::mutex> lock(video->copiesMutex);
+            video->copies.emplace(lent, std::move(copy));
+        }
+        if (VideoLendFrame(video, lent, reason)) return true;
+        std::lock_guard<std::mutex> lock(video->copiesMutex);
+        video->copies.erase(lent);
+        return false;
+    }
     char why[kReasonBytes] = "";
     if (video->module->addFrame(video->inside, bgr, why, kReasonBytes) != 0) return true;
     reason = why;

@@ -16,12 +16,21 @@ extern const char* const kMp4Preset;
 
 // Opens `path` for a video of width x height at `fps` frames a second, encoded on the threads
 // TARVIK_THREADS allows (an MP4 with x264's preset TARVIK_MP4_PRESET, else kMp4Preset); nullptr
-// with the reason when the encoder, its libraries or the file cannot be had.
+// with the reason when the encoder, its libraries or the file cannot be had. An MP4 told its
+// `frames` may be encoded in chunks by several encoders side by side (anim/mp4_plan.h).
 VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, int height, int fps,
-                        std::string& reason);
+                        std::string& reason, int frames = 0);
 // One frame: for a GIF blue, green, red, top row first, 3 x width bytes a row; for an MP4 the
 // planes of anim/yuv_frame.h. False with the reason when it cannot be encoded or written.
 bool VideoAddFrame(VideoEncoder* video, const uint8_t* bgr, std::string& reason);
+// Whether the video takes its frames lent (an MP4 of several encoders): VideoLendFrame then
+// spares a copy, VideoAddFrame copies.
+bool VideoLends(const VideoEncoder* video);
+// A frame as for VideoAddFrame, lent: its bytes stay untouched until the function given to
+// VideoOnGivenBack has them back, on another thread, once an encoder has taken them; those not
+// given back when VideoFinish or VideoAbandon returns are the caller's again.
+bool VideoLendFrame(VideoEncoder* video, const uint8_t* yuv, std::string& reason);
+void VideoOnGivenBack(VideoEncoder* video, std::function<void(const uint8_t* yuv)> givenBack);
 // Writes what the encoder still holds and the file's end, closes it and frees the encoder
 // (also when it fails).
 bool VideoFinish(VideoEncoder* video, std::string& reason);

@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "anim/h264_codec_module.h"
+#include "anim/mp4_chunks_module.h"
 #include "anim/video_module.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
 }
 
 namespace {
@@ -39,16 +38,9 @@ void GivenBack(void* opaque, uint8_t*) {
     static_cast<VideoEncoder*>(opaque)->lent = false;
 }
 
-std::string ErrorText(const char* what, int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = "";
-    av_strerror(code, text, sizeof text);
-    return std::string(what) + ": " + text;
-}
-
 void Free(VideoEncoder* v) {
     if (v == nullptr) return;
-    if (v->container != nullptr && v->container->pb != nullptr) avio_closep(&v->container->pb);
-    avformat_free_context(v->container);
+    Mp4Free(v->container);
     avcodec_free_context(&v->codec);
     av_frame_free(&v->frame);
     av_packet_free(&v->packet);
@@ -61,7 +53,7 @@ bool Drain(VideoEncoder* v, std::string& reason) {
         int rc = avcodec_receive_packet(v->codec, v->packet);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) {
-            reason = ErrorText("encoding failed", rc);
+            reason = AvErrorText("encoding failed", rc);
             return false;
         }
         // Every frame lasts one frame time, the last one too.
@@ -70,7 +62,7 @@ bool Drain(VideoEncoder* v, std::string& reason) {
         v->packet->stream_index = v->stream->index;
         rc = av_interleaved_write_frame(v->container, v->packet);
         if (rc < 0) {
-            reason = ErrorText("writing failed", rc);
+            reason = AvErrorText("writing failed", rc);
             return false;
         }
         ++v->written;
@@ -85,85 +77,32 @@ bool Drain(VideoEncoder* v, std::string& reason) {
 bool Encode(VideoEncoder* v, AVFrame* frame, std::string& reason) {
     int rc = avcodec_send_frame(v->codec, frame);
     if (rc < 0) {
-        reason = ErrorText("encoding failed", rc);
+        reason = AvErrorText("encoding failed", rc);
         return false;
     }
     return Drain(v, reason);
 }
 
-bool OpenCodec(VideoEncoder* v, int fps, int threads, const char* preset, std::string& reason) {
-    const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
-    if (encoder == nullptr) encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
-    if (encoder == nullptr) {
-        reason = "no H.264 encoder";
-        return false;
-    }
-    v->codec = avcodec_alloc_context3(encoder);
-    if (v->codec == nullptr) {
-        reason = "out of memory";
-        return false;
-    }
-    AVCodecContext* c = v->codec;
-    c->width = v->codedWidth;
-    c->height = v->codedHeight;
-    c->time_base = AVRational{1, fps};
-    c->framerate = AVRational{fps, 1};
-    c->sample_aspect_ratio = AVRational{1, 1};
-    // x264 left to itself takes every core it sees, and its memory grows with them.
-    c->thread_count = threads;
-    c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->gop_size = 2 * fps;
-    // The frames come in BT.601 limited range; say so, so players undo it.
-    c->colorspace = AVCOL_SPC_SMPTE170M;
-    c->color_primaries = AVCOL_PRI_SMPTE170M;
-    c->color_trc = AVCOL_TRC_SMPTE170M;
-    c->color_range = AVCOL_RANGE_MPEG;
-    // A name x264 does not know fails the opening below.
-    av_opt_set(c->priv_data, "preset", preset, 0);
-    av_opt_set(c->priv_data, "crf", "18", 0);
-    if (v->container->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int rc = avcodec_open2(c, encoder, nullptr);
-    if (rc < 0) {
-        reason = ErrorText("the encoder cannot be opened", rc);
-        return false;
-    }
-    v->borrows = std::string(encoder->name) == "libx264";
-    return true;
-}
-
 VideoEncoder* Open(const std::string& path, int width, int height, int fps, int threads,
                    const char* preset, std::string& reason) {
-    av_log_set_level(AV_LOG_ERROR);
     auto* v = new VideoEncoder;
     v->codedWidth = (width + 1) & ~1;
     v->codedHeight = (height + 1) & ~1;
-    int rc = avformat_alloc_output_context2(&v->container, nullptr, "mp4", path.c_str());
-    if (rc < 0 || v->container == nullptr) {
-        reason = ErrorText("no container", rc);
-        Free(v);
-        return nullptr;
-    }
+    v->container = Mp4Container(path.c_str(), reason);
     v->packet = av_packet_alloc();
     v->frame = av_frame_alloc();
-    if (v->packet == nullptr || v->frame == nullptr) {
-        reason = "out of memory";
+    if (v->container == nullptr || v->packet == nullptr || v->frame == nullptr) {
+        if (reason.empty()) reason = "out of memory";
         Free(v);
         return nullptr;
     }
-    if (!OpenCodec(v, fps, threads, preset, reason)) {
+    v->codec = OpenH264(v->codedWidth, v->codedHeight, fps, threads, preset,
+                        (v->container->oformat->flags & AVFMT_GLOBALHEADER) != 0, false, v->borrows,
+                        reason);
+    if (v->codec == nullptr) {
         Free(v);
         return nullptr;
     }
-    v->stream = avformat_new_stream(v->container, nullptr);
-    if (v->stream == nullptr ||
-        avcodec_parameters_from_context(v->stream->codecpar, v->codec) < 0) {
-        reason = "out of memory";
-        Free(v);
-        return nullptr;
-    }
-    v->stream->time_base = v->codec->time_base;
-    v->stream->avg_frame_rate = AVRational{fps, 1};
-
     v->frame->format = AV_PIX_FMT_YUV420P;
     v->frame->width = v->codedWidth;
     v->frame->height = v->codedHeight;
@@ -172,21 +111,9 @@ VideoEncoder* Open(const std::string& path, int width, int height, int fps, int 
         Free(v);
         return nullptr;
     }
-
-    rc = avio_open(&v->container->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0) {
-        reason = ErrorText("cannot create the file", rc);
+    v->stream = Mp4Begin(v->container, v->codec, fps, path.c_str(), reason);
+    if (v->stream == nullptr) {
         Free(v);
-        return nullptr;
-    }
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "+faststart", 0);
-    rc = avformat_write_header(v->container, &options);
-    av_dict_free(&options);
-    if (rc < 0) {
-        reason = ErrorText("writing failed", rc);
-        Free(v);
-        std::remove(path.c_str());
         return nullptr;
     }
     return v;
@@ -242,21 +169,7 @@ bool AddFrame(VideoEncoder* v, const uint8_t* yuv, std::string& reason) {
 }
 
 bool Finish(VideoEncoder* v, std::string& reason) {
-    bool ok = Encode(v, nullptr, reason);
-    if (ok) {
-        int rc = av_write_trailer(v->container);
-        if (rc < 0) {
-            reason = ErrorText("writing failed", rc);
-            ok = false;
-        }
-    }
-    if (ok) {
-        int rc = avio_closep(&v->container->pb);
-        if (rc < 0) {
-            reason = ErrorText("writing failed", rc);
-            ok = false;
-        }
-    }
+    const bool ok = Encode(v, nullptr, reason) && Mp4End(v->container, reason);
     Free(v);
     return ok;
 }
@@ -265,42 +178,90 @@ void Tell(const std::string& text, char* reason, int reasonSize) {
     if (reasonSize > 0) std::snprintf(reason, static_cast<size_t>(reasonSize), "%s", text.c_str());
 }
 
-void* TableOpen(const char* path, int width, int height, int fps, int threads, const char* preset,
-                char* reason, int reasonSize) {
+// An MP4 of one encoder, or of several taking chunks side by side.
+struct Mp4 {
+    VideoEncoder* one = nullptr;
+    ChunkedMp4* chunked = nullptr;
+};
+
+void* TableOpen(const char* path, int width, int height, int fps, const VideoModulePlan* plan,
+                const char* preset, char* reason, int reasonSize) {
+    av_log_set_level(AV_LOG_ERROR);
     std::string why;
-    VideoEncoder* v = Open(path, width, height, fps, threads, preset, why);
-    if (v == nullptr) Tell(why, reason, reasonSize);
-    return v;
+    auto* mp4 = new Mp4;
+    // Chunks need an encoder that takes the planes while it is given them, and two chunks.
+    if (plan->encoders > 1 && plan->frames > plan->chunkFrames &&
+        avcodec_find_encoder_by_name("libx264") != nullptr)
+        mp4->chunked = ChunkedOpen(path, width, height, fps, *plan, preset, why);
+    else
+        mp4->one = Open(path, width, height, fps, plan->threadsEach, preset, why);
+    if (mp4->one == nullptr && mp4->chunked == nullptr) {
+        Tell(why, reason, reasonSize);
+        delete mp4;
+        return nullptr;
+    }
+    return mp4;
 }
 
 int TableAddFrame(void* video, const uint8_t* yuv, char* reason, int reasonSize) {
+    auto* mp4 = static_cast<Mp4*>(video);
     std::string why;
-    if (AddFrame(static_cast<VideoEncoder*>(video), yuv, why)) return 1;
+    if (mp4->chunked == nullptr && AddFrame(mp4->one, yuv, why)) return 1;
+    Tell(mp4->chunked != nullptr ? "the frames are lent" : why, reason, reasonSize);
+    return 0;
+}
+
+int TableLends(void* video) {
+    return static_cast<Mp4*>(video)->chunked != nullptr ? 1 : 0;
+}
+
+int TableLendFrame(void* video, const uint8_t* yuv, char* reason, int reasonSize) {
+    auto* mp4 = static_cast<Mp4*>(video);
+    std::string why = "the frames are given, not lent";
+    if (mp4->chunked != nullptr && ChunkedLend(mp4->chunked, yuv, why)) return 1;
     Tell(why, reason, reasonSize);
     return 0;
 }
 
+void TableOnGivenBack(void* video, void (*givenBack)(void* context, const uint8_t* yuv),
+                      void* context) {
+    auto* mp4 = static_cast<Mp4*>(video);
+    if (mp4->chunked != nullptr) ChunkedOnGivenBack(mp4->chunked, givenBack, context);
+}
+
 int TableFinish(void* video, char* reason, int reasonSize) {
+    auto* mp4 = static_cast<Mp4*>(video);
     std::string why;
-    if (Finish(static_cast<VideoEncoder*>(video), why)) return 1;
+    const bool ok =
+        mp4->chunked != nullptr ? ChunkedFinish(mp4->chunked, why) : Finish(mp4->one, why);
+    delete mp4;
+    if (ok) return 1;
     Tell(why, reason, reasonSize);
     return 0;
 }
 
 void TableAbandon(void* video) {
-    Free(static_cast<VideoEncoder*>(video));
+    auto* mp4 = static_cast<Mp4*>(video);
+    if (mp4->chunked != nullptr) ChunkedAbandon(mp4->chunked);
+    Free(mp4->one);
+    delete mp4;
 }
 
 void TableWatch(void* video, int (*onFrame)(void* context, int done), void* context) {
-    auto* v = static_cast<VideoEncoder*>(video);
-    v->onFrame = onFrame;
-    v->context = context;
+    auto* mp4 = static_cast<Mp4*>(video);
+    if (mp4->chunked != nullptr) {
+        ChunkedWatch(mp4->chunked, onFrame, context);
+        return;
+    }
+    mp4->one->onFrame = onFrame;
+    mp4->one->context = context;
 }
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const VideoModuleTable* tarvik_video_module() {
-    static const VideoModuleTable table = {TableOpen, TableAddFrame, TableFinish, TableAbandon,
-                                           TableWatch};
+    static const VideoModuleTable table = {TableOpen,      TableAddFrame,   TableFinish,
+                                           TableAbandon,   TableWatch,      TableLends,
+                                           TableLendFrame, TableOnGivenBack};
     return &table;
 }

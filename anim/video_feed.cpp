@@ -28,6 +28,11 @@ namespace {
 // too, so one in the queue keeps its encoder busy.
 constexpr size_t kQueuedFrames = 3;
 constexpr size_t kQueuedMp4Frames = 1;
+// The MP4's encoder opens on its thread while the first frames are made (FFmpeg's libraries take
+// some 50 ms to load): up to this much of them wait for it meanwhile, if that is a few frames
+// at least (large frames wait as any other time, so that memory stays near ffmpeg's).
+constexpr double kFramesWhileOpening = 64.0 * 1024 * 1024;
+constexpr size_t kFewestWhileOpening = 4;
 
 void ReportFailure(RunReport& report, const std::string& path, const std::string& reason) {
     char text[400];
@@ -48,8 +53,9 @@ struct VideoFeed::Stream {
     std::condition_variable changed;
     std::deque<std::vector<uint8_t>> queued;
     std::vector<std::vector<uint8_t>> spare;  // buffers of frames encoded, for the next ones
-    bool closing = false;                     // no more frames come
-    std::atomic<bool> cancelled{false};       // nothing more of this video is wanted
+    std::map<const uint8_t*, std::vector<uint8_t>> lent;  // frames the encoder has yet to take
+    bool closing = false;                                 // no more frames come
+    std::atomic<bool> cancelled{false};                   // nothing more of this video is wanted
     bool failed = false;
     bool finished = false;  // the thread has finished the file (or given it up)
     bool finishedWell = false;
@@ -57,8 +63,41 @@ struct VideoFeed::Stream {
     int expected = 0;             // frames the video is to have
     std::atomic<int> encoded{0};  // frames the encoder has finished, not merely been given
     int added = 0;                // frames handed over, by the run's thread alone
+    // The encoder's opening on the thread, for an MP4: how, and how it went.
+    int width = 0, height = 0, fps = 0;
+    bool opening = false;
+    bool openFailed = false;
+
+    // The watch of the encoder's progress, and its lent frames coming back.
+    void Watch() {
+        // The encoder is asked after every frame it finishes, so that a stop reaches it in the
+        // middle of its flush too, not only between the frames it is given.
+        VideoWatch(video, [this](int done) {
+            encoded.store(done, std::memory_order_release);
+            return !cancelled.load();
+        });
+        if (VideoLends(video))
+            VideoOnGivenBack(video, [this](const uint8_t* bytes) { GivenBack(bytes); });
+    }
+
+    void Open() {
+        std::string why;
+        VideoEncoder* opened = VideoOpen(format, partial, width, height, fps, why, expected);
+        std::lock_guard<std::mutex> lock(mutex);
+        video = opened;
+        opening = false;
+        if (video != nullptr) {
+            Watch();
+        } else {
+            failed = true;
+            openFailed = true;
+            reason = why;
+        }
+        changed.notify_all();
+    }
 
     void Loop() {
+        if (opening) Open();
         for (;;) {
             std::vector<uint8_t> frame;
             {
@@ -71,13 +110,25 @@ struct VideoFeed::Stream {
             }
             // After a failure the frames are still taken, so that the run never waits on it.
             std::string why;
-            const bool ok = failed || VideoAddFrame(video, frame.data(), why);
+            bool ok = failed;
+            if (!failed && VideoLends(video)) {
+                // The encoder gives it back once taken, to the spare buffers.
+                const uint8_t* bytes = frame.data();
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    lent.emplace(bytes, std::move(frame));
+                }
+                ok = VideoLendFrame(video, bytes, why);
+                if (!ok) GivenBack(bytes);
+            } else if (!failed) {
+                ok = VideoAddFrame(video, frame.data(), why);
+            }
             std::lock_guard<std::mutex> lock(mutex);
             if (!ok) {
                 failed = true;
                 reason = why;
             }
-            spare.push_back(std::move(frame));
+            if (!frame.empty()) spare.push_back(std::move(frame));
             changed.notify_all();
         }
         FinishFile();
@@ -93,7 +144,7 @@ struct VideoFeed::Stream {
             good = VideoFinish(video, why);
         } else {
             if (why.empty()) why = "frames are missing";
-            VideoAbandon(video);
+            if (video != nullptr) VideoAbandon(video);
         }
         if (good && !platform::SyncPath(partial)) {
             why = std::strerror(errno);
@@ -104,6 +155,16 @@ struct VideoFeed::Stream {
         finished = true;
         finishedWell = good;
         reason = why;
+        changed.notify_all();
+    }
+
+    // A lent frame back from the encoder, maybe on a thread of its own.
+    void GivenBack(const uint8_t* bytes) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = lent.find(bytes);
+        if (it == lent.end()) return;
+        spare.push_back(std::move(it->second));
+        lent.erase(it);
         changed.notify_all();
     }
 
@@ -157,6 +218,8 @@ VideoFeed::~VideoFeed() {
 
 bool VideoFeed::Open(RunReport& report, int frames) {
     Abandon();
+    report_ = &report;
+    unopened_ = false;
     frames_ = frames;
     width_ = settings.workWidth;
     height_ = settings.workHeight;
@@ -174,21 +237,24 @@ bool VideoFeed::Open(RunReport& report, int frames) {
             ok = false;
             continue;
         }
-        std::string reason;
-        s->video = VideoOpen(format, s->partial, width_, height_, settings.videoFps, reason);
-        if (s->video == nullptr) {
-            s->Drop();
-            ReportFailure(report, s->path, reason);
-            ok = false;
-            continue;
+        s->width = width_;
+        s->height = height_;
+        s->fps = settings.videoFps;
+        // The MP4's libraries load on its thread beside the first frames; a GIF opens at once.
+        s->opening = format == VideoFormat::Mp4;
+        if (!s->opening) {
+            std::string reason;
+            s->video =
+                VideoOpen(format, s->partial, width_, height_, settings.videoFps, reason, frames);
+            if (s->video == nullptr) {
+                s->Drop();
+                ReportFailure(report, s->path, reason);
+                ok = false;
+                continue;
+            }
+            s->Watch();
         }
         Stream* raw = s.get();
-        // The encoder is asked after every frame it finishes, so that a stop reaches it in
-        // the middle of its flush too, not only between the frames it is given.
-        VideoWatch(s->video, [raw](int done) {
-            raw->encoded.store(done, std::memory_order_release);
-            return !raw->cancelled.load();
-        });
         try {
             s->thread = std::thread([raw] { raw->Loop(); });
         } catch (const std::system_error&) {
@@ -251,9 +317,38 @@ bool VideoFeed::Active() const {
     return !streams_.empty();
 }
 
+void VideoFeed::DropUnopened() {
+    for (auto it = streams_.begin(); it != streams_.end();) {
+        Stream& s = **it;
+        bool failed = false;
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            failed = s.openFailed;
+        }
+        if (!failed) {
+            ++it;
+            continue;
+        }
+        const std::string reason = s.reason;
+        s.Drop();
+        if (report_ != nullptr) ReportFailure(*report_, s.path, reason);
+        unopened_ = true;
+        it = streams_.erase(it);
+    }
+    if (streams_.empty()) {
+        StopPreparing();
+        if (liveFeed == this) liveFeed = nullptr;
+    }
+}
+
 void VideoFeed::Add(const uint8_t* bottomUp) {
     const size_t rowBytes = 3 * static_cast<size_t>(width_);
     const int k = added_;
+    // A video whose encoder could not be opened is told of as soon as it is known.
+    DropUnopened();
+    size_t whileOpening = static_cast<size_t>(kFramesWhileOpening /
+                                              static_cast<double>(YuvFrameBytes(width_, height_)));
+    if (whileOpening < kFewestWhileOpening) whileOpening = kQueuedMp4Frames;
     for (auto& s : streams_) {
         std::vector<uint8_t> frame;
         std::vector<std::vector<uint8_t>> encoded;
@@ -262,8 +357,9 @@ void VideoFeed::Add(const uint8_t* bottomUp) {
             std::unique_lock<std::mutex> lock(s->mutex);
             // A slow encoder holds the run here; the window goes on answering meanwhile (a key
             // stays for the run to read).
-            while (!s->changed.wait_for(lock, std::chrono::milliseconds(20),
-                                        [&] { return s->queued.size() < queueLimit; })) {
+            while (!s->changed.wait_for(lock, std::chrono::milliseconds(20), [&] {
+                return s->queued.size() < (s->opening ? whileOpening : queueLimit);
+            })) {
                 lock.unlock();
                 platform::KeyWaiting();
                 lock.lock();
@@ -307,7 +403,8 @@ void VideoFeed::Add(const uint8_t* bottomUp) {
 
 bool VideoFeed::Finish(RunReport& report, std::vector<std::string>& made) {
     stopped_ = false;
-    if (streams_.empty()) return true;
+    report_ = &report;
+    if (streams_.empty()) return !unopened_;
     report.AnimationBegin();
     for (auto& s : streams_) {
         {

@@ -27,7 +27,8 @@ class VideoFeed : public FrameSink {
 
     // Opens the videos the settings ask for (/MP4, /GIF) in the output directory under the
     // prefix, each under a temporary name beside its own. One that cannot be opened is reported
-    // at once and left out.
+    // and left out: a GIF at once, an MP4 (whose encoder opens on its thread, beside the first
+    // frames) at the first frame after its failure is known, or at the end.
     bool Open(RunReport& report, int frames) override;
     bool Active() const override;
     // The MP4's colour conversion of frame k, on the thread that made it.
@@ -45,6 +46,8 @@ class VideoFeed : public FrameSink {
     struct Stream;
 
   private:
+    // Reports the videos whose encoder could not be opened and leaves them out.
+    void DropUnopened();
     // Frame k's conversion, true; else a spare buffer (or none) to convert it into, false.
     bool TakePrepared(int k, std::vector<uint8_t>& yuv);
     void StopPreparing();
@@ -56,7 +59,9 @@ class VideoFeed : public FrameSink {
     bool preparing_ = false;
     std::map<int, std::vector<uint8_t>> prepared_;
     std::vector<std::vector<uint8_t>> yuvSpare_;
-    int added_ = 0;  // frames handed over
+    RunReport* report_ = nullptr;  // the run's, between Open and Finish
+    bool unopened_ = false;        // a video was left out, its encoder not opened
+    int added_ = 0;                // frames handed over
     int frames_ = 0;
     bool stopped_ = false;
     int width_ = 0;

@@ -1,5 +1,7 @@
 #include "anim/yuv_frame.h"
 
+#include <vector>
+
 namespace {
 
 // BT.601 in limited range (16-235, chroma 16-240), 16 fraction bits. Each chroma row sums to 0,
@@ -21,13 +23,52 @@ size_t YuvFrameBytes(int width, int height) {
     return w * h + 2 * (w / 2) * (h / 2);
 }
 
-void BgrToYuvFrame(const uint8_t* bottomUp, int width, int height, uint8_t* yuv) {
+namespace {
+
+// The luma of a row; its chroma with the row below, the last column of an odd width apart.
+// Plain loops over whole pixels, so that the compiler makes vector code of them.
+inline void LumaRow(const uint8_t* bgr, int width, uint8_t* out) {
+    for (int x = 0; x < width; ++x) out[x] = Luma(bgr + 3 * x);
+}
+
+constexpr int kChromaOffset = (128 << 18) + (1 << 17);
+
+// Sums of the 2 x 2 blocks first, in planes of their own, then their chroma.
+inline void ChromaRows(const uint8_t* r0, const uint8_t* r1, int pairs, uint8_t* u, uint8_t* v,
+                       uint16_t* sums) {
+    const int n = 6 * pairs;
+    for (int j = 0; j < n; ++j) sums[j] = static_cast<uint16_t>(r0[j] + r1[j]);
+    uint16_t* bs = sums + n;
+    uint16_t* gs = bs + pairs;
+    uint16_t* rs = gs + pairs;
+    for (int i = 0; i < pairs; ++i) {
+        const uint16_t* p = sums + 6 * i;
+        bs[i] = static_cast<uint16_t>(p[0] + p[3]);
+        gs[i] = static_cast<uint16_t>(p[1] + p[4]);
+        rs[i] = static_cast<uint16_t>(p[2] + p[5]);
+    }
+    for (int i = 0; i < pairs; ++i) {
+        const int b = bs[i], g = gs[i], r = rs[i];
+        u[i] = static_cast<uint8_t>((kUr * r + kUg * g + kUb * b + kChromaOffset) >> 18);
+        v[i] = static_cast<uint8_t>((kVr * r + kVg * g + kVb * b + kChromaOffset) >> 18);
+    }
+}
+
+}  // namespace
+
+// Made twice, and the processor's best taken when the program starts: the AVX2 build converts
+// a 1920 x 1080 frame several times as fast as the plain one, the same bytes.
+__attribute__((target_clones("avx2", "default"))) void BgrToYuvFrame(const uint8_t* bottomUp,
+                                                                     int width, int height,
+                                                                     uint8_t* yuv) {
     const int cw = width + (width & 1);
     const int ch = height + (height & 1);
     const size_t rowBytes = 3 * static_cast<size_t>(width);
     uint8_t* yPlane = yuv;
     uint8_t* uPlane = yPlane + static_cast<size_t>(cw) * ch;
     uint8_t* vPlane = uPlane + static_cast<size_t>(cw / 2) * (ch / 2);
+    const int pairs = width / 2;
+    std::vector<uint16_t> sums(9 * static_cast<size_t>(pairs));
     for (int y = 0; y < ch; y += 2) {
         // Top row first; the row past an odd height is the last one again.
         const int below = y + 1 < height ? y + 1 : height - 1;
@@ -35,10 +76,8 @@ void BgrToYuvFrame(const uint8_t* bottomUp, int width, int height, uint8_t* yuv)
         const uint8_t* r1 = bottomUp + rowBytes * static_cast<size_t>(height - 1 - below);
         uint8_t* y0 = yPlane + static_cast<size_t>(cw) * y;
         uint8_t* y1 = y0 + cw;
-        for (int x = 0; x < width; ++x) {
-            y0[x] = Luma(r0 + 3 * x);
-            y1[x] = Luma(r1 + 3 * x);
-        }
+        LumaRow(r0, width, y0);
+        LumaRow(r1, width, y1);
         if (cw > width) {
             y0[width] = y0[width - 1];
             y1[width] = y1[width - 1];
@@ -46,15 +85,15 @@ void BgrToYuvFrame(const uint8_t* bottomUp, int width, int height, uint8_t* yuv)
         // Chroma of each 2 x 2 block from the sum of its four pixels: two more fraction bits.
         uint8_t* u = uPlane + static_cast<size_t>(cw / 2) * (y / 2);
         uint8_t* v = vPlane + static_cast<size_t>(cw / 2) * (y / 2);
-        for (int x = 0; x < cw; x += 2) {
-            const int x1 = 3 * (x + 1 < width ? x + 1 : width - 1);
-            const int x0 = 3 * x;
-            const int b = r0[x0] + r0[x1] + r1[x0] + r1[x1];
-            const int g = r0[x0 + 1] + r0[x1 + 1] + r1[x0 + 1] + r1[x1 + 1];
-            const int r = r0[x0 + 2] + r0[x1 + 2] + r1[x0 + 2] + r1[x1 + 2];
-            constexpr int kOffset = (128 << 18) + (1 << 17);
-            u[x / 2] = static_cast<uint8_t>((kUr * r + kUg * g + kUb * b + kOffset) >> 18);
-            v[x / 2] = static_cast<uint8_t>((kVr * r + kVg * g + kVb * b + kOffset) >> 18);
+        ChromaRows(r0, r1, pairs, u, v, sums.data());
+        if (cw > width) {
+            // The last column with its copy.
+            const int x0 = 3 * (width - 1);
+            const int b = 2 * (r0[x0] + r1[x0]);
+            const int g = 2 * (r0[x0 + 1] + r1[x0 + 1]);
+            const int r = 2 * (r0[x0 + 2] + r1[x0 + 2]);
+            u[pairs] = static_cast<uint8_t>((kUr * r + kUg * g + kUb * b + kChromaOffset) >> 18);
+            v[pairs] = static_cast<uint8_t>((kVr * r + kVg * g + kVb * b + kChromaOffset) >> 18);
         }
     }
 }

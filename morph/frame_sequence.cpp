@@ -368,6 +368,16 @@ static bool MakeSequence(RunReport& report, AfterFrames afterFrames, FrameSink* 
                 own->Stage(name, RowWritten, temp, error) && CommitFrameTga(temp, name, error);
             if (written && sink != nullptr) sink->Add(own->Picture());
         }
+        // The videos' encoders open beside the first frames: frames without files are for
+        // nothing once none is left (the user has been told).
+        if (run.noFiles && !sink->Active()) {
+            endWorkers();
+            sink->Abandon();
+            report.Finished();
+            RestoreMeshes();
+            report.BackToScreen();
+            return false;
+        }
         errno = 0;
         if (written && !run.noFiles && !run.placed.Placed(name))
             error = "Error writing " + s.outputDir + ": " + std::strerror(errno);

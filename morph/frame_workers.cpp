@@ -8,12 +8,18 @@
 
 namespace {
 
-// The buffers of all workers together stay below this; beyond it fewer workers share the frames
-// (a 24-megapixel morph keeps fourteen, a 48-megapixel one seven).
+// The renderers' buffers together stay below this; beyond it fewer workers share the frames
+// (a 24-megapixel morph keeps eleven, a 48-megapixel one five).
 constexpr double kBufferBudget = 1.0 * 1024 * 1024 * 1024;
 // Frames a worker may have made (or be making) before the program's thread takes the earliest:
 // enough that workers on faster processors are not held up by a slower one for a while.
 constexpr int kFramesAhead = 4;
+
+// Renderers beyond one a thread: a thread done with a frame then finds another renderer's frame
+// waiting, instead of its own renderer's next one only.
+int SpareRenderers(int threads) {
+    return (threads + 3) / 4;
+}
 
 }  // namespace
 
@@ -24,37 +30,34 @@ int FrameWorkerCount(int threadsAsked, int frames) {
     // workers make frames, so beside it they keep half the budget.
     const bool mp4 = settings.makeMp4 != 0;
     const double images = 1 + (mp4 ? 0.5 : 0);
-    const double perWorker = images * 3.0 * settings.workWidth * settings.workHeight + 1;
-    const int budget = static_cast<int>((mp4 ? kBufferBudget / 2 : kBufferBudget) / perWorker);
-    if (n > budget) n = budget;
+    const double perRenderer = images * 3.0 * settings.workWidth * settings.workHeight + 1;
+    const double budget = mp4 ? kBufferBudget / 2 : kBufferBudget;
+    while (n > 1 && (n + SpareRenderers(n)) * perRenderer > budget) --n;
     return n < 1 ? 1 : n;
 }
 
-FrameWorkers::FrameWorkers(int threads, const FrameJob& job) : depth_(kFramesAhead) {
-    for (int i = 0; i < threads; ++i) workers_.push_back(std::make_unique<Worker>(pages_, job));
-    if (!workers_.empty()) {
-        cellsPerFrame_ = workers_[0]->renderer.CellsPerFrame();
-        passCells_ = workers_[0]->renderer.PassCells();
+FrameWorkers::FrameWorkers(int threads, const FrameJob& job)
+    : job_(job), depth_(kFramesAhead), threadsAsked_(threads) {
+    const int renderers = threads < 1 ? 0 : threads + SpareRenderers(threads);
+    for (int i = 0; i < renderers; ++i) {
+        renderers_.push_back(std::make_unique<Renderer>());
+        renderers_.back()->next = i;
     }
-    // A system that will not start another thread leaves the frames to those that started.
-    size_t started = 0;
-    try {
-        for (; started < workers_.size(); ++started)
-            workers_[started]->thread = std::thread([this, p = workers_[started].get(), started] {
-                Loop(*p, static_cast<int>(started));
-            });
-    } catch (const std::system_error&) {
+    orders_.resize(renderers_.size() * static_cast<size_t>(kFramesAhead));
+    if (renderers_.empty()) return;
+    renderers_[0]->made = std::make_unique<FrameRenderer>(pages_, job_);
+    cellsPerFrame_ = renderers_[0]->made->CellsPerFrame();
+    passCells_ = renderers_[0]->made->PassCells();
+    for (auto& o : orders_) {
+        o = std::make_unique<Order>();
+        o->cellPixels.resize(passCells_);
     }
-    {
-        // The workers that started wait for their first frame, and know their number: the
-        // orders are laid out for them before any is handed out.
-        std::lock_guard<std::mutex> lock(mutex_);
-        workers_.resize(started);
-        orders_.resize(started * static_cast<size_t>(kFramesAhead));
-        for (auto& o : orders_) {
-            o = std::make_unique<Order>();
-            o->cellPixels.resize(passCells_);
-        }
+    // Every thread is there before the first frame is handed out.
+    int started = 0;
+    while (started < threadsAsked_ && StartThread()) ++started;
+    if (started == 0) {
+        renderers_.clear();
+        orders_.clear();
     }
 }
 
@@ -64,23 +67,40 @@ FrameWorkers::~FrameWorkers() {
         if (o->staged.written) DropFrameTga(o->staged.temp);
 }
 
+bool FrameWorkers::StartThread() {
+    // Stop joins every thread started before it, and none starts after it.
+    std::lock_guard<std::mutex> starting(threadsMutex_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return false;
+    }
+    if (!mayStart_) return false;
+    try {
+        threads_.emplace_back([this] { Loop(); });
+        return true;
+    } catch (const std::system_error&) {
+        mayStart_ = false;
+        return false;
+    }
+}
+
 void FrameWorkers::Stop() {
     cancel_.store(true);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    for (auto& w : workers_) w->wake.notify_one();
-    for (auto& w : workers_)
-        if (w->thread.joinable() && w->thread.get_id() != std::this_thread::get_id())
-            w->thread.join();
+    work_.notify_all();
+    std::lock_guard<std::mutex> starting(threadsMutex_);
+    for (auto& t : threads_)
+        if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
 }
 
 bool FrameWorkers::Free(int k) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (OrderOf(k).state != State::Free) return false;
-    // The worker's frame `depth_` frames of its own before this one must be released.
-    const int before = k - depth_ * Count();
+    // The renderer's frame `depth_` frames of its own before this one must be released.
+    const int before = k - depth_ * Renderers();
     if (before < 0) return true;
     const Order& o = OrderOf(before);
     return o.state == State::Free || o.frame != before;
@@ -98,7 +118,7 @@ void FrameWorkers::Submit(int k, const Mesh& frameMesh, FadePercent weights,
         o.cells.store(0, std::memory_order_relaxed);
         o.state = State::Queued;
     }
-    WorkerOf(k).wake.notify_one();
+    work_.notify_one();
 }
 
 uint32_t FrameWorkers::CellsDone(int k) const {
@@ -107,7 +127,7 @@ uint32_t FrameWorkers::CellsDone(int k) const {
 
 uint32_t FrameWorkers::PixelsAfterCell(int k, uint32_t c) const {
     // Counted as FrameRenderer::PixelsAfterCell counts them, from the frame's own record: its
-    // worker may be on a later frame already.
+    // renderer may be on a later frame already.
     const std::vector<uint32_t>& pixels = OrderOf(k).cellPixels;
     if (c < passCells_) return pixels[c];
     return pixels[passCells_ - 1] + pixels[c - passCells_];
@@ -128,38 +148,47 @@ void FrameWorkers::Release(int k) {
     o.state = State::Free;
 }
 
-void FrameWorkers::Loop(Worker& w, int first) {
-    int count = 0;  // the workers that started, known once the orders are laid out
-    for (int k = first;; k += count) {
-        Order* order = nullptr;
+int FrameWorkers::Runnable() const {
+    int earliest = -1;
+    for (const auto& r : renderers_) {
+        if (r->busy) continue;
+        const Order& o = OrderOf(r->next);
+        if (o.state == State::Queued && o.frame == r->next && (earliest < 0 || r->next < earliest))
+            earliest = r->next;
+    }
+    return earliest;
+}
+
+void FrameWorkers::Loop() {
+    for (;;) {
+        int k = -1;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            w.wake.wait(lock, [&] {
-                if (stopping_) return true;
-                if (orders_.empty()) return false;
-                const Order& o = OrderOf(k);
-                return o.state == State::Queued && o.frame == k;
-            });
+            work_.wait(lock, [&] { return stopping_ || (k = Runnable()) >= 0; });
             if (stopping_) return;
-            count = Count();
-            order = &OrderOf(k);
+            RendererOf(k).busy = true;
         }
-        Order& o = *order;
-        const bool made = w.renderer.Render(o.mesh, o.weights, [&](uint32_t cell) {
-            o.cellPixels[cell] = w.renderer.PixelsAfterCell(cell);
+        Renderer& r = RendererOf(k);
+        Order& o = OrderOf(k);
+        if (r.made == nullptr) r.made = std::make_unique<FrameRenderer>(pages_, job_);
+        FrameRenderer& renderer = *r.made;
+        const bool made = renderer.Render(o.mesh, o.weights, [&](uint32_t cell) {
+            o.cellPixels[cell] = renderer.PixelsAfterCell(cell);
             o.cells.store(cell + 1, std::memory_order_release);
             return !cancel_.load(std::memory_order_relaxed);
         });
         if (!made) return;  // cancelled: the run is over and nobody waits for the frame
         StagedFrame staged;
         if (!o.path.empty())
-            staged.written = w.renderer.Stage(o.path, nullptr, staged.temp, staged.error);
-        if (after_) after_(o.frame, w.renderer.Picture());
+            staged.written = renderer.Stage(o.path, nullptr, staged.temp, staged.error);
+        if (after_) after_(k, renderer.Picture());
         {
             std::lock_guard<std::mutex> lock(mutex_);
             o.staged = std::move(staged);
             o.cells.store(cellsPerFrame_, std::memory_order_release);
             o.state = State::Done;
+            r.busy = false;
+            r.next = k + Renderers();
         }
         done_.notify_all();
     }

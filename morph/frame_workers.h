@@ -1,13 +1,15 @@
 // Frames of a sequence made on worker threads, each written to a file of its own that the
 // program's thread puts in place in frame order.
 //
-// Frame k of the run (counted from the first frame made) goes to worker k mod N. Each worker has
-// its own renderer and reads the two source slots straight from their pages, which nobody
-// writes while frames are made; the meshes, the screen, the keyboard and the order of the files
-// stay with the program's thread. A worker's frame is the same bytes the program's own thread
-// makes. A worker goes on to its next frames while the program's thread still waits for an
-// earlier frame of another worker, so that one slow frame does not stop every worker; what it
-// made waits under its temporary name.
+// Frame k of the run (counted from the first frame made) is made in renderer k mod R, so that a
+// pixel no triangle reaches keeps frame k - R there, whichever thread made it. There are a few
+// more renderers than threads, and any thread takes the earliest frame whose renderer is free:
+// a slower or later started thread then holds up no other, and no renderer's frames wait for
+// one thread. Threads go on to later frames while the program's thread still waits for an
+// earlier one; what they made waits under its temporary name. Each renderer reads the two source
+// slots straight from their pages, which nobody writes while frames are made; the meshes, the
+// screen, the keyboard and the order of the files stay with the program's thread. A worker's
+// frame is the same bytes the program's own thread makes.
 #pragma once
 
 #include <atomic>
@@ -35,8 +37,8 @@ struct StagedFrame {
 
 class FrameWorkers {
   public:
-    // `threads` workers for frames of `job`, each with its own copy: nothing on a worker thread
-    // reads the program's settings or meshes.
+    // `threads` worker threads for frames of `job`, and their renderers, each with its own
+    // copy: nothing on a worker thread reads the program's settings or meshes.
     FrameWorkers(int threads, const FrameJob& job);
     // Stops every worker after its current mesh cell, waits for them and removes every frame
     // they wrote that was not put in place.
@@ -48,20 +50,23 @@ class FrameWorkers {
     // thread, when that is a worker); the program's end does this before anything is torn down.
     void Stop();
 
-    // The workers that started (fewer than asked when the system would not start more).
-    int Count() const { return static_cast<int>(workers_.size()); }
+    // The threads asked for, or 0 when not even one would start (a system that will not start
+    // more leaves the frames to those that did).
+    int Count() const { return renderers_.empty() ? 0 : threadsAsked_; }
+    // The renderers, R.
+    int Renderers() const { return static_cast<int>(renderers_.size()); }
     // Frames that may be handed out beyond the earliest one not yet released.
-    int Ahead() const { return Count() * depth_; }
+    int Ahead() const { return Renderers() * depth_; }
     // Work for each frame made, on its worker before the frame is done: `work(k, picture)`. Set
     // before the first frame.
     void AfterEachFrame(std::function<void(int, const uint8_t*)> work) { after_ = std::move(work); }
-    // Each worker begins its next frame only once its last one is released, so that Picture(k)
-    // stays until then. Set before the first frame.
+    // Each renderer begins its next frame only once its last one is released, so that
+    // Picture(k) stays until then. Set before the first frame.
     void KeepEachPicture() { depth_ = 1; }
-    // Whether frame k may be handed out: its worker holds fewer frames than it may.
+    // Whether frame k may be handed out: its renderer holds fewer frames than it may.
     bool Free(int k) const;
-    // Gives frame k (its in-between mesh, fade weights and file) to its worker, which must be
-    // free for it. With no path the frame is only made, in memory.
+    // Hands out frame k (its in-between mesh, fade weights and file), which must be free. With
+    // no path the frame is only made, in memory.
     void Submit(int k, const Mesh& frameMesh, FadePercent weights, const std::string& path);
     // Mesh cells of frame k done so far, of CellsPerFrame(), counted as the two-pass warp
     // counts them (the second warp's cells once the frame is whole).
@@ -73,7 +78,7 @@ class FrameWorkers {
     StagedFrame* WaitFor(int k, int ms);
     // The picture of frame k once it is made, as its file holds it (bottom row first), until
     // the frame is released; only when each picture is kept.
-    const uint8_t* Picture(int k) const { return WorkerOf(k).renderer.Picture(); }
+    const uint8_t* Picture(int k) const { return RendererOf(k).made->Picture(); }
     // Frame k is done with: a frame file not put in place goes.
     void Release(int k);
 
@@ -91,28 +96,39 @@ class FrameWorkers {
         std::vector<uint32_t> cellPixels;
         StagedFrame staged;
     };
-    struct Worker {
-        Worker(const StorePages& pages, const FrameJob& job) : renderer(pages, job) {}
-        std::thread thread;
-        std::condition_variable wake;
-        FrameRenderer renderer;
+    // One of the renderers, made by the first thread that uses it.
+    struct Renderer {
+        std::unique_ptr<FrameRenderer> made;
+        bool busy = false;  // a thread makes a frame in it
+        int next = 0;       // the frame it makes next
     };
 
-    Worker& WorkerOf(int k) const { return *workers_[static_cast<size_t>(k) % workers_.size()]; }
+    Renderer& RendererOf(int k) const {
+        return *renderers_[static_cast<size_t>(k) % renderers_.size()];
+    }
     // Frames k and k + Ahead() share an order: the earlier is released before the later is
     // handed out.
     Order& OrderOf(int k) const { return *orders_[static_cast<size_t>(k) % orders_.size()]; }
-    void Loop(Worker& w, int first);
+    // The earliest frame handed out whose renderer is free for it, or -1; under the lock.
+    int Runnable() const;
+    // Starts one more worker thread; false when the system would not.
+    bool StartThread();
+    void Loop();
 
     StorePages pages_;
+    const FrameJob job_;
     std::function<void(int, const uint8_t*)> after_;
     uint32_t cellsPerFrame_ = 0;
     uint32_t passCells_ = 0;
     int depth_;
-    std::vector<std::unique_ptr<Worker>> workers_;
+    std::vector<std::unique_ptr<Renderer>> renderers_;
     std::vector<std::unique_ptr<Order>> orders_;
+    std::vector<std::thread> threads_;
+    std::mutex threadsMutex_;  // threads_ and mayStart_
+    bool mayStart_ = true;     // no thread has failed to start
+    int threadsAsked_ = 0;
     mutable std::mutex mutex_;
-    std::condition_variable done_;
+    std::condition_variable work_, done_;
     std::atomic<bool> cancel_{false};
     bool stopping_ = false;
 };

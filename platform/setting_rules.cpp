@@ -26,9 +26,13 @@ struct Range {
 
 // The integer settings, with the range their readers can honour.
 constexpr Range kRanges[] = {
-    {"TARVIK_EMS_PAGES", 0, 32767}, {"TARVIK_TICKS_START", 0, static_cast<long>(kTicksPerDay) - 1},
-    {"TARVIK_THREADS", 1, 256},     {"TARVIK_MOUSE", 0, 1},
-    {"TARVIK_FPU", 0, 1},           {"TARVIK_SYNC", 0, 1},
+    {"TARVIK_EMS_PAGES", 0, 32767},
+    {"TARVIK_TICKS_START", 0, static_cast<long>(kTicksPerDay) - 1},
+    {"TARVIK_THREADS", 1, 256},
+    {"TARVIK_MOUSE", 0, 1},
+    {"TARVIK_FPU", 0, 1},
+    {"TARVIK_SYNC", 0, 1},
+    {"TARVIK_MP4_ENCODERS", 1, 256},
 };
 
 std::string Named(const char* name, const std::string& value, const std::string& rule) {

@@ -66,7 +66,9 @@ TEST(VideoModule, FfmpegIsLoadedOnlyForAVideo) {
 }
 
 // Without the video and palette modules the program still starts and renders; only a run that
-// asks for a video fails, naming the packages that video needs, and keeps its frames.
+// asks for a video fails, naming the packages that video needs, and keeps its frames. Without
+// frame files the run stops once the MP4's encoder is known not to open (it opens beside the
+// first frames), before its last frame.
 TEST(VideoModule, AMissingVideoLibraryFailsOnlyTheVideoWords) {
     const std::string bin = MakeTempDir();
     fs::copy_file(TARVIK_EXE, bin + "/tarvik");
@@ -77,10 +79,15 @@ TEST(VideoModule, AMissingVideoLibraryFailsOnlyTheVideoWords) {
         const char* name;
         std::vector<std::string> words;
         const char* packages;  // named in the message, or null for a run that succeeds
+        bool frameFiles;
     } cases[] = {
-        {"frames only", {face, cat, "/K", "/N", "2"}, nullptr},
-        {"MP4", {face, cat, "/K", "/N", "2", "/MP4"}, "install Debian's libavcodec"},
-        {"GIF", {face, cat, "/K", "/N", "2", "/GIF"}, "install Debian's libimagequant0"},
+        {"frames only", {face, cat, "/K", "/N", "2"}, nullptr, true},
+        {"MP4", {face, cat, "/K", "/N", "2", "/MP4"}, "install Debian's libavcodec", true},
+        {"GIF", {face, cat, "/K", "/N", "2", "/GIF"}, "install Debian's libimagequant0", true},
+        {"MP4 without frame files",
+         {face, cat, "/K", "/N", "300", "/MP4", "/NOTGA"},
+         "install Debian's libavcodec",
+         false},
     };
     for (const Case& c : cases) {
         const std::string dir = MakeTempDir();
@@ -92,7 +99,13 @@ TEST(VideoModule, AMissingVideoLibraryFailsOnlyTheVideoWords) {
         if (c.packages != nullptr) {
             EXPECT_NE(r.out.find(c.packages), std::string::npos) << c.name << "\n" << r.out;
         }
-        EXPECT_TRUE(fs::exists(dir + "/KIVO0002.tga")) << c.name;
+        EXPECT_EQ(fs::exists(dir + "/KIVO0002.tga"), c.frameFiles) << c.name;
+        if (!c.frameFiles) {
+            EXPECT_FALSE(fs::exists(dir + "/KIVO.mp4")) << c.name;
+            EXPECT_EQ(r.out.find("Morphing frame 300 of 300"), std::string::npos)
+                << c.name << ": the run went on\n"
+                << r.out;
+        }
         fs::remove_all(dir);
     }
     fs::remove_all(bin);

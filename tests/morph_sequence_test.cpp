@@ -483,7 +483,7 @@ TEST(FrameSequence, WorkersReadTheirJobNotTheProgramsState) {
             auto submit = [&](int f) {
                 workers.Submit(f, meshes[f], fades[f], FrameFileName(dir.path(), "JOB", f + 1));
             };
-            for (int f = 0; f < workers.Count(); ++f) submit(f);
+            for (int f = 0; f < workers.Renderers(); ++f) submit(f);
             settings.workWidth = 7;
             settings.workHeight = 5;
             settings.resample = static_cast<int16_t>(1 - resample);
@@ -499,7 +499,7 @@ TEST(FrameSequence, WorkersReadTheirJobNotTheProgramsState) {
                 ASSERT_TRUE(staged->written) << staged->error;
                 EXPECT_TRUE(ReadFile(staged->temp) == reference[f]) << "frame " << f + 1;
                 workers.Release(f);
-                if (f + workers.Count() < total) submit(f + workers.Count());
+                if (f + workers.Renderers() < total) submit(f + workers.Renderers());
             }
         }
         settings = kept;
@@ -562,20 +562,24 @@ TEST(FrameSequence, WorkersRunAheadUnlessEachPictureIsKept) {
     {
         FrameWorkers workers(2, job);
         workers.KeepEachPicture();
-        for (int f = 0; f < 2; ++f) workers.Submit(f, meshes[f], fades[f], std::string());
-        EXPECT_FALSE(workers.Free(2)) << "frame 1's worker keeps its picture";
+        const int r = workers.Renderers();
+        ASSERT_GE(r, 2);
+        ASSERT_LE(r + 2, total);
+        for (int f = 0; f < r; ++f) workers.Submit(f, meshes[f], fades[f], std::string());
+        EXPECT_FALSE(workers.Free(r)) << "frame 1's renderer keeps its picture";
         ASSERT_NE(waitFor(workers, 1), nullptr);
         workers.Release(1);
-        ASSERT_TRUE(workers.Free(3));
-        workers.Submit(3, meshes[3], fades[3], std::string());
-        ASSERT_NE(waitFor(workers, 3), nullptr);
+        ASSERT_TRUE(workers.Free(r + 1));
+        workers.Submit(r + 1, meshes[r + 1], fades[r + 1], std::string());
+        ASSERT_NE(waitFor(workers, r + 1), nullptr);
         ASSERT_NE(waitFor(workers, 0), nullptr);
         EXPECT_TRUE(std::equal(pictures[0].begin(), pictures[0].end(), workers.Picture(0)))
-            << "frame 1's picture stays while its worker's next frame waits";
+            << "frame 1's picture stays while its renderer's next frame waits";
         workers.Release(0);
-        workers.Submit(2, meshes[2], fades[2], std::string());
-        ASSERT_NE(waitFor(workers, 2), nullptr);
-        EXPECT_TRUE(std::equal(pictures[2].begin(), pictures[2].end(), workers.Picture(2)));
-        EXPECT_TRUE(std::equal(pictures[3].begin(), pictures[3].end(), workers.Picture(3)));
+        workers.Submit(r, meshes[r], fades[r], std::string());
+        ASSERT_NE(waitFor(workers, r), nullptr);
+        for (const int f : {r, r + 1})
+            EXPECT_TRUE(std::equal(pictures[f].begin(), pictures[f].end(), workers.Picture(f)))
+                << "frame " << f + 1;
     }
 }
