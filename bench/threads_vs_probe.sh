@@ -11,6 +11,8 @@
 # wait for the device (the flush per file is for renders that must survive a power cut, and
 # times the disk, not the program). "tmpfs" is /dev/shm, where every page of a file is charged
 # as shared memory, which costs more than the disk's page cache. FRAMES_DIRS="disk tmpfs" picks.
+# BASELINE=OTHER_BUILD_DIR measures that build's all-cores run too, in the same rounds, so that
+# an older build and this one are compared on the same machine state.
 set -euo pipefail
 peers=$(cd "$1" && pwd)
 build=$(cd "${2:-build}" && pwd)
@@ -24,10 +26,10 @@ shm=$(mktemp -d /dev/shm/tarvik-threads-bench-XXXXXX)
 trap 'rm -rf "$disk" "$shm"' EXIT
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-ours() {  # size threads frames place [wrapper]
+ours() {  # size threads frames place [wrapper] [build]
     local s=$1 out=$shm/frames
     [ "$4" = disk ] && out=$disk/frames
-    TARVIK_SYNC=0 TARVIK_THREADS=$2 ${5:-} "$build/bench_morph_sequence" \
+    TARVIK_SYNC=0 TARVIK_THREADS=$2 ${5:-} "${6:-$build}/bench_morph_sequence" \
         --left "$peers/inputs/astronaut_$s.tga" --right "$peers/inputs/chelsea_$s.tga" \
         --meshes "$peers/inputs/meshes_$s.json" --frames "$3" --rle --out "$out" |
         sed -n 's/.*"fps_loop": \([0-9.]*\).*/\1/p'
@@ -57,6 +59,8 @@ for s in "${sizes[@]}"; do
         for place in "${places[@]}"; do
             echo "one $place $(ours "$s" 1 "$frames" "$place")" >>"$log"
             echo "all $place $(ours "$s" "$cores" "$frames" "$place")" >>"$log"
+            [ -n "${BASELINE:-}" ] &&
+                echo "base $place $(ours "$s" "$cores" "$frames" "$place" "" "$BASELINE")" >>"$log"
         done
         p=$("$peers/build/probe" "$w" "$h" "$peers/inputs" "$shm/probe" 2 2>/dev/null || true)
         echo "g1 - $(echo "$p" | probe gather_blend 1)" >>"$log"
@@ -86,6 +90,17 @@ for s in "${sizes[@]}"; do
         all=$(pick all "$place")
         printf "%-10s %-6s %9s %9s | %9s %9s %9s | %8.2f %8.2f\n" "$s" "$place" "$one" "$all" \
             "$g1" "$g15" "$a15" "$(echo "$one / $g1" | bc -l)" "$(echo "$all / $g15" | bc -l)"
+        if [ -n "${BASELINE:-}" ]; then
+            base=$(pick base "$place")
+            printf "%-10s %-6s baseline %s thr %s: %.2f of the probe's g15; this build %.2fx the baseline\n" \
+                "$s" "$place" "$cores" "$base" "$(echo "$base / $g15" | bc -l)" "$(echo "$all / $base" | bc -l)"
+        fi
+        # Every round's ratio, to show how steady the figure is.
+        awk -v p="$place" '$1 == "all" && $2 == p {print $3}' "$log" >"$shm/all"
+        awk '$1 == "g15" {print $3}' "$log" >"$shm/g15"
+        printf "%-10s %-6s %s/g15 by round:" "$s" "$place" "$cores"
+        paste "$shm/all" "$shm/g15" | awk '{printf " %.2f", $1 / $2}'
+        echo
     done
     for place in "${places[@]}"; do
         awk -v p="$place" '$1 == "pin" && $2 == p' "$log" | sort -g -k6 | awk -v s="$s" -v p="$place" '

@@ -174,11 +174,11 @@ void StopOnFailure(const std::string& message) {
 
 // A frame name that is one of the two pictures would destroy the user's input.
 std::string InputAmongFrames(const Settings& s) {
+    const platform::SameFileTest inputs({s.leftImagePath, s.rightImagePath});
     for (int f = s.frames.startFrame; f <= s.frames.endFrame; ++f) {
         const std::string name = FrameFileName(s.outputDir, s.tgaPrefix, f);
-        for (const std::string* input : {&s.leftImagePath, &s.rightImagePath})
-            if (platform::SameFile(name, *input))
-                return "Frame " + name + " is an input picture: no frame was written!";
+        if (inputs.Any(name))
+            return "Frame " + name + " is an input picture: no frame was written!";
     }
     return {};
 }

@@ -282,4 +282,24 @@ bool SameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+SameFileTest::SameFileTest(const std::vector<std::string>& files) {
+    for (const std::string& f : files) {
+        struct stat st {};
+        if (::stat(f.c_str(), &st) == 0)
+            files_.push_back({static_cast<unsigned long long>(st.st_dev),
+                              static_cast<unsigned long long>(st.st_ino)});
+    }
+}
+
+bool SameFileTest::Any(const std::string& path) const {
+    if (files_.empty()) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    for (const Identity& f : files_)
+        if (f.device == static_cast<unsigned long long>(st.st_dev) &&
+            f.inode == static_cast<unsigned long long>(st.st_ino))
+            return true;
+    return false;
+}
+
 }  // namespace platform

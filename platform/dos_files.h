@@ -81,5 +81,18 @@ bool CommitReplacement(const std::string& tempPath, const std::string& finalPath
 void DiscardReplacement(const std::string& tempPath);
 // True when both paths name one existing file (also through links and other spellings).
 bool SameFile(const std::string& a, const std::string& b);
+// SameFile against a few files for many paths: the files are looked up once.
+class SameFileTest {
+  public:
+    explicit SameFileTest(const std::vector<std::string>& files);
+    // Whether `path` names one of the files.
+    bool Any(const std::string& path) const;
+
+  private:
+    struct Identity {
+        unsigned long long device, inode;
+    };
+    std::vector<Identity> files_;
+};
 
 }  // namespace platform
