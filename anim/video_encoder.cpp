@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/environment.h"
 #include "platform/huge_pages.h"
 #include "platform/module_loader.h"
+#include "platform/process.h"
 #include "platform/worker_threads.h"
 
 struct VideoEncoder {
@@ -48,7 +51,32 @@ const VideoModuleTable* VideoModule(std::string& reason) {
     return nullptr;
 }
 
+std::mutex preloadMutex;
+std::thread preloader;
+
 }  // namespace
+
+void VideoPreload() {
+    if (platform::WorkerThreads() <= 1) return;
+    std::lock_guard<std::mutex> lock(preloadMutex);
+    if (preloader.joinable()) return;
+    // A program that ends meanwhile waits for the load rather than tear it down under it.
+    static const bool joinsAtEnd = [] {
+        platform::AtProgramEnd([] {
+            std::lock_guard<std::mutex> held(preloadMutex);
+            if (preloader.joinable()) preloader.join();
+        });
+        return true;
+    }();
+    (void)joinsAtEnd;
+    try {
+        preloader = std::thread([] {
+            std::string ignored;  // VideoOpen tries again, and tells
+            platform::ModuleEntry("video", TARVIK_VIDEO_MODULE_ENTRY, ignored);
+        });
+    } catch (const std::system_error&) {
+    }
+}
 
 VideoEncoder* VideoOpen(VideoFormat format, const std::string& path, int width, int height, int fps,
                         std::string& reason, int frames) {

@@ -14,6 +14,10 @@ struct VideoEncoder;
 
 extern const char* const kMp4Preset;
 
+// Starts loading the MP4's libraries (some 50 ms) on a thread of their own, for a run without a
+// window that will soon ask for an MP4: VideoOpen then finds them loaded, or waits for the rest.
+// Nothing on one thread (TARVIK_THREADS=1).
+void VideoPreload();
 // Opens `path` for a video of width x height at `fps` frames a second, encoded on the threads
 // TARVIK_THREADS allows (an MP4 with x264's preset TARVIK_MP4_PRESET, else kMp4Preset); nullptr
 // with the reason when the encoder, its libraries or the file cannot be had. An MP4 told its

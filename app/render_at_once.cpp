@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "anim/video_encoder.h"
 #include "app/auto_mesh.h"
 #include "app/face_command.h"
 #include "app/fold_warning.h"
@@ -89,6 +90,8 @@ void RenderAtOnce() {
     // Nothing is shown: no display copies of the images are needed.
     settings.mode256 = 0;
     RequireExpandedMemory();
+    // FFmpeg's libraries load while the pictures do.
+    if (settings.makeMp4 != 0) VideoPreload();
     LoadStartInputs();
     ResetMeshes();
     ClearHistory();

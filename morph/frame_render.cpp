@@ -38,6 +38,7 @@ FrameRenderer::FrameRenderer(const StorePages& pages, const FrameJob& job)
     image_.Reserve(imageBytes_);
     left_.Reserve(3 * kMaxSpanPixels + 1);
     if (!warpOnly_) right_.Reserve(3 * kMaxSpanPixels + 1);
+    rows_.reset(new SpanRow[static_cast<size_t>(height_)]);
     cellPixels_.resize(passCells_);
     maps_.resize(2 * static_cast<size_t>(mesh1.cols - 1));
     // The pages' pictures are the job's size exactly, so that a span inside one is what a
@@ -49,6 +50,7 @@ FrameRenderer::FrameRenderer(const StorePages& pages, const FrameJob& job)
             return false;
         source.base = all.At(0, 0);
         source.rowBytes = all.rowBytes;
+        source.end = all.At(width_ - 1, height_ - 1) + 4;  // the last pixel and its spare byte
         // The largest offset, the last pixel's.
         return all.rowBytes * (height_ - 1) + 3 * static_cast<int64_t>(width_ - 1) <
                (int64_t{1} << 31) - 4;
@@ -65,38 +67,34 @@ SpanSource SourceOf(const NearestSpan& s) {
     return {s.window.At(0, 0), s.window.rowBytes, s.u, s.v, s.du, s.dv};
 }
 
-// The span of n pixels from column xl of row y (as a double) in `whole`, as NearestSums starts
-// it; whether all its positions lie inside the picture, which they do when both ends do.
-bool SpanInside(const SpanSource& whole, const NearestTerms& terms, const NearestSteps& steps,
-                int xl, double y, int n, uint64_t uLimit, uint64_t vLimit, SpanSource& span) {
-    span.base = whole.base;
-    span.rowBytes = whole.rowBytes;
-    span.du = steps.du;
-    span.dv = steps.dv;
-    span.u = NearestStartU(terms, steps, xl, y);
-    span.v = NearestStartV(terms, steps, xl, y);
-    const int64_t u1 = span.u + (n - 1) * span.du, v1 = span.v + (n - 1) * span.dv;
+// The start sums of the span of n pixels from column xl of row y (as a double), as NearestSums
+// makes them; whether all its positions lie inside a picture of the limits' size, which they do
+// when both ends do.
+template <bool kInside>
+bool StartInside(const NearestTerms& terms, const NearestSteps& steps, int xl, double y, int n,
+                 uint64_t uLimit, uint64_t vLimit, int64_t& u, int64_t& v) {
+    u = kInside ? NearestStartUInside(terms, steps, xl, y) : NearestStartU(terms, steps, xl, y);
+    v = kInside ? NearestStartVInside(terms, steps, xl, y) : NearestStartV(terms, steps, xl, y);
+    const int64_t u1 = u + (n - 1) * steps.du, v1 = v + (n - 1) * steps.dv;
     // Unsigned, a negative position is past either limit.
-    return (static_cast<uint64_t>(span.u) < uLimit) & (static_cast<uint64_t>(u1) < uLimit) &
-           (static_cast<uint64_t>(span.v) < vLimit) & (static_cast<uint64_t>(v1) < vLimit);
+    return (static_cast<uint64_t>(u) < uLimit) & (static_cast<uint64_t>(u1) < uLimit) &
+           (static_cast<uint64_t>(v) < vLimit) & (static_cast<uint64_t>(v1) < vLimit);
 }
 
 }  // namespace
 
-bool FrameRenderer::FillInside(int xl, int n, int y, const TriangleMaps& m) {
+bool FrameRenderer::RowInside(int xl, int n, int y, const TriangleMaps& m, SpanRow& row) const {
     const double yd = static_cast<double>(y);
-    SpanSource left, right;
-    if (!SpanInside(leftWhole_, m.leftTerms, m.leftSteps, xl, yd, n, uLimit_, vLimit_, left))
-        return false;
-    uint8_t* out = Row(y) + 3 * static_cast<size_t>(xl);
-    if (warpOnly_) {
-        CopySpan(left, n, out);
-        return true;
-    }
-    if (!SpanInside(rightWhole_, m.rightTerms, m.rightSteps, xl, yd, n, uLimit_, vLimit_, right))
-        return false;
-    DissolveSpan(left, right, n, fade_, out);
-    return true;
+    row.out = const_cast<uint8_t*>(Row(y)) + 3 * static_cast<size_t>(xl);
+    row.n = n;
+    row.ru = row.rv = 0;
+    auto starts = [&](const NearestTerms& terms, const NearestSteps& steps, int64_t& u,
+                      int64_t& v) {
+        return m.termsInside ? StartInside<true>(terms, steps, xl, yd, n, uLimit_, vLimit_, u, v)
+                             : StartInside<false>(terms, steps, xl, yd, n, uLimit_, vLimit_, u, v);
+    };
+    return starts(m.leftTerms, m.leftSteps, row.lu, row.lv) &&
+           (warpOnly_ || starts(m.rightTerms, m.rightSteps, row.ru, row.rv));
 }
 
 void FrameRenderer::Fill(int xl, int xr, int y, const TriangleMaps& m) {
@@ -137,11 +135,11 @@ bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const Cel
     pixels_ = 0;
     uint32_t cell = 0;
     const int triangles = 2 * (cols - 1);
-    // A row of cells at a time, filled row by row of the picture, so that both sources are read
-    // along their rows: each row takes the spans of the triangles in cell order. Spans of
-    // different rows never share a pixel, so every pixel ends as it would cell by cell.
+    // A row of cells at a time, triangle by triangle in cell order, so that a pixel two triangles
+    // share ends as the later one leaves it. A triangle's rows never share a pixel: the spans
+    // inside both pictures are gathered and go to the inner loops together, which keep what the
+    // triangle's spans share in registers; any other span is filled on its own.
     for (int i = 0; i < rows - 1; ++i) {
-        int top = 0, bottom = -1;
         for (int k = 0; k < triangles; ++k) {
             const int j = k / 2, half = k % 2;
             const WarpTriangle t = CellTriangle(frameMesh, cols, i, j, half);
@@ -156,26 +154,32 @@ bool FrameRenderer::Render(const Mesh& frameMesh, FadePercent weights, const Cel
                 m.rightSteps = StepsOf(m.right);
                 m.rightTerms = TermsOf(m.right);
             }
-            if (m.rows.top > m.rows.bottom) continue;
-            if (bottom < top) top = m.rows.top, bottom = m.rows.bottom;
-            top = m.rows.top < top ? m.rows.top : top;
-            bottom = m.rows.bottom > bottom ? m.rows.bottom : bottom;
-        }
-        for (int y = top; y <= bottom; ++y) {
-            const bool inside = y >= 0 && y < height_;
-            for (int k = 0; k < triangles; ++k) {
-                TriangleMaps& m = maps_[static_cast<size_t>(k)];
-                if (y < m.rows.top || y > m.rows.bottom) continue;
+            m.termsInside = TermsInside(m.leftTerms, m.rows.top, m.rows.bottom) &&
+                            (warpOnly_ || TermsInside(m.rightTerms, m.rows.top, m.rows.bottom));
+            int count = 0;
+            for (int y = m.rows.top; y <= m.rows.bottom; ++y) {
                 int16_t xl16, xr16;
                 m.rows.Row(y, xl16, xr16);
                 // Every span counts as the two-pass warp counts it, inside the picture or not.
                 m.pixels += static_cast<uint32_t>(xr16 - xl16);
-                if (!inside) continue;
+                if (y < 0 || y >= height_) continue;
                 const int xl = xl16 < 0 ? 0 : xl16;
                 const int xr = xr16 > width_ ? width_ : xr16;
-                if (xl >= xr || (inside_ && FillInside(xl, xr - xl, y, m))) continue;
-                Fill(xl, xr, y, m);
+                if (xl >= xr) continue;
+                SpanRow& row = rows_[static_cast<size_t>(count)];
+                if (inside_ && RowInside(xl, xr - xl, y, m, row))
+                    ++count;
+                else
+                    Fill(xl, xr, y, m);
             }
+            if (count == 0) continue;
+            SpanSource left = leftWhole_, right = rightWhole_;
+            left.du = m.leftSteps.du, left.dv = m.leftSteps.dv;
+            right.du = m.rightSteps.du, right.dv = m.rightSteps.dv;
+            if (warpOnly_)
+                CopyRows(left, rows_.get(), count);
+            else
+                DissolveRows(left, right, rows_.get(), count, fade_);
         }
         for (int j = 0; j < cols - 1; ++j) {
             pixels_ += maps_[static_cast<size_t>(2 * j)].pixels +

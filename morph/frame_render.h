@@ -75,14 +75,15 @@ class FrameRenderer {
         AffineMap left, right;
         NearestSteps leftSteps, rightSteps;
         NearestTerms leftTerms, rightTerms;
+        bool termsInside = false;  // every row's terms far inside NearestFixed's limits
         uint32_t pixels = 0;
     };
     // Pixels xl .. xr - 1 of row y, inside the picture, from the triangle's maps.
     void Fill(int xl, int xr, int y, const TriangleMaps& m);
-    // The same for a span whose positions lie inside both pictures, straight from the whole
-    // pictures; false, with nothing done, for any other.
-    bool FillInside(int xl, int n, int y, const TriangleMaps& m);
-    uint8_t* Row(int y) {
+    // The span xl .. xl + n - 1 of row y as a row of the triangle's spans read straight from
+    // the whole pictures; false when its positions leave either.
+    bool RowInside(int xl, int n, int y, const TriangleMaps& m, SpanRow& row) const;
+    uint8_t* Row(int y) const {
         return image_.data() + kTgaHeaderBytes + rowBytes_ * static_cast<size_t>(height_ - 1 - y);
     }
 
@@ -117,6 +118,8 @@ class FrameRenderer {
     uint8_t header_[kTgaHeaderBytes] = {}, footer_[kTgaFooterBytes] = {};
     std::vector<platform::FilePiece> pieces_;
     Bytes left_, right_;
+    // The spans of one triangle that go to the inner loops together: at most one a picture row.
+    std::unique_ptr<SpanRow[]> rows_;
     std::vector<uint32_t> cellPixels_;
     SpanFade fade_;
     uint32_t pixels_ = 0;  // span pixels of the frame so far, as the two-pass warp counts them

@@ -3,6 +3,7 @@
 // by row into a span writer.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -128,6 +129,13 @@ inline int64_t NearestFixed(double v) {
     return static_cast<int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));  // inline, unlike llround
 }
 
+// NearestFixed of a value whose scaled form lies inside the limits: the same rounding, without
+// the clamps.
+inline int64_t NearestFixedInside(double v) {
+    const double scaled = v * 65536.0;
+    return static_cast<int64_t>(scaled + std::copysign(0.5, scaled));
+}
+
 // A nearest-sampled span whose source positions one window shows: pixel i of the span reads
 // At((u + i du) >> 16, (v + i dv) >> 16), with a spare byte after each pixel.
 struct NearestSpan {
@@ -154,6 +162,24 @@ inline int64_t NearestStartU(const NearestTerms& t, const NearestSteps& steps, i
 }
 inline int64_t NearestStartV(const NearestTerms& t, const NearestSteps& steps, int xl, double y) {
     return xl * steps.dv + NearestFixed(t.vy * y + t.vc);
+}
+// The same with every term inside NearestFixed's limits, as TermsInside tells.
+inline int64_t NearestStartUInside(const NearestTerms& t, const NearestSteps& steps, int xl,
+                                   double y) {
+    return xl * steps.du + NearestFixedInside(t.uy * y + t.uc);
+}
+inline int64_t NearestStartVInside(const NearestTerms& t, const NearestSteps& steps, int xl,
+                                   double y) {
+    return xl * steps.dv + NearestFixedInside(t.vy * y + t.vc);
+}
+// Whether the row terms of every row from top to bottom lie well inside NearestFixed's limits:
+// they are linear in y, so the end rows bound them.
+inline bool TermsInside(const NearestTerms& t, int top, int bottom) {
+    constexpr double kRoom = 536870912.0;  // 2^45 in 16.16
+    for (const double y : {static_cast<double>(top), static_cast<double>(bottom)})
+        if (!(std::fabs(t.uy * y + t.uc) < kRoom && std::fabs(t.vy * y + t.vc) < kRoom))
+            return false;
+    return true;
 }
 // Only the sums of such a span from column xl of row y, its window left empty.
 inline void NearestSums(const AffineMap& m, const NearestSteps& steps, int xl, int y,

@@ -236,13 +236,6 @@ void DissolveAvx2(const SpanSource& l, const SpanSource& r, int n, const SpanFad
         DissolvePortable(l, r, n, fade, out);
 }
 
-// Sixteen lanes of 16.16 positions from pixel 0 of a span: exact as the eight lanes are.
-TARVIK_AVX512 inline __m512i Lanes16(int64_t start, int64_t step) {
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    return _mm512_add_epi32(_mm512_set1_epi32(Low(start)),
-                            _mm512_mullo_epi32(_mm512_set1_epi32(Low(step)), lane));
-}
-
 TARVIK_AVX512 inline __m512i Offsets16(__m512i u, __m512i v, __m512i row) {
     const __m512i x = _mm512_srli_epi32(u, 16);
     return _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(v, 16), row),
@@ -272,51 +265,142 @@ TARVIK_AVX512 inline __mmask64 GroupBytes(int pixels) {
                         : static_cast<__mmask64>((uint64_t{1} << (3 * pixels)) - 1);
 }
 
-// Sixteen pixels at a time, gathered and dissolved through the fade tables themselves; the last
-// group is cut to the span by masks, so that any span ends on its last byte.
-TARVIK_AVX512 void DissolveAvx512(const SpanSource& l, const SpanSource& r, int n,
-                                  const SpanFade& fade, uint8_t* out) {
-    __m512i lu = Lanes16(l.u, l.du), lv = Lanes16(l.v, l.dv);
-    __m512i ru = Lanes16(r.u, r.du), rv = Lanes16(r.v, r.dv);
-    const __m512i ldu = _mm512_set1_epi32(Low(16 * l.du)), ldv = _mm512_set1_epi32(Low(16 * l.dv));
-    const __m512i rdu = _mm512_set1_epi32(Low(16 * r.du)), rdv = _mm512_set1_epi32(Low(16 * r.dv));
-    const __m512i lRow = _mm512_set1_epi32(static_cast<int32_t>(l.rowBytes));
-    const __m512i rRow = _mm512_set1_epi32(static_cast<int32_t>(r.rowBytes));
+// One side of a triangle's spans, sixteen pixels at a time: each group's four bytes a pixel in
+// 32-bit lanes. Where a group lies on at most two rows and 21 columns of its picture, which a
+// gentle warp's groups do, both rows are read from the group's leftmost pixel on and its bytes
+// picked from them, which costs far less than gathering them one by one.
+struct Side16 {
+    const uint8_t* base;
+    const uint8_t* end;
+    int64_t rowBytes, du, dv;
+    __m512i uLanes, vLanes, du16, dv16, row;
+    // The group in hand: its lanes' positions, and its first pixel's in full.
+    __m512i u, v;
+    int64_t u0, v0;
+
+    TARVIK_AVX512 explicit Side16(const SpanSource& s)
+        : base(s.base), end(s.end), rowBytes(s.rowBytes), du(s.du), dv(s.dv) {
+        const __m512i lane =
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        uLanes = _mm512_mullo_epi32(_mm512_set1_epi32(Low(du)), lane);
+        vLanes = _mm512_mullo_epi32(_mm512_set1_epi32(Low(dv)), lane);
+        du16 = _mm512_set1_epi32(Low(16 * du));
+        dv16 = _mm512_set1_epi32(Low(16 * dv));
+        row = _mm512_set1_epi32(static_cast<int32_t>(rowBytes));
+    }
+    // Whether every group of such spans lies on two rows and 21 columns: they are 16 pixels
+    // long, so steps below 1/15 row and 20/15 columns keep them there.
+    static bool OnTwoRows(const SpanSource& s) {
+        return s.end != nullptr && 15 * (s.dv < 0 ? -s.dv : s.dv) < 65536 &&
+               15 * (s.du < 0 ? -s.du : s.du) < 20 * 65536;
+    }
+    TARVIK_AVX512 void Start(int64_t startU, int64_t startV) {
+        u = _mm512_add_epi32(_mm512_set1_epi32(Low(startU)), uLanes);
+        v = _mm512_add_epi32(_mm512_set1_epi32(Low(startV)), vLanes);
+        u0 = startU;
+        v0 = startV;
+    }
+    TARVIK_AVX512 void Next() {
+        u = _mm512_add_epi32(u, du16);
+        v = _mm512_add_epi32(v, dv16);
+        u0 += 16 * du;
+        v0 += 16 * dv;
+    }
+    TARVIK_AVX512 __m512i Gather(int left) const {
+        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), GroupLanes(left),
+                                           Offsets16(u, v, row), base, 1);
+    }
+    // The group of `left` pixels (its first min(left, 16)) from the two rows it lies on.
+    TARVIK_AVX512 __m512i FromRows(int left) const {
+        const int64_t last = left >= 16 ? 15 : left - 1;
+        const int64_t u1 = u0 + last * du, v1 = v0 + last * dv;
+        const int64_t x0 = std::min(u0, u1) >> 16, y0 = std::min(v0, v1) >> 16;
+        const uint8_t* first = base + y0 * rowBytes + 3 * x0;
+        // Byte 3 (x - x0) + 64 (y - y0) + b of the two rows is byte b of pixel (x, y).
+        const __m512i x = _mm512_srli_epi32(u, 16), y = _mm512_srli_epi32(v, 16);
+        const __m512i at = _mm512_sub_epi32(
+            _mm512_add_epi32(_mm512_add_epi32(x, _mm512_add_epi32(x, x)), _mm512_slli_epi32(y, 6)),
+            _mm512_set1_epi32(static_cast<int32_t>(3 * x0 + 64 * y0)));
+        const __m512i spread = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0x00000000);
+        const __m512i index =
+            _mm512_add_epi8(_mm512_shuffle_epi8(at, spread), _mm512_set1_epi32(0x03020100));
+        if (first + rowBytes + 64 <= end)
+            return _mm512_permutex2var_epi8(_mm512_loadu_si512(first), index,
+                                            _mm512_loadu_si512(first + rowBytes));
+        // Near the picture's end only the group's own bytes are read.
+        const int64_t x1 = std::max(u0, u1) >> 16, y1 = std::max(v0, v1) >> 16;
+        const int bytes = static_cast<int>(3 * (x1 - x0) + 4);
+        const __mmask64 mask = bytes >= 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1;
+        return _mm512_permutex2var_epi8(
+            _mm512_maskz_loadu_epi8(mask, first), index,
+            _mm512_maskz_loadu_epi8(y1 > y0 ? mask : 0, first + rowBytes));
+    }
+    template <bool kRows>
+    TARVIK_AVX512 __m512i Load(int left) const {
+        return kRows ? FromRows(left) : Gather(left);
+    }
+};
+
+// Sixteen pixels at a time, dissolved through the fade tables themselves; the last group of a
+// row is cut to its span by masks, so that any span ends on its last byte. What all the rows
+// share stays in registers from row to row.
+template <bool kLeftRows, bool kRightRows>
+TARVIK_AVX512 void DissolveRowsAvx512(const SpanSource& l, const SpanSource& r, const SpanRow* rows,
+                                      int count, const SpanFade& fade) {
+    Side16 a(l), b(r);
     __m512i fadeA[4], fadeB[4];
     for (int k = 0; k < 4; ++k) {
         fadeA[k] = _mm512_loadu_si512(fade.fadeA + 64 * k);
         fadeB[k] = _mm512_loadu_si512(fade.fadeB + 64 * k);
     }
     const __m512i squeeze = _mm512_load_si512(kSqueeze16);
-    const __m512i zero = _mm512_setzero_si512();
-    for (int i = 0; i < n; i += 16, out += 48) {
-        const __mmask16 lanes = GroupLanes(n - i);
-        const __m512i a =
-            _mm512_mask_i32gather_epi32(zero, lanes, Offsets16(lu, lv, lRow), l.base, 1);
-        const __m512i b =
-            _mm512_mask_i32gather_epi32(zero, lanes, Offsets16(ru, rv, rRow), r.base, 1);
-        const __m512i sum = _mm512_add_epi8(Lookup(a, fadeA), Lookup(b, fadeB));
-        _mm512_mask_storeu_epi8(out, GroupBytes(n - i), _mm512_permutexvar_epi8(squeeze, sum));
-        lu = _mm512_add_epi32(lu, ldu);
-        lv = _mm512_add_epi32(lv, ldv);
-        ru = _mm512_add_epi32(ru, rdu);
-        rv = _mm512_add_epi32(rv, rdv);
+    for (const SpanRow* row = rows; row != rows + count; ++row) {
+        a.Start(row->lu, row->lv);
+        b.Start(row->ru, row->rv);
+        uint8_t* out = row->out;
+        for (int left = row->n; left > 0; left -= 16, out += 48) {
+            const __m512i sum = _mm512_add_epi8(Lookup(a.Load<kLeftRows>(left), fadeA),
+                                                Lookup(b.Load<kRightRows>(left), fadeB));
+            _mm512_mask_storeu_epi8(out, GroupBytes(left), _mm512_permutexvar_epi8(squeeze, sum));
+            a.Next();
+            b.Next();
+        }
     }
 }
 
-TARVIK_AVX512 void CopyAvx512(const SpanSource& s, int n, uint8_t* out) {
-    __m512i u = Lanes16(s.u, s.du), v = Lanes16(s.v, s.dv);
-    const __m512i du = _mm512_set1_epi32(Low(16 * s.du)), dv = _mm512_set1_epi32(Low(16 * s.dv));
-    const __m512i row = _mm512_set1_epi32(static_cast<int32_t>(s.rowBytes));
+template <bool kRows>
+TARVIK_AVX512 void CopyRowsAvx512(const SpanSource& s, const SpanRow* rows, int count) {
+    Side16 side(s);
     const __m512i squeeze = _mm512_load_si512(kSqueeze16);
-    const __m512i zero = _mm512_setzero_si512();
-    for (int i = 0; i < n; i += 16, out += 48) {
-        const __m512i a =
-            _mm512_mask_i32gather_epi32(zero, GroupLanes(n - i), Offsets16(u, v, row), s.base, 1);
-        _mm512_mask_storeu_epi8(out, GroupBytes(n - i), _mm512_permutexvar_epi8(squeeze, a));
-        u = _mm512_add_epi32(u, du);
-        v = _mm512_add_epi32(v, dv);
+    for (const SpanRow* row = rows; row != rows + count; ++row) {
+        side.Start(row->lu, row->lv);
+        uint8_t* out = row->out;
+        for (int left = row->n; left > 0; left -= 16, out += 48) {
+            _mm512_mask_storeu_epi8(out, GroupBytes(left),
+                                    _mm512_permutexvar_epi8(squeeze, side.Load<kRows>(left)));
+            side.Next();
+        }
     }
+}
+
+void DissolveRowsWide(const SpanSource& l, const SpanSource& r, const SpanRow* rows, int count,
+                      const SpanFade& fade) {
+    const bool left = Side16::OnTwoRows(l), right = Side16::OnTwoRows(r);
+    if (left && right)
+        DissolveRowsAvx512<true, true>(l, r, rows, count, fade);
+    else if (left)
+        DissolveRowsAvx512<true, false>(l, r, rows, count, fade);
+    else if (right)
+        DissolveRowsAvx512<false, true>(l, r, rows, count, fade);
+    else
+        DissolveRowsAvx512<false, false>(l, r, rows, count, fade);
+}
+
+void CopyRowsWide(const SpanSource& s, const SpanRow* rows, int count) {
+    if (Side16::OnTwoRows(s))
+        CopyRowsAvx512<true>(s, rows, count);
+    else
+        CopyRowsAvx512<false>(s, rows, count);
 }
 #endif
 
@@ -354,31 +438,51 @@ bool SpanOffsetsFit(const SpanSource& s, int n) {
     return s.rowBytes * v + 3 * u < (int64_t{1} << 31) - 4;
 }
 
-void DissolveSpan(const SpanSource& left, const SpanSource& right, int n, const SpanFade& fade,
-                  uint8_t* out) {
-#if defined(TARVIK_WIDE_SPANS)
-    switch (ActiveSpanKernel()) {
-        case SpanKernel::kAvx512:
-            DissolveAvx512(left, right, n, fade, out);
-            return;
-        case SpanKernel::kAvx2:
-            DissolveAvx2(left, right, n, fade, out);
-            return;
-        case SpanKernel::kPortable:
-            break;
-    }
-#endif
-    DissolvePortable(left, right, n, fade, out);
-}
-
-void CopySpan(const SpanSource& source, int n, uint8_t* out) {
+void DissolveRows(const SpanSource& left, const SpanSource& right, const SpanRow* rows, int count,
+                  const SpanFade& fade) {
 #if defined(TARVIK_WIDE_SPANS)
     if (ActiveSpanKernel() == SpanKernel::kAvx512) {
-        CopyAvx512(source, n, out);
+        DissolveRowsWide(left, right, rows, count, fade);
+        return;
+    }
+    const bool avx2 = ActiveSpanKernel() == SpanKernel::kAvx2;
+#endif
+    SpanSource l = left, r = right;
+    for (const SpanRow* row = rows; row != rows + count; ++row) {
+        l.u = row->lu, l.v = row->lv, r.u = row->ru, r.v = row->rv;
+#if defined(TARVIK_WIDE_SPANS)
+        if (avx2) {
+            DissolveAvx2(l, r, row->n, fade, row->out);
+            continue;
+        }
+#endif
+        DissolvePortable(l, r, row->n, fade, row->out);
+    }
+}
+
+void CopyRows(const SpanSource& source, const SpanRow* rows, int count) {
+#if defined(TARVIK_WIDE_SPANS)
+    if (ActiveSpanKernel() == SpanKernel::kAvx512) {
+        CopyRowsWide(source, rows, count);
         return;
     }
 #endif
-    CopyPortable(source, n, out);
+    SpanSource s = source;
+    for (const SpanRow* row = rows; row != rows + count; ++row) {
+        s.u = row->lu, s.v = row->lv;
+        CopyPortable(s, row->n, row->out);
+    }
+}
+
+void DissolveSpan(const SpanSource& left, const SpanSource& right, int n, const SpanFade& fade,
+                  uint8_t* out) {
+    const SpanRow row{out, n, left.u, left.v, right.u, right.v};
+    DissolveRows(left, right, &row, 1, fade);
+}
+
+void CopySpan(const SpanSource& source, int n, uint8_t* out) {
+    const SpanRow row{out, n, source.u, source.v, 0, 0};
+    CopyRows(source, &row, 1);
 }
 
 void DissolveAnySpan(const SpanSource& left, const SpanSource& right, int n, const SpanFade& fade,

@@ -14,6 +14,9 @@ struct SpanSource {
     const uint8_t* base = nullptr;
     int64_t rowBytes = 0;
     int64_t u = 0, v = 0, du = 0, dv = 0;
+    // One past the last byte that may be read, when known: then the loops may read whole rows
+    // of the picture near the pixels instead of the pixels alone.
+    const uint8_t* end = nullptr;
 };
 
 // The dissolve of a frame: out = fadeA[left] + fadeB[right] byte by byte, the tables holding
@@ -34,6 +37,19 @@ void LimitSpanKernel(SpanKernel limit);
 // Whether every byte offset from base of a span of n pixels is below 2^31 - 4, as the vector
 // loops need: the positions are inside the picture, so the larger end bounds them all.
 bool SpanOffsetsFit(const SpanSource& s, int n);
+
+// Spans of the rows of one triangle: the sides' bases, row bytes and steps are shared, each row
+// has its own start sums (lu, lv on the left side, ru, rv on the right), length n >= 1 and
+// place in the frame.
+struct SpanRow {
+    uint8_t* out;
+    int n;
+    int64_t lu, lv, ru, rv;
+};
+// Every row as DissolveSpan and CopySpan do each; the u and v of the sides are not read.
+void DissolveRows(const SpanSource& left, const SpanSource& right, const SpanRow* rows, int count,
+                  const SpanFade& fade);
+void CopyRows(const SpanSource& source, const SpanRow* rows, int count);
 
 // n >= 1 pixels of both sides dissolved into out: its 3n bytes, nothing after them touched.
 // The offsets of both sides fit.

@@ -27,17 +27,21 @@ struct Picture {
 };
 
 // A span of n pixels whose positions step by (du, dv) pixels and end inside the picture, its
-// extreme pixel on the picture's last row or column where `toEdge` asks.
-SpanSource Span(const Picture& p, int n, double du, double dv, bool toEdge) {
+// extreme pixel on the picture's last row or column where `toEdge` asks; the loops may read the
+// picture's rows around it where `rows` tells them its end.
+SpanSource Span(const Picture& p, int n, double du, double dv, bool toEdge, bool rows) {
     SpanSource s;
     s.base = p.bytes.data();
+    if (rows) s.end = p.bytes.data() + p.bytes.size();
     s.rowBytes = 3 * static_cast<int64_t>(p.width);
     s.du = static_cast<int64_t>(du * 65536);
     s.dv = static_cast<int64_t>(dv * 65536);
     const int64_t spanU = (n - 1) * s.du, spanV = (n - 1) * s.dv;
     const int64_t lowU = spanU < 0 ? -spanU : 0, lowV = spanV < 0 ? -spanV : 0;
-    const int64_t highU = (int64_t{p.width} << 16) - 1 - (spanU > 0 ? spanU : 0);
-    const int64_t highV = (int64_t{p.height} << 16) - 1 - (spanV > 0 ? spanV : 0);
+    // Just past the start of the last column and row, so that a span's last pixels there may
+    // come from the row before as well.
+    const int64_t highU = (int64_t{p.width - 1} << 16) + 1234 - (spanU > 0 ? spanU : 0);
+    const int64_t highV = (int64_t{p.height - 1} << 16) + 777 - (spanV > 0 ? spanV : 0);
     s.u = toEdge ? highU : lowU + 3 * 65536 + 4321;
     s.v = toEdge ? highV : lowV + 2 * 65536 + 777;
     return s;
@@ -80,21 +84,21 @@ TEST(SpanKernels, EveryKindDissolvesAndCopiesAsThePixelByPixelSums) {
     const struct {
         double du, dv, rdu, rdv;
     } steps[] = {
-        {1, 0, 1, 0},
-        {0.73, 0.21, 1.19, -0.08},
-        {-1.3, 0.5, 0.9, 0},
-        {0, -0.9, 2, 0.05},
+        {1, 0, 1, 0},         {0.73, 0.21, 1.19, -0.08}, {-1.3, 0.5, 0.9, 0},
+        {0, -0.9, 2, 0.05},   {-1.2, -0.06, 1.3, 0.06},  {1.33, 0.066, -0.5, -0.066},
+        {1, 0.05, -1, -0.05},
     };
     const int16_t weights[][2] = {{100, 0}, {0, 100}, {63, 37}, {50, 50}, {1, 1}, {120, 0}};
     for (SpanKernel kind : KindsHere()) {
         LimitSpanKernel(kind);
         for (int n : lengths)
             for (const auto& st : steps)
-                for (bool toEdge : {false, true})
+                for (int place = 0; place < 4; ++place)
                     for (const auto& w : weights) {
+                        const bool toEdge = (place & 1) != 0, rows = (place & 2) != 0;
                         const Fade fade(w[0], w[1]);
-                        const SpanSource l = Span(left, n, st.du, st.dv, toEdge);
-                        const SpanSource r = Span(right, n, st.rdu, st.rdv, !toEdge);
+                        const SpanSource l = Span(left, n, st.du, st.dv, toEdge, rows);
+                        const SpanSource r = Span(right, n, st.rdu, st.rdv, !toEdge, rows);
                         for (const SpanSource* s : {&l, &r})
                             for (int64_t i : {0, n - 1}) {
                                 const int64_t u = (s->u + i * s->du) >> 16;
@@ -113,7 +117,7 @@ TEST(SpanKernels, EveryKindDissolvesAndCopiesAsThePixelByPixelSums) {
                             std::string(Name(kind)) + ", " + std::to_string(n) + " pixels, steps " +
                             std::to_string(st.du) + " " + std::to_string(st.dv) + ", weights " +
                             std::to_string(w[0]) + " " + std::to_string(w[1]) +
-                            (toEdge ? ", edge" : "");
+                            (toEdge ? ", edge" : "") + (rows ? ", rows" : "");
                         std::vector<uint8_t> out(3 * n + 2 * kGuardBytes, kGuard);
                         ASSERT_TRUE(SpanOffsetsFit(l, n) && SpanOffsetsFit(r, n)) << what;
                         DissolveSpan(l, r, n, fade.span, out.data() + kGuardBytes);
@@ -135,6 +139,57 @@ TEST(SpanKernels, EveryKindDissolvesAndCopiesAsThePixelByPixelSums) {
                         EXPECT_EQ(copied[kGuardBytes - 1], kGuard) << what << " (copy)";
                         EXPECT_EQ(copied[kGuardBytes + 3 * n], kGuard) << what << " (copy)";
                     }
+    }
+    LimitSpanKernel(SpanKernel::kAvx512);
+}
+
+// The spans of a triangle's rows given together, each with its own start and length, are
+// the bytes of the same spans given one by one.
+TEST(SpanKernels, RowsTogetherEqualTheirSpansOneByOne) {
+    const Picture left(120, 80, 3), right(120, 80, 4);
+    const Fade fade(58, 42);
+    for (SpanKernel kind : KindsHere()) {
+        LimitSpanKernel(kind);
+        for (const double dv : {0.02, 0.3})
+            for (bool rows : {false, true}) {
+                const SpanSource l = Span(left, 1, 0.9, dv, false, rows);
+                const SpanSource r = Span(right, 1, -1.1, -dv, false, rows);
+                std::vector<SpanRow> spans;
+                std::vector<uint8_t> together(3 * 120 * 40, kGuard), alone(together);
+                for (int k = 0; k < 40; ++k) {
+                    const int n = 1 + (k * 13) % 41;
+                    const int64_t u = (30 + k % 7) << 16, v = (20 + k) << 16;
+                    spans.push_back({together.data() + 3 * 120 * k + 3 * (k % 5), n, u + 999 * k, v,
+                                     u + (60 << 16), v + 123 * k});
+                }
+                for (const SpanRow& row : spans)
+                    for (int i : {0, row.n - 1}) {
+                        const int64_t lx = (row.lu + i * l.du) >> 16,
+                                      ly = (row.lv + i * l.dv) >> 16;
+                        const int64_t rx = (row.ru + i * r.du) >> 16,
+                                      ry = (row.rv + i * r.dv) >> 16;
+                        ASSERT_TRUE(lx >= 0 && lx < 120 && ly >= 0 && ly < 80 && rx >= 0 &&
+                                    rx < 120 && ry >= 0 && ry < 80);
+                    }
+                DissolveRows(l, r, spans.data(), static_cast<int>(spans.size()), fade.span);
+                for (const SpanRow& row : spans) {
+                    SpanSource a = l, b = r;
+                    a.u = row.lu, a.v = row.lv, b.u = row.ru, b.v = row.rv;
+                    DissolveSpan(a, b, row.n, fade.span,
+                                 alone.data() + (row.out - together.data()));
+                }
+                EXPECT_TRUE(together == alone)
+                    << Name(kind) << ", dv " << dv << (rows ? ", rows" : "");
+                std::vector<uint8_t> copied(together.size(), kGuard), copiedAlone(copied);
+                for (SpanRow& row : spans) row.out = copied.data() + (row.out - together.data());
+                CopyRows(l, spans.data(), static_cast<int>(spans.size()));
+                for (const SpanRow& row : spans) {
+                    SpanSource a = l;
+                    a.u = row.lu, a.v = row.lv;
+                    CopySpan(a, row.n, copiedAlone.data() + (row.out - copied.data()));
+                }
+                EXPECT_TRUE(copied == copiedAlone) << Name(kind) << ", dv " << dv << " (copy)";
+            }
     }
     LimitSpanKernel(SpanKernel::kAvx512);
 }
