@@ -5,7 +5,6 @@
 
 #include "base/settings.h"
 #include "image/tga_writer.h"
-#include "morph/span_kernels.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ int FrameWorkerCount(int threadsAsked, int frames) {
 }
 
 FrameWorkers::FrameWorkers(int threads, const FrameJob& job)
-    : job_(job), depth_(kFramesAhead), threadsAsked_(threads), kernelBefore_(ActiveSpanKernel()) {
+    : job_(job), depth_(kFramesAhead), threadsAsked_(threads) {
     const int renderers = threads < 1 ? 0 : threads + SpareRenderers(threads);
     for (int i = 0; i < renderers; ++i) {
         renderers_.push_back(std::make_unique<Renderer>());
@@ -53,10 +52,6 @@ FrameWorkers::FrameWorkers(int threads, const FrameJob& job)
         o = std::make_unique<Order>();
         o->cellPixels.resize(passCells_);
     }
-    // With every core busy the 512-bit inner loops lose to the 256-bit ones: all cores make
-    // 14 % more frames a second with the narrower loops at 1920 x 1080 and 3 % at 640 x 480,
-    // where one thread alone makes 3 % fewer. Both give the same bytes.
-    if (kernelBefore_ > SpanKernel::kAvx2) LimitSpanKernel(SpanKernel::kAvx2);
     // Every thread is there before the first frame is handed out.
     int started = 0;
     while (started < threadsAsked_ && StartThread()) ++started;
@@ -68,7 +63,6 @@ FrameWorkers::FrameWorkers(int threads, const FrameJob& job)
 
 FrameWorkers::~FrameWorkers() {
     Stop();
-    LimitSpanKernel(kernelBefore_);
     for (auto& o : orders_)
         if (o->staged.written) DropFrameTga(o->staged.temp);
 }

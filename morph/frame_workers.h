@@ -26,7 +26,6 @@
 #include "mesh/mesh_model.h"
 #include "morph/frame_render.h"
 #include "morph/frame_schedule.h"
-#include "morph/span_kernels.h"
 
 // A frame a worker has made and written under a temporary name beside its file (`written`), or
 // the reason it could not be written.
@@ -128,7 +127,6 @@ class FrameWorkers {
     std::mutex threadsMutex_;  // threads_ and mayStart_
     bool mayStart_ = true;     // no thread has failed to start
     int threadsAsked_ = 0;
-    SpanKernel kernelBefore_ = SpanKernel::kPortable;  // the inner loops outside the run
     mutable std::mutex mutex_;
     std::condition_variable work_, done_;
     std::atomic<bool> cancel_{false};
