@@ -27,11 +27,12 @@ int FrameWorkerCount(int threadsAsked, int frames) {
     int n = threadsAsked < frames ? threadsAsked : frames;
     // The picture (its run-length packets go out a chunk at a time), and the MP4's frame
     // converted, half a picture. x264 holds frames of its own and encodes slower than the
-    // workers make frames, so beside it they keep half the budget.
+    // workers make frames, so beside it they keep a third of the budget: at 4000 x 3000 that
+    // keeps the whole run near the memory of the ffmpeg program encoding the same frames.
     const bool mp4 = settings.makeMp4 != 0;
     const double images = 1 + (mp4 ? 0.5 : 0);
     const double perRenderer = images * 3.0 * settings.workWidth * settings.workHeight + 1;
-    const double budget = mp4 ? kBufferBudget / 2 : kBufferBudget;
+    const double budget = mp4 ? kBufferBudget / 3 : kBufferBudget;
     while (n > 1 && (n + SpareRenderers(n)) * perRenderer > budget) --n;
     return n < 1 ? 1 : n;
 }
