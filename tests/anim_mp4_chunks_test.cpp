@@ -145,6 +145,17 @@ assert {0, fps, 2 * fps} <= set(keys) and len(keys) >= 4, keys
 print('ok', keys)
 )PY";
 
+// Settings for an MP4-only feed of w x h frames at `fps` into `dir`.
+void UseMp4Feed(const TempDir& dir, int w, int h, int fps) {
+    settings.outputDir = dir.str();
+    settings.tgaPrefix = "KIVO";
+    settings.makeMp4 = 1;
+    settings.makeGif = 0;
+    settings.workWidth = w;
+    settings.workHeight = h;
+    settings.videoFps = fps;
+}
+
 }  // namespace
 
 // The frames a run hands the feed come out of a video of several chunks each in its place and
@@ -167,13 +178,7 @@ TEST(Mp4Chunks, TheFeedsFramesKeepTheirPlaces) {
         setenv("TARVIK_MP4_ENCODERS", c.encoders, 1);
         setenv("TARVIK_MP4_PRESET", c.preset, 1);
         TempDir dir;
-        settings.outputDir = dir.str();
-        settings.tgaPrefix = "KIVO";
-        settings.makeMp4 = 1;
-        settings.makeGif = 0;
-        settings.workWidth = kW;
-        settings.workHeight = kH;
-        settings.videoFps = kFps;
+        UseMp4Feed(dir, kW, kH, kFps);
         VideoFeed feed;
         testing::internal::CaptureStdout();
         ASSERT_TRUE(feed.Open(UnattendedReport(), kFrames)) << c.name;
@@ -267,13 +272,7 @@ TEST(Mp4Chunks, EscLeavesNoVideo) {
     setenv("TARVIK_THREADS", "6", 1);
     constexpr int kFrames = 45, kW = 128, kH = 96;
     TempDir dir;
-    settings.outputDir = dir.str();
-    settings.tgaPrefix = "KIVO";
-    settings.makeMp4 = 1;
-    settings.makeGif = 0;
-    settings.workWidth = kW;
-    settings.workHeight = kH;
-    settings.videoFps = 10;
+    UseMp4Feed(dir, kW, kH, 10);
     VideoFeed feed;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(feed.Open(UnattendedReport(), kFrames));
