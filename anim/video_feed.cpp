@@ -419,6 +419,13 @@ bool VideoFeed::Finish(RunReport& report, std::vector<std::string>& made) {
         // stop it with Esc as a run's frames.
         int shown = -1;
         for (;;) {
+            // Whether it has finished is read before what it has done, so that the last count
+            // is shown before the loop ends.
+            bool finished = false;
+            {
+                std::lock_guard<std::mutex> lock(s->mutex);
+                finished = s->finished;
+            }
             const int done = std::min(s->encoded.load(std::memory_order_acquire), frames_);
             if (done != shown) {
                 // The frame in the encoder's hands, and how many it has finished.
@@ -435,9 +442,9 @@ bool VideoFeed::Finish(RunReport& report, std::vector<std::string>& made) {
                 stopped_ = true;
                 return false;
             }
+            if (finished) break;
             std::unique_lock<std::mutex> lock(s->mutex);
-            if (s->finished) break;
-            s->changed.wait_for(lock, std::chrono::milliseconds(20));
+            if (!s->finished) s->changed.wait_for(lock, std::chrono::milliseconds(20));
         }
         s->Stop(false);
         std::string reason = s->reason;
