@@ -56,11 +56,14 @@ inline void ChromaRows(const uint8_t* r0, const uint8_t* r1, int pairs, uint8_t*
 
 }  // namespace
 
-// Made twice, and the processor's best taken when the program starts: the AVX2 build converts
-// a 1920 x 1080 frame several times as fast as the plain one, the same bytes.
-__attribute__((target_clones("avx2", "default"))) void BgrToYuvFrame(const uint8_t* bottomUp,
-                                                                     int width, int height,
-                                                                     uint8_t* yuv) {
+namespace {
+
+// Compiled twice below, as plain code and for AVX2, from this one body.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void
+ConvertFrame(const uint8_t* bottomUp, int width, int height, uint8_t* yuv) {
     const int cw = width + (width & 1);
     const int ch = height + (height & 1);
     const size_t rowBytes = 3 * static_cast<size_t>(width);
@@ -96,4 +99,31 @@ __attribute__((target_clones("avx2", "default"))) void BgrToYuvFrame(const uint8
             v[pairs] = static_cast<uint8_t>((kVr * r + kVg * g + kVb * b + kChromaOffset) >> 18);
         }
     }
+}
+
+void ConvertFramePlain(const uint8_t* bottomUp, int width, int height, uint8_t* yuv) {
+    ConvertFrame(bottomUp, width, height, yuv);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void ConvertFrameAvx2(const uint8_t* bottomUp, int width,
+                                                      int height, uint8_t* yuv) {
+    ConvertFrame(bottomUp, width, height, yuv);
+}
+#endif
+
+}  // namespace
+
+// The AVX2 build converts a 1920 x 1080 frame several times as fast as the plain one, the same
+// bytes. Chosen at the first call, not by an ifunc resolver, which would run before a
+// sanitizer's runtime is ready.
+void BgrToYuvFrame(const uint8_t* bottomUp, int width, int height, uint8_t* yuv) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        ConvertFrameAvx2(bottomUp, width, height, yuv);
+        return;
+    }
+#endif
+    ConvertFramePlain(bottomUp, width, height, yuv);
 }

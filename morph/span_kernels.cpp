@@ -8,7 +8,16 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
+// GCC 12 under -fsanitize=thread takes the intrinsics' own undefined-vector idiom for an
+// uninitialised read (GCC bug 105593); the warning points into this header alone.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #define TARVIK_WIDE_SPANS 1
 #define TARVIK_AVX2 __attribute__((target("avx2")))
 #define TARVIK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
