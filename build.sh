@@ -15,7 +15,7 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libeigen3-dev libopencv-video-dev
           libopencv-imgproc-dev python3-skimage python3 python3-pil python3-numpy ffmpeg imagemagick
           giflib-tools hershey-fonts-data xvfb x11-utils xdotool openbox clang-format
-          libdlib-dev libdlib-data libjpeg-turbo-progs)
+          libdlib-dev libdlib-data libjpeg-turbo-progs gifsicle xfsprogs python3-opencv)
 
 install_missing() {  # [packages...] (default: the build's)
     local missing=()
