@@ -335,6 +335,24 @@ std::vector<uint8_t> TwoPassFrame(const ScratchDir& dir, int f, int total) {
     return ReadFile(path);
 }
 
+// Every frame of `total` made by one renderer of `job` on this thread, in order: its mesh and
+// fade kept, and `take` given the renderer once the frame is drawn.
+template <typename Take>
+void RenderEveryFrame(const FrameJob& job, int total, std::vector<Mesh>& meshes,
+                      std::vector<FadePercent>& fades, Take take) {
+    meshes.assign(total, Mesh{});
+    fades.assign(total, FadePercent{});
+    const StorePages pages;
+    FrameRenderer own(pages, job);
+    for (int f = 0; f < total; ++f) {
+        BuildFrameMesh(WarpFraction(static_cast<int16_t>(f), static_cast<int16_t>(total)));
+        meshes[f] = meshSet.frameMesh;
+        fades[f] = FadeWeights(static_cast<int16_t>(f), static_cast<int16_t>(total));
+        ASSERT_TRUE(own.Render(meshes[f], fades[f], nullptr));
+        take(f, own);
+    }
+}
+
 }  // namespace
 
 // The one pass that warps both pictures span by span gives every frame the bytes of the two
@@ -457,24 +475,17 @@ TEST(FrameSequence, WorkersReadTheirJobNotTheProgramsState) {
         settings.rleCompress = static_cast<int16_t>(1 - resample);
         settings.resample = static_cast<int16_t>(resample);
         const FrameJob job = CurrentFrameJob();
-        std::vector<Mesh> meshes(total);
-        std::vector<FadePercent> fades(total);
+        std::vector<Mesh> meshes;
+        std::vector<FadePercent> fades;
         std::vector<std::vector<uint8_t>> reference(total);
-        {
-            const StorePages pages;
-            FrameRenderer own(pages, job);
-            for (int f = 0; f < total; ++f) {
-                BuildFrameMesh(WarpFraction(static_cast<int16_t>(f), static_cast<int16_t>(total)));
-                meshes[f] = meshSet.frameMesh;
-                fades[f] = FadeWeights(static_cast<int16_t>(f), static_cast<int16_t>(total));
-                ASSERT_TRUE(own.Render(meshes[f], fades[f], nullptr));
-                own.Pack(nullptr);
-                for (size_t p = 0; p < own.PieceCount(); ++p) {
-                    const auto* bytes = static_cast<const uint8_t*>(own.Pieces()[p].bytes);
-                    reference[f].insert(reference[f].end(), bytes, bytes + own.Pieces()[p].count);
-                }
+        RenderEveryFrame(job, total, meshes, fades, [&](int f, FrameRenderer& own) {
+            own.Pack(nullptr);
+            for (size_t p = 0; p < own.PieceCount(); ++p) {
+                const auto* bytes = static_cast<const uint8_t*>(own.Pieces()[p].bytes);
+                reference[f].insert(reference[f].end(), bytes, bytes + own.Pieces()[p].count);
             }
-        }
+        });
+        if (HasFatalFailure()) return;
         const Settings kept = settings;
         const Mesh kept1 = meshSet.mesh1, kept2 = meshSet.mesh2;
         {
@@ -518,20 +529,13 @@ TEST(FrameSequence, WorkersRunAheadUnlessEachPictureIsKept) {
     PrepareBentRun(dir, total);
     settings.rleCompress = 1;
     const FrameJob job = CurrentFrameJob();
-    std::vector<Mesh> meshes(total);
-    std::vector<FadePercent> fades(total);
+    std::vector<Mesh> meshes;
+    std::vector<FadePercent> fades;
     std::vector<std::vector<uint8_t>> pictures(total);
-    {
-        const StorePages pages;
-        FrameRenderer own(pages, job);
-        for (int f = 0; f < total; ++f) {
-            BuildFrameMesh(WarpFraction(static_cast<int16_t>(f), static_cast<int16_t>(total)));
-            meshes[f] = meshSet.frameMesh;
-            fades[f] = FadeWeights(static_cast<int16_t>(f), static_cast<int16_t>(total));
-            ASSERT_TRUE(own.Render(meshes[f], fades[f], nullptr));
-            pictures[f].assign(own.Picture(), own.Picture() + 3 * 160 * 100);
-        }
-    }
+    RenderEveryFrame(job, total, meshes, fades, [&](int f, FrameRenderer& own) {
+        pictures[f].assign(own.Picture(), own.Picture() + 3 * 160 * 100);
+    });
+    ASSERT_FALSE(HasFatalFailure());
     auto waitFor = [](FrameWorkers& workers, int f) {
         StagedFrame* staged = nullptr;
         for (int tries = 0; staged == nullptr && tries < 5000; ++tries)
