@@ -57,8 +57,12 @@ void SelectBackend();
 void SetBackend(std::unique_ptr<Backend> backend);
 bool IsHeadless();
 
-std::unique_ptr<Backend> CreateHeadlessBackend(bool windowsAvailable);
-std::unique_ptr<Backend> CreateSdlBackend();  // nullptr when SDL is not built in
+// `noScreenCause`: what a failed graphics mode tells the user (empty: the program's own words).
+std::unique_ptr<Backend> CreateHeadlessBackend(bool windowsAvailable,
+                                               std::string noScreenCause = {});
+std::unique_ptr<Backend> CreateSdlBackend();  // nullptr when SDL is not built in or not loaded
+// Why CreateSdlBackend gave none when the user can mend it (SDL2 missing); empty otherwise.
+std::string SdlUnavailableCause();
 // No window, the host's clock: for a render that runs from a shell.
 std::unique_ptr<Backend> CreateTerminalBackend();
 

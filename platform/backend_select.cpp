@@ -27,7 +27,7 @@ void SelectBackend() {
         std::fprintf(stderr, "tarvik: TARVIK_VIDEO=%s is not a backend; using sdl\n", name.c_str());
     std::unique_ptr<Backend> sdl = CreateSdlBackend();
     // Without SDL no window can open: the adapter then offers no graphics mode.
-    SetBackend(sdl ? std::move(sdl) : CreateHeadlessBackend(false));
+    SetBackend(sdl ? std::move(sdl) : CreateHeadlessBackend(false, SdlUnavailableCause()));
 }
 
 Backend& CurrentBackend() {
@@ -46,6 +46,10 @@ bool IsHeadless() {
 #ifndef TARVIK_HAVE_SDL
 std::unique_ptr<Backend> CreateSdlBackend() {
     return nullptr;
+}
+
+std::string SdlUnavailableCause() {
+    return {};
 }
 #endif
 

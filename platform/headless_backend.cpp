@@ -3,6 +3,8 @@
 // The clock moves a fixed step on every device read, so a run that polls and waits gives the
 // same screens, timings and files every time.
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/event_log.h"
@@ -14,7 +16,8 @@ constexpr double kTicksPerRead = 1.0 / 256.0;
 
 class HeadlessBackend final : public Backend {
   public:
-    explicit HeadlessBackend(bool windowsAvailable) : windowsAvailable_(windowsAvailable) {}
+    HeadlessBackend(bool windowsAvailable, std::string noScreenCause)
+        : windowsAvailable_(windowsAvailable), noScreenCause_(std::move(noScreenCause)) {}
     const char* Name() const override { return "headless"; }
     void Pump() override { ticks_ += kTicksPerRead; }
     void Idle() override { ticks_ += kTicksPerRead; }
@@ -34,16 +37,18 @@ class HeadlessBackend final : public Backend {
     void ShowText() override {}
     void Present(const uint32_t*, int, int) override {}
     void SetTitle(const char* title) override { LogEvent("title %s", title); }
+    std::string NoScreenCause() const override { return noScreenCause_; }
 
   private:
     bool windowsAvailable_ = true;
+    std::string noScreenCause_;
     double ticks_ = 0.0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateHeadlessBackend(bool windowsAvailable) {
-    return std::make_unique<HeadlessBackend>(windowsAvailable);
+std::unique_ptr<Backend> CreateHeadlessBackend(bool windowsAvailable, std::string noScreenCause) {
+    return std::make_unique<HeadlessBackend>(windowsAvailable, std::move(noScreenCause));
 }
 
 }  // namespace platform

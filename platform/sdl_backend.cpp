@@ -7,7 +7,6 @@
 // draws the adapter's text screen with a console font and the blinking cursor, as the PC's
 // monitor did, and its keys go to the program as in graphics. Its close button is a quit
 // request (platform/quit_request.h).
-#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include "platform/quit_request.h"
 #include "platform/screen_hooks.h"
 #include "platform/script.h"
+#include "platform/sdl_library.h"
 #include "platform/sdl_window_state.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
@@ -65,20 +65,22 @@ void AudioCallback(void*, Uint8* stream, int len) {
 
 class SdlBackend;
 SdlBackend* active = nullptr;
+const SdlLibrary* sdl = nullptr;  // opened by the first backend made
+std::string unavailable;          // why it could not be
 
 class SdlBackend final : public Backend {
   public:
     SdlBackend() {
         active = this;
-        start_ = SDL_GetPerformanceCounter();
+        start_ = sdl->GetPerformanceCounter();
     }
     ~SdlBackend() override {
         active = nullptr;
-        if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        SDL_Quit();
+        if (audio_ != 0) sdl->CloseAudioDevice(audio_);
+        if (texture_ != nullptr) sdl->DestroyTexture(texture_);
+        if (renderer_ != nullptr) sdl->DestroyRenderer(renderer_);
+        if (window_ != nullptr) sdl->DestroyWindow(window_);
+        sdl->Quit();
     }
 
     const char* Name() const override { return "sdl"; }
@@ -86,7 +88,7 @@ class SdlBackend final : public Backend {
     void Pump() override {
         if (ButtonChangeTaken()) {
             SDL_Event e;
-            while (SDL_PollEvent(&e))
+            while (sdl->PollEvent(&e))
                 if (Handle(e)) break;  // the rest waits until the program has seen this
         }
         FitToFrame();
@@ -97,24 +99,24 @@ class SdlBackend final : public Backend {
         FitToFrame();
         PresentIfDue();
         if (!ButtonChangeTaken()) {
-            SDL_Delay(1);
+            sdl->Delay(1);
             return;
         }
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, 10)) Handle(e);
+        if (sdl->WaitEventTimeout(&e, 10)) Handle(e);
     }
 
     double Ticks() override { return Seconds() * 18.206482; }
     void Sleep(double ticks) override {
         PresentIfDue();
-        SDL_Delay(static_cast<Uint32>(std::max(0.0, ticks / 18.206482 * 1000.0)));
+        sdl->Delay(static_cast<Uint32>(std::max(0.0, ticks / 18.206482 * 1000.0)));
     }
     bool HasOwnInput() const override { return state_.open; }
 
     void Sound(int frequency) override {
         if (audio_ == 0 && frequency > 0) OpenAudio();
         audioFrequency.store(frequency);
-        if (audio_ != 0) SDL_PauseAudioDevice(audio_, frequency > 0 ? 0 : 1);
+        if (audio_ != 0) sdl->PauseAudioDevice(audio_, frequency > 0 ? 0 : 1);
     }
 
     bool ShowGraphics(int width, int height) override {
@@ -123,7 +125,7 @@ class SdlBackend final : public Backend {
         // mode, as it would have been had it opened there.
         if (graphicsWidth_ == 0 && (width != fitWidth_ || height != fitHeight_)) {
             int top = 0, left = 0, bottom = 0, right = 0;
-            if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+            if (sdl->GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
                 top = left = bottom = right = 0;
             FitWindow(width, height, top, left, bottom, right);
         }
@@ -132,12 +134,12 @@ class SdlBackend final : public Backend {
         state_.textMode = false;
         graphicsWidth_ = width;
         graphicsHeight_ = height;
-        SDL_ShowWindow(window_);
-        SDL_RaiseWindow(window_);
+        sdl->ShowWindow(window_);
+        sdl->RaiseWindow(window_);
         state_.shown = true;
         shown_.clear();
         UpdateView();
-        state_.cursorHidden = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
+        state_.cursorHidden = sdl->ShowCursor(SDL_QUERY) == SDL_DISABLE;
         return true;
     }
 
@@ -146,10 +148,10 @@ class SdlBackend final : public Backend {
     void ShowTextFromStart() override {
         if (window_ != nullptr || noDisplay_) return;
         if (!OpenWindow(kLayoutWidth, kLayoutHeight, true)) return;
-        SDL_ShowWindow(window_);
-        SDL_RaiseWindow(window_);
+        sdl->ShowWindow(window_);
+        sdl->RaiseWindow(window_);
         state_.shown = true;
-        state_.cursorHidden = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
+        state_.cursorHidden = sdl->ShowCursor(SDL_QUERY) == SDL_DISABLE;
         ShowText();
         PresentEmulatedScreen(true);
     }
@@ -160,9 +162,10 @@ class SdlBackend final : public Backend {
         if (!state_.shown || !state_.textMode || std::this_thread::get_id() != windowThread_)
             return;
         unanswered_ = true;
-        SDL_PumpEvents();
+        sdl->PumpEvents();
         SDL_Event e;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) Handle(e);
+        while (sdl->PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0)
+            Handle(e);
         FitToFrame();
         PresentEmulatedScreen();
     }
@@ -175,14 +178,14 @@ class SdlBackend final : public Backend {
         if (exitCode == 0 || !state_.shown || !state_.textMode || !unanswered_ ||
             StdoutIsTerminal() || ScriptActive() || std::this_thread::get_id() != windowThread_)
             return;
-        SDL_SetWindowTitle(window_, "TARVIK 2.0 - press a key to close");
-        state_.title = SDL_GetWindowTitle(window_);
+        sdl->SetWindowTitle(window_, "TARVIK 2.0 - press a key to close");
+        state_.title = sdl->GetWindowTitle(window_);
         const double until = Seconds() + 60.0;
         while (Seconds() < until) {
             FitToFrame();
             PresentIfDue();
             SDL_Event e;
-            if (!SDL_WaitEventTimeout(&e, 50)) continue;
+            if (!sdl->WaitEventTimeout(&e, 50)) continue;
             if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_QUIT ||
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
                 return;
@@ -203,8 +206,8 @@ class SdlBackend final : public Backend {
 
     void SetTitle(const char* title) override {
         if (window_ == nullptr) return;
-        SDL_SetWindowTitle(window_, title);
-        state_.title = SDL_GetWindowTitle(window_);
+        sdl->SetWindowTitle(window_, title);
+        state_.title = sdl->GetWindowTitle(window_);
     }
 
     void Present(const uint32_t* pixels, int width, int height) override {
@@ -214,28 +217,28 @@ class SdlBackend final : public Backend {
         bool shrink = v.w < width || v.h < height;
         int tw = shrink ? v.w : width, th = shrink ? v.h : height;
         if (texture_ == nullptr || tw != textureWidth_ || th != textureHeight_) {
-            if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                         SDL_TEXTUREACCESS_STREAMING, tw, th);
+            if (texture_ != nullptr) sdl->DestroyTexture(texture_);
+            texture_ = sdl->CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, tw, th);
             if (texture_ == nullptr) return;
-            SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+            sdl->SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
             textureWidth_ = tw;
             textureHeight_ = th;
         }
         if (shrink) {
             scaled_.resize(static_cast<size_t>(tw) * th);
             shrinker_.Shrink(pixels, width, height, scaled_.data(), tw, th);
-            SDL_UpdateTexture(texture_, nullptr, scaled_.data(),
-                              tw * static_cast<int>(sizeof(uint32_t)));
+            sdl->UpdateTexture(texture_, nullptr, scaled_.data(),
+                               tw * static_cast<int>(sizeof(uint32_t)));
         } else {
-            SDL_UpdateTexture(texture_, nullptr, pixels,
-                              width * static_cast<int>(sizeof(uint32_t)));
+            sdl->UpdateTexture(texture_, nullptr, pixels,
+                               width * static_cast<int>(sizeof(uint32_t)));
         }
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        sdl->SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        sdl->RenderClear(renderer_);
         SDL_Rect dst{v.x, v.y, v.w, v.h};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-        SDL_RenderPresent(renderer_);
+        sdl->RenderCopy(renderer_, texture_, nullptr, &dst);
+        sdl->RenderPresent(renderer_);
         state_.centrePixel = pixels[static_cast<size_t>(height / 2) * width + width / 2] & 0xFFFFFF;
         ++state_.presents;
         lastPresent_ = Seconds();
@@ -243,8 +246,8 @@ class SdlBackend final : public Backend {
 
     SdlWindowState State() {
         if (window_ != nullptr) {
-            SDL_GetWindowPosition(window_, &state_.windowX, &state_.windowY);
-            SDL_GetWindowSize(window_, &state_.windowWidth, &state_.windowHeight);
+            sdl->GetWindowPosition(window_, &state_.windowX, &state_.windowY);
+            sdl->GetWindowSize(window_, &state_.windowWidth, &state_.windowHeight);
         }
         state_.viewX = view_.x;
         state_.viewY = view_.y;
@@ -255,22 +258,23 @@ class SdlBackend final : public Backend {
 
   private:
     double Seconds() const {
-        return static_cast<double>(SDL_GetPerformanceCounter() - start_) /
-               static_cast<double>(SDL_GetPerformanceFrequency());
+        return static_cast<double>(sdl->GetPerformanceCounter() - start_) /
+               static_cast<double>(sdl->GetPerformanceFrequency());
     }
 
     // The usable area of the display that holds the pointer (the screen the user looks at).
     static WindowRect UsableArea() {
         int display = 0, mx = 0, my = 0;
-        SDL_GetGlobalMouseState(&mx, &my);
-        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        sdl->GetGlobalMouseState(&mx, &my);
+        for (int i = 0; i < sdl->GetNumVideoDisplays(); ++i) {
             SDL_Rect b;
-            if (SDL_GetDisplayBounds(i, &b) == 0 && mx >= b.x && mx < b.x + b.w && my >= b.y &&
+            if (sdl->GetDisplayBounds(i, &b) == 0 && mx >= b.x && mx < b.x + b.w && my >= b.y &&
                 my < b.y + b.h)
                 display = i;
         }
         SDL_Rect r;
-        if (SDL_GetDisplayUsableBounds(display, &r) != 0 && SDL_GetDisplayBounds(display, &r) != 0)
+        if (sdl->GetDisplayUsableBounds(display, &r) != 0 &&
+            sdl->GetDisplayBounds(display, &r) != 0)
             return WindowRect{0, 0, 1024, 768};
         return WindowRect{r.x, r.y, r.w, r.h};
     }
@@ -282,8 +286,8 @@ class SdlBackend final : public Backend {
         WindowRect size =
             WindowSizeFor(width, height, area.w - left - right, area.h - top - bottom);
         WindowRect outer = PlaceWindow(area, size.w + left + right, size.h + top + bottom);
-        SDL_SetWindowSize(window_, size.w, size.h);
-        SDL_SetWindowPosition(window_, outer.x + left, outer.y + top);
+        sdl->SetWindowSize(window_, size.w, size.h);
+        sdl->SetWindowPosition(window_, outer.x + left, outer.y + top);
         fitWidth_ = width;
         fitHeight_ = height;
     }
@@ -293,7 +297,7 @@ class SdlBackend final : public Backend {
     void FitToFrame() {
         if (!framePending_ || !state_.shown) return;
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+        if (sdl->GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
             top + left + bottom + right == 0) {
             if (Seconds() - openedAt_ > 2.0) framePending_ = false;
             return;
@@ -301,8 +305,8 @@ class SdlBackend final : public Backend {
         framePending_ = false;
         WindowRect area = UsableArea();
         int x = 0, y = 0, w = 0, h = 0;
-        SDL_GetWindowPosition(window_, &x, &y);
-        SDL_GetWindowSize(window_, &w, &h);
+        sdl->GetWindowPosition(window_, &x, &y);
+        sdl->GetWindowSize(window_, &w, &h);
         if (x - left < area.x || y - top < area.y || x + w + right > area.x + area.w ||
             y + h + bottom > area.y + area.h)
             FitWindow(fitWidth_, fitHeight_, top, left, bottom, right);
@@ -311,7 +315,7 @@ class SdlBackend final : public Backend {
     // Where the emulated screen goes in the window's drawable, after every change of mode or size.
     void UpdateView() {
         int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+        if (sdl->GetRendererOutputSize(renderer_, &w, &h) != 0) sdl->GetWindowSize(window_, &w, &h);
         view_ = ScreenViewport(state_.logicalWidth, state_.logicalHeight, w, h);
     }
 
@@ -326,8 +330,8 @@ class SdlBackend final : public Backend {
 
     void PixelAt(int wx, int wy, int& px, int& py) {
         int ww = 0, wh = 0, ow = 0, oh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ww > 0 && wh > 0 &&
+        sdl->GetWindowSize(window_, &ww, &wh);
+        if (sdl->GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ww > 0 && wh > 0 &&
             (ow != ww || oh != wh)) {
             wx = static_cast<int>(static_cast<long long>(wx) * ow / ww);
             wy = static_cast<int>(static_cast<long long>(wy) * oh / wh);
@@ -340,8 +344,8 @@ class SdlBackend final : public Backend {
     void DropComplete() {
         if (drop_.paths.empty() || window_ == nullptr || state_.logicalWidth <= 0) return;
         int gx = 0, gy = 0, wx = 0, wy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
-        SDL_GetWindowPosition(window_, &wx, &wy);
+        sdl->GetGlobalMouseState(&gx, &gy);
+        sdl->GetWindowPosition(window_, &wx, &wy);
         PixelAt(gx - wx, gy - wy, drop_.x, drop_.y);
         DeliverDrop(std::move(drop_));
         drop_ = FileDrop{};
@@ -372,13 +376,13 @@ class SdlBackend final : public Backend {
     // the start keeps them quiet and changes nothing when a display is there.
     static bool InitVideo() {
         if (std::getenv("XDG_RUNTIME_DIR") != nullptr)
-            return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            return sdl->InitSubSystem(SDL_INIT_VIDEO) == 0;
         const char* tmp = std::getenv("TMPDIR");
         std::string dir =
             std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/tarvik-runtime-XXXXXX";
         const bool made = mkdtemp(dir.data()) != nullptr;
         if (made) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const bool ok = sdl->InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (made) {
             unsetenv("XDG_RUNTIME_DIR");
             rmdir(dir.c_str());
@@ -389,14 +393,14 @@ class SdlBackend final : public Backend {
     bool OpenWindow(int width, int height, bool quiet = false) {
         if (window_ != nullptr) return true;
         if (noDisplay_) return false;
-        if (!InitVideo()) return NoWindow(SDL_GetError(), quiet);
+        if (!InitVideo()) return NoWindow(sdl->GetError(), quiet);
         // Without a display SDL falls back to drivers that show nothing. A window nobody can
         // see would leave the program waiting for ever, so they count only when asked for.
-        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* driver = sdl->GetCurrentVideoDriver();
         bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
                                                std::strcmp(driver, "dummy") == 0);
         if (invisible && std::getenv("SDL_VIDEODRIVER") == nullptr) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            sdl->QuitSubSystem(SDL_INIT_VIDEO);
             // The program says this in place of its message about the adapter.
             noDisplay_ = true;
             return false;
@@ -404,39 +408,39 @@ class SdlBackend final : public Backend {
         WindowRect area = UsableArea();
         WindowRect size = WindowSizeFor(width, height, area.w, area.h);
         WindowRect place = PlaceWindow(area, size.w, size.h);
-        window_ = SDL_CreateWindow("TARVIK 2.0", place.x, place.y, size.w, size.h,
-                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-        if (window_ == nullptr) return NoWindow(SDL_GetError(), quiet);
+        window_ = sdl->CreateWindow("TARVIK 2.0", place.x, place.y, size.w, size.h,
+                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (window_ == nullptr) return NoWindow(sdl->GetError(), quiet);
         fitWidth_ = width;
         fitHeight_ = height;
         windowThread_ = std::this_thread::get_id();
         framePending_ = true;
         openedAt_ = Seconds();
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = sdl->CreateRenderer(window_, -1, 0);
         if (renderer_ == nullptr)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            renderer_ = sdl->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_ == nullptr) {
-            std::string why = SDL_GetError();
-            SDL_DestroyWindow(window_);
+            std::string why = sdl->GetError();
+            sdl->DestroyWindow(window_);
             window_ = nullptr;
             return NoWindow(why.c_str(), quiet);
         }
-        SDL_ShowCursor(SDL_DISABLE);
-        SDL_StartTextInput();
+        sdl->ShowCursor(SDL_DISABLE);
+        sdl->StartTextInput();
         state_.open = true;
-        state_.title = SDL_GetWindowTitle(window_);
+        state_.title = sdl->GetWindowTitle(window_);
         return true;
     }
 
     void OpenAudio() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) return;
         SDL_AudioSpec want{};
         want.freq = kAudioRate;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
         want.samples = 512;
         want.callback = AudioCallback;
-        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        audio_ = sdl->OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     }
 
     // The window follows the emulated screen at 60 frames a second; a screen that has not
@@ -479,7 +483,7 @@ class SdlBackend final : public Backend {
 
     bool ButtonChangeTaken() {
         if (holdPumps_ > 0) --holdPumps_;
-        return holdPumps_ == 0 && SDL_TICKS_PASSED(SDL_GetTicks(), holdUntil_);
+        return holdPumps_ == 0 && SDL_TICKS_PASSED(sdl->GetTicks(), holdUntil_);
     }
 
     // True when the event changed the buttons.
@@ -554,7 +558,7 @@ class SdlBackend final : public Backend {
             case SDL_DROPFILE:
                 if (e.drop.file != nullptr) {
                     drop_.paths.push_back(e.drop.file);
-                    SDL_free(e.drop.file);
+                    sdl->free(e.drop.file);
                 }
                 if (!dropping_) DropComplete();  // a source that sends no begin and no end
                 break;
@@ -585,7 +589,7 @@ class SdlBackend final : public Backend {
                 MouseSetButtons(buttons_);
                 if (buttons_ == before) break;
                 holdPumps_ = kButtonHoldPumps;
-                holdUntil_ = SDL_GetTicks() + kButtonHoldMs;
+                holdUntil_ = sdl->GetTicks() + kButtonHoldMs;
                 return true;
             }
             default:
@@ -625,11 +629,20 @@ class SdlBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend() {
+    if (sdl == nullptr) sdl = Sdl(unavailable);
+    if (sdl == nullptr) return nullptr;
     // Interrupting the process from the terminal still ends it; only the window's close
     // button asks the program to quit.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return nullptr;
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl->Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return nullptr;
     return std::make_unique<SdlBackend>();
+}
+
+std::string SdlUnavailableCause() {
+    if (unavailable.empty()) return {};
+    return "No window can be opened: SDL2 cannot be loaded (" + unavailable +
+           "). Install Debian's libsdl2-2.0-0, or run with TARVIK_VIDEO=headless and a "
+           "TARVIK_SCRIPT, or render with /K.\n";
 }
 
 SdlWindowState SdlBackendState() {
@@ -637,25 +650,28 @@ SdlWindowState SdlBackendState() {
 }
 
 void SdlPushCloseEvent() {
+    if (sdl == nullptr) return;
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&e);
+    sdl->PushEvent(&e);
 }
 
 void SdlPushDrop(const char* path) {
+    if (sdl == nullptr) return;
     SDL_Event e{};
     e.type = SDL_DROPFILE;
-    e.drop.file = SDL_strdup(path);
-    SDL_PushEvent(&e);
+    e.drop.file = sdl->strdup(path);
+    sdl->PushEvent(&e);
 }
 
 void SdlPushKey(const char* name) {
+    if (sdl == nullptr) return;
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = SDL_GetKeyFromName(name);
-    SDL_PushEvent(&e);
+    e.key.keysym.sym = sdl->GetKeyFromName(name);
+    sdl->PushEvent(&e);
 }
 
 }  // namespace platform

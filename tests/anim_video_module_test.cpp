@@ -21,19 +21,22 @@ std::string LoadedFiles(const std::string& dir) {
 }
 
 ProcessResult RunLogged(const std::string& dir, std::vector<std::string> words,
-                        const std::string& executable = "") {
+                        const std::string& executable = "", bool headless = true) {
     ProcessOptions o;
     o.workDir = dir;
     o.executable = executable;
     o.args = std::move(words);
+    o.headless = headless;
     o.env = {{"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", dir + "/ld"}};
+    if (!headless) o.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
     return RunTarvik(o);
 }
 
 }  // namespace
 
 // A start that asks for no video loads none of FFmpeg's libraries nor libimagequant; an MP4
-// loads FFmpeg's alone, a GIF libimagequant alone.
+// loads FFmpeg's alone, a GIF libimagequant alone. SDL2 is loaded only where a window may be
+// shown: not by a headless run nor by a render from a shell (/K), whatever its display.
 TEST(VideoModule, FfmpegIsLoadedOnlyForAVideo) {
     const std::string face = SourcePath("samples/FACE.TGA");
     const std::string cat = SourcePath("samples/CAT.TGA");
@@ -43,16 +46,21 @@ TEST(VideoModule, FfmpegIsLoadedOnlyForAVideo) {
         int exitCode;
         bool loadsFfmpeg;
         bool loadsQuantiser;
+        bool headless = true;
+        bool loadsSdl = false;
     } cases[] = {
         {"usage screen", {}, 1, false, false},
         {"frames only", {face, cat, "/K", "/N", "2"}, 0, false, false},
+        {"frames only, window backend", {face, cat, "/K", "/N", "2"}, 0, false, false, false},
         {"frames and FLI", {face, cat, "/K", "/N", "2", "/F"}, 0, false, false},
         {"MP4", {face, cat, "/K", "/N", "2", "/MP4"}, 0, true, false},
         {"GIF", {face, cat, "/K", "/N", "2", "/GIF"}, 0, false, true},
+        // No display: SDL is asked for a window and says why there is none.
+        {"usage screen, window backend", {}, 1, false, false, false, true},
     };
     for (const Case& c : cases) {
         const std::string dir = MakeTempDir();
-        ProcessResult r = RunLogged(dir, c.words);
+        ProcessResult r = RunLogged(dir, c.words, "", c.headless);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.out << r.err;
         const std::string loaded = LoadedFiles(dir);
         ASSERT_NE(loaded.find("file=libpng"), std::string::npos) << c.name << ": no loader log";
@@ -61,6 +69,7 @@ TEST(VideoModule, FfmpegIsLoadedOnlyForAVideo) {
                 << c.name << ": " << lib;
         EXPECT_EQ(loaded.find("file=libimagequant") != std::string::npos, c.loadsQuantiser)
             << c.name;
+        EXPECT_EQ(loaded.find("file=libSDL2") != std::string::npos, c.loadsSdl) << c.name;
         fs::remove_all(dir);
     }
 }

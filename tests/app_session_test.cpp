@@ -67,20 +67,37 @@ TEST(SessionStartUp, FailuresInTheirOrder) {
 // waiting behind a window nobody can see. It gives the cause once, with nothing from the
 // display libraries (which speak up when the session has no runtime directory either), and does
 // not blame the adapter as well.
+// No window can open, for want of a display or of SDL2 itself (a broken copy found first): the
+// cause is said once, in the program's place of the adapter's failure.
 TEST(SessionStartUp, NoDisplayMeansNoWindow) {
-    for (const char* word : {"", "/640-16"}) {
+    const std::string brokenSdl = MakeTempDir();
+    WriteTextFile(brokenSdl + "/libSDL2-2.0.so.0", "not a library");
+    const struct {
+        const char* word;
+        const char* libraryPath;
+        std::string cause;
+    } cases[] = {
+        {"", nullptr, "No window can be opened: there is no display."},
+        {"/640-16", nullptr, "No window can be opened: there is no display."},
+        {"", brokenSdl.c_str(),
+         "No window can be opened: SDL2 cannot be loaded (" + brokenSdl + "/libSDL2-2.0.so.0: "},
+    };
+    for (const auto& c : cases) {
+        const std::string word = c.word;
         ProcessOptions o;
         o.args = {SourcePath("samples/FACE.TGA"), SourcePath("samples/CAT.TGA")};
-        if (*word != 0) o.args.push_back(word);
+        if (!word.empty()) o.args.push_back(word);
         o.env = {{"TARVIK_VIDEO", "sdl"}};
+        if (c.libraryPath != nullptr) o.env.emplace_back("LD_LIBRARY_PATH", c.libraryPath);
         o.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
         o.timeoutSeconds = 60;
         ProcessResult r = RunTarvik(o);
         EXPECT_EQ(r.exitCode, 6) << word << r.out << r.err;
-        const std::string cause = "No window can be opened: there is no display.";
-        const size_t at = r.out.find(cause);
+        const size_t at = r.out.find(c.cause);
         EXPECT_NE(at, std::string::npos) << word << r.out;
-        EXPECT_EQ(r.out.find(cause, at + 1), std::string::npos) << word << ": said once\n" << r.out;
+        EXPECT_EQ(r.out.find("No window can be opened", at + 1), std::string::npos)
+            << word << ": said once\n"
+            << r.out;
         EXPECT_EQ(r.out.find("VGA/SVGA"), std::string::npos) << word << r.out;
         EXPECT_EQ(r.out.find("Cannot switch"), std::string::npos) << word << r.out;
         EXPECT_EQ(r.err, "") << word;
