@@ -10,23 +10,21 @@
 namespace platform {
 
 // The SDL functions the backend calls.
-#define TARVIK_SDL_FUNCTIONS(X)                                                                   \
-    X(CloseAudioDevice)                                                                           \
-    X(CreateRenderer)                                                                             \
-    X(CreateTexture) X(CreateWindow) X(Delay) X(DestroyRenderer) X(DestroyTexture)                \
-        X(DestroyWindow) X(free) X(GetCurrentVideoDriver) X(GetDisplayBounds)                     \
-            X(GetDisplayUsableBounds) X(GetError) X(GetGlobalMouseState) X(GetKeyFromName)        \
-                X(GetNumVideoDisplays) X(GetPerformanceCounter) X(GetPerformanceFrequency)        \
-                    X(GetRendererOutputSize) X(GetTicks) X(GetWindowBordersSize)                  \
-                        X(GetWindowPosition) X(GetWindowSize) X(GetWindowTitle) X(Init)           \
-                            X(InitSubSystem) X(OpenAudioDevice) X(PauseAudioDevice) X(PeepEvents) \
-                                X(PollEvent) X(PumpEvents) X(PushEvent) X(Quit) X(QuitSubSystem)  \
-                                    X(RaiseWindow) X(RenderClear) X(RenderCopy) X(RenderPresent)  \
-                                        X(SetHint) X(SetRenderDrawColor) X(SetTextureScaleMode)   \
-                                            X(SetWindowPosition) X(SetWindowSize)                 \
-                                                X(SetWindowTitle) X(ShowCursor) X(ShowWindow)     \
-                                                    X(StartTextInput) X(strdup) X(UpdateTexture)  \
-                                                        X(WaitEventTimeout)
+// clang-format off
+#define TARVIK_SDL_FUNCTIONS(X) \
+    X(CloseAudioDevice) X(CreateRenderer) X(CreateTexture) X(CreateWindow) X(Delay) \
+    X(DestroyRenderer) X(DestroyTexture) X(DestroyWindow) X(free) \
+    X(GetCurrentVideoDriver) X(GetDisplayBounds) X(GetDisplayUsableBounds) \
+    X(GetError) X(GetGlobalMouseState) X(GetKeyFromName) X(GetNumVideoDisplays) \
+    X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetRendererOutputSize) \
+    X(GetTicks) X(GetWindowBordersSize) X(GetWindowPosition) X(GetWindowSize) \
+    X(GetWindowTitle) X(Init) X(InitSubSystem) X(OpenAudioDevice) \
+    X(PauseAudioDevice) X(PeepEvents) X(PollEvent) X(PumpEvents) X(PushEvent) \
+    X(Quit) X(QuitSubSystem) X(RaiseWindow) X(RenderClear) X(RenderCopy) \
+    X(RenderPresent) X(SetHint) X(SetRenderDrawColor) X(SetTextureScaleMode) \
+    X(SetWindowPosition) X(SetWindowSize) X(SetWindowTitle) X(ShowCursor) \
+    X(ShowWindow) X(StartTextInput) X(strdup) X(UpdateTexture) X(WaitEventTimeout)
+// clang-format on
 
 struct SdlLibrary {
 #define TARVIK_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
