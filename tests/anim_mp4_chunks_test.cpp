@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "tests/image_test_support.h"
 #include "tests/process_runner.h"
+#include "tests/video_feed_settings.h"
 
 using namespace image_test;
 
@@ -147,12 +148,7 @@ print('ok', keys)
 
 // Settings for an MP4-only feed of w x h frames at `fps` into `dir`.
 void UseMp4Feed(const TempDir& dir, int w, int h, int fps) {
-    settings.outputDir = dir.str();
-    settings.tgaPrefix = "KIVO";
-    settings.makeMp4 = 1;
-    settings.makeGif = 0;
-    settings.workWidth = w;
-    settings.workHeight = h;
+    UseVideoFeed(dir, w, h);
     settings.videoFps = fps;
 }
 

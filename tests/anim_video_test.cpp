@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "tests/image_test_support.h"
 #include "tests/process_runner.h"
+#include "tests/video_feed_settings.h"
 
 using namespace image_test;
 
@@ -338,12 +339,7 @@ TEST(AnimVideo, FailuresAndEscLeaveNoPartialVideo) {
 TEST(VideoFeed, FinishesEveryVideoOrNoneOnEsc) {
     for (const bool esc : {false, true}) {
         TempDir dir;
-        settings.outputDir = dir.str();
-        settings.tgaPrefix = "KIVO";
-        settings.makeMp4 = 1;
-        settings.makeGif = 1;
-        settings.workWidth = 64;
-        settings.workHeight = 48;
+        UseVideoFeed(dir, 64, 48, true);
         constexpr int kFrames = 6;
         std::vector<uint8_t> frame(3 * 64 * 48);
         VideoFeed feed;
@@ -380,12 +376,7 @@ TEST(VideoFeed, FinishesEveryVideoOrNoneOnEsc) {
 TEST(VideoFeed, Mp4FramesAreTheirOwnConvertedOrNot) {
     REQUIRE_TOOL("ffmpeg");
     TempDir dir;
-    settings.outputDir = dir.str();
-    settings.tgaPrefix = "KIVO";
-    settings.makeMp4 = 1;
-    settings.makeGif = 0;
-    settings.workWidth = 64;
-    settings.workHeight = 48;
+    UseVideoFeed(dir, 64, 48);
     constexpr int kFrames = 8;
     auto grey = [](int k) {
         return std::vector<uint8_t>(3 * 64 * 48, static_cast<uint8_t>(20 + 29 * k));
@@ -518,12 +509,7 @@ TEST(VideoFeed, EscDuringTheFlushStopsAtOnce) {
     double seconds[2] = {};
     for (const bool esc : {false, true}) {
         TempDir dir;
-        settings.outputDir = dir.str();
-        settings.tgaPrefix = "KIVO";
-        settings.makeMp4 = 1;
-        settings.makeGif = 0;
-        settings.workWidth = kW;
-        settings.workHeight = kH;
+        UseVideoFeed(dir, kW, kH);
         VideoFeed feed;
         EscAtFrame report(kInTheFlush, esc);
         ASSERT_TRUE(feed.Open(report, kFrames));
