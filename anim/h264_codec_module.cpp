@@ -12,6 +12,25 @@ std::string AvErrorText(const char* what, int code) {
     return std::string(what) + ": " + text;
 }
 
+bool LendYuvFrame(AVFrame* f, const uint8_t* yuv, int width, int height,
+                  void (*givenBack)(void* opaque, uint8_t* data), void* opaque) {
+    const size_t luma = static_cast<size_t>(width) * height;
+    const size_t chroma = luma / 4;
+    auto* planes = const_cast<uint8_t*>(yuv);
+    f->buf[0] =
+        av_buffer_create(planes, luma + 2 * chroma, givenBack, opaque, AV_BUFFER_FLAG_READONLY);
+    if (f->buf[0] == nullptr) return false;
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = width;
+    f->height = height;
+    f->data[0] = planes;
+    f->data[1] = planes + luma;
+    f->data[2] = planes + luma + chroma;
+    f->linesize[0] = width;
+    f->linesize[1] = f->linesize[2] = width / 2;
+    return true;
+}
+
 AVCodecContext* OpenH264(int width, int height, int fps, int threads, const char* preset,
                          bool globalHeader, bool idrOnAsk, bool& borrows, std::string& reason) {
     const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");

@@ -18,6 +18,12 @@ std::string AvErrorText(const char* what, int code);
 AVCodecContext* OpenH264(int width, int height, int fps, int threads, const char* preset,
                          bool globalHeader, bool idrOnAsk, bool& borrows, std::string& reason);
 
+// Lends a coded width x height YUV 4:2:0 frame, its planes one after the other, to `f` without
+// copying it; the encoder calls `givenBack(opaque, ...)` when it lets the planes go. False when
+// out of memory.
+bool LendYuvFrame(AVFrame* f, const uint8_t* yuv, int width, int height,
+                  void (*givenBack)(void* opaque, uint8_t* data), void* opaque);
+
 // An MP4 container for `path`, to be given its stream by Mp4Begin.
 AVFormatContext* Mp4Container(const char* path, std::string& reason);
 // The stream of `codec`'s packets, the file created and its header written; nullptr with the

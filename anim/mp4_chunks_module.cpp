@@ -16,7 +16,6 @@
 namespace {
 
 struct Job {
-    int frame = 0;
     const uint8_t* planes = nullptr;  // lent by the caller
 };
 
@@ -230,26 +229,13 @@ struct ChunkedMp4 {
     // Sends one frame, its planes lent to x264, which copies them while it takes them; a chunk's
     // first frame is an IDR frame.
     bool Send(Lane& lane, Job& job, bool first) {
-        const size_t luma = static_cast<size_t>(codedWidth) * codedHeight;
-        const size_t chroma = luma / 4;
         AVFrame* f = lane.frame;
-        auto* planes = const_cast<uint8_t*>(job.planes);
-        f->buf[0] =
-            av_buffer_create(planes, luma + 2 * chroma, GivenBack, &lane, AV_BUFFER_FLAG_READONLY);
-        if (f->buf[0] == nullptr) {
+        if (!LendYuvFrame(f, job.planes, codedWidth, codedHeight, GivenBack, &lane)) {
             std::lock_guard<std::mutex> lock(mutex);
             Fail("out of memory");
             return false;
         }
         lane.lent = true;
-        f->format = AV_PIX_FMT_YUV420P;
-        f->width = codedWidth;
-        f->height = codedHeight;
-        f->data[0] = planes;
-        f->data[1] = f->data[0] + luma;
-        f->data[2] = f->data[1] + chroma;
-        f->linesize[0] = codedWidth;
-        f->linesize[1] = f->linesize[2] = codedWidth / 2;
         f->pts = lane.nextPts++;
         f->pict_type = first ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         const int rc = avcodec_send_frame(lane.codec, f);
@@ -421,7 +407,7 @@ bool ChunkedLend(ChunkedMp4* v, const uint8_t* yuv, std::string& reason) {
     }
     const int k = v->given++;
     if (k == v->nextStart) v->Begin(k);
-    v->filling->jobs.push_back(Job{k, yuv});
+    v->filling->jobs.push_back(Job{yuv});
     ++v->lent;
     v->changed.notify_all();
     return true;

@@ -123,33 +123,24 @@ bool AddFrame(VideoEncoder* v, const uint8_t* yuv, std::string& reason) {
     // The planes lie one after the other at the coded width.
     const int w = v->codedWidth;
     const int h = v->codedHeight;
-    const size_t lumaBytes = static_cast<size_t>(w) * h;
-    const size_t chromaBytes = static_cast<size_t>(w / 2) * (h / 2);
-    uint8_t* planes[4] = {const_cast<uint8_t*>(yuv), const_cast<uint8_t*>(yuv) + lumaBytes,
-                          const_cast<uint8_t*>(yuv) + lumaBytes + chromaBytes, nullptr};
-    int strides[4] = {w, w / 2, w / 2, 0};
     AVFrame* f = v->frame;
     if (v->borrows) {
         av_frame_unref(f);
-        f->buf[0] = av_buffer_create(planes[0], lumaBytes + 2 * chromaBytes, GivenBack, v,
-                                     AV_BUFFER_FLAG_READONLY);
-        if (f->buf[0] == nullptr) {
+        if (!LendYuvFrame(f, yuv, w, h, GivenBack, v)) {
             reason = "out of memory";
             return false;
         }
         v->lent = true;
-        f->format = AV_PIX_FMT_YUV420P;
-        f->width = w;
-        f->height = h;
-        for (int p = 0; p < 3; ++p) {
-            f->data[p] = planes[p];
-            f->linesize[p] = strides[p];
-        }
     } else {
         if (av_frame_make_writable(f) < 0) {
             reason = "out of memory";
             return false;
         }
+        const size_t lumaBytes = static_cast<size_t>(w) * h;
+        const size_t chromaBytes = lumaBytes / 4;
+        uint8_t* planes[4] = {const_cast<uint8_t*>(yuv), const_cast<uint8_t*>(yuv) + lumaBytes,
+                              const_cast<uint8_t*>(yuv) + lumaBytes + chromaBytes, nullptr};
+        int strides[4] = {w, w / 2, w / 2, 0};
         av_image_copy(f->data, f->linesize, const_cast<const uint8_t**>(planes), strides,
                       AV_PIX_FMT_YUV420P, w, h);
     }
