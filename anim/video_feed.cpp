@@ -321,15 +321,16 @@ void VideoFeed::DropUnopened() {
     for (auto it = streams_.begin(); it != streams_.end();) {
         Stream& s = **it;
         bool failed = false;
+        std::string reason;
         {
             std::lock_guard<std::mutex> lock(s.mutex);
             failed = s.openFailed;
+            if (failed) reason = s.reason;
         }
         if (!failed) {
             ++it;
             continue;
         }
-        const std::string reason = s.reason;
         s.Drop();
         if (report_ != nullptr) ReportFailure(*report_, s.path, reason);
         unopened_ = true;

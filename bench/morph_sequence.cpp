@@ -22,6 +22,7 @@
 #include "base/settings.h"
 #include "image/ems.h"
 #include "image/image_store.h"
+#include "image/tga_writer.h"
 #include "mesh/mesh_model.h"
 #include "morph/frame_render.h"
 #include "morph/frame_schedule.h"
@@ -174,6 +175,8 @@ void TimePhases(int frames, int rounds) {
     const StorePages pages;
     FrameRenderer renderer(pages, CurrentFrameJob());
     std::vector<double> render, pack;
+    const size_t rowBytes = 3 * static_cast<size_t>(settings.workWidth);
+    std::vector<uint8_t> packets(TgaRowLimit(settings.workWidth));
     using Clock = std::chrono::steady_clock;
     for (int r = 0; r < rounds; ++r) {
         double rendering = 0, packing = 0;
@@ -184,7 +187,9 @@ void TimePhases(int frames, int rounds) {
             renderer.Render(meshSet.frameMesh, FadeWeights(frame, static_cast<int16_t>(frames)),
                             nullptr);
             const auto rendered = Clock::now();
-            renderer.Pack(nullptr);
+            // The run-length packets of every row, as the frame's file takes them.
+            for (int o = 0; settings.rleCompress != 0 && o < settings.workHeight; ++o)
+                EncodeTgaRow(renderer.Picture() + o * rowBytes, settings.workWidth, packets.data());
             const auto packed = Clock::now();
             rendering += std::chrono::duration<double, std::nano>(rendered - start).count();
             packing += std::chrono::duration<double, std::nano>(packed - rendered).count();

@@ -197,33 +197,6 @@ uint32_t FrameRenderer::PixelsAfterCell(uint32_t c) const {
     return cellPixels_[passCells_ - 1] + cellPixels_[c - passCells_];
 }
 
-void FrameRenderer::Pack(const std::function<void(int o)>& rowDone) {
-    const size_t pictureBytes = rowBytes_ * static_cast<size_t>(height_);
-    pieces_.clear();
-    if (!runLength_) {
-        // The picture already lies in file order between the header and the footer.
-        FillTgaHeader(image_.data(), width_, height_, runLength_);
-        FillTgaFooter(image_.data() + kTgaHeaderBytes + pictureBytes);
-        pieces_.push_back({image_.data(), kTgaHeaderBytes + pictureBytes + kTgaFooterBytes});
-    } else {
-        // Each row's packets, bottom row first, as the file takes them.
-        const size_t limit = TgaRowLimit(width_);
-        if (packets_.data() == nullptr) packets_.Reserve(static_cast<size_t>(height_) * limit);
-        FillTgaHeader(header_, width_, height_, runLength_);
-        FillTgaFooter(footer_);
-        pieces_.push_back({header_, kTgaHeaderBytes});
-        for (int o = 0; o < height_; ++o) {
-            uint8_t* packets = packets_.data() + static_cast<size_t>(o) * limit;
-            const size_t n =
-                EncodeTgaRow(Picture() + rowBytes_ * static_cast<size_t>(o), width_, packets);
-            pieces_.push_back({packets, n});
-        }
-        pieces_.push_back({footer_, kTgaFooterBytes});
-    }
-    if (rowDone)
-        for (int o = 0; o < height_; ++o) rowDone(o);
-}
-
 bool FrameRenderer::Stage(const std::string& path, const std::function<void(int o)>& rowDone,
                           std::string& temp, std::string& error) const {
     return StagePictureTga(path, Picture(), width_, height_, runLength_, rowDone, temp, error);

@@ -59,13 +59,8 @@ class FrameRenderer {
     // Writes the frame's file under a temporary name beside `path`, as StagePictureTga does.
     bool Stage(const std::string& path, const std::function<void(int o)>& rowDone,
                std::string& temp, std::string& error) const;
-    // Makes the frame's file in memory instead: its pieces, one after another; `rowDone(o)`
-    // after file row o, when given.
-    void Pack(const std::function<void(int o)>& rowDone);
-    const platform::FilePiece* Pieces() const { return pieces_.data(); }
     // The picture of the last frame rendered as its file holds it, bottom row first.
     const uint8_t* Picture() const { return image_.data() + kTgaHeaderBytes; }
-    size_t PieceCount() const { return pieces_.size(); }
 
   private:
     // A triangle of the row of cells being filled: its rows, its maps onto both sources, and
@@ -114,9 +109,6 @@ class FrameRenderer {
     Bytes image_;
     size_t imageBytes_ = 0;
     bool cleared_ = false;  // the picture starts black
-    Bytes packets_;         // each row's run-length packets for Pack, TgaRowLimit bytes apart
-    uint8_t header_[kTgaHeaderBytes] = {}, footer_[kTgaFooterBytes] = {};
-    std::vector<platform::FilePiece> pieces_;
     Bytes left_, right_;
     // The spans of one triangle that go to the inner loops together: at most one a picture row.
     std::unique_ptr<SpanRow[]> rows_;

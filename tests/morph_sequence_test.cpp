@@ -479,11 +479,10 @@ TEST(FrameSequence, WorkersReadTheirJobNotTheProgramsState) {
         std::vector<FadePercent> fades;
         std::vector<std::vector<uint8_t>> reference(total);
         RenderEveryFrame(job, total, meshes, fades, [&](int f, FrameRenderer& own) {
-            own.Pack(nullptr);
-            for (size_t p = 0; p < own.PieceCount(); ++p) {
-                const auto* bytes = static_cast<const uint8_t*>(own.Pieces()[p].bytes);
-                reference[f].insert(reference[f].end(), bytes, bytes + own.Pieces()[p].count);
-            }
+            std::string temp, error;
+            ASSERT_TRUE(own.Stage(dir.path() + "/REF.tga", nullptr, temp, error)) << error;
+            reference[f] = ReadFile(temp);
+            platform::DiscardReplacement(temp);
         });
         if (HasFatalFailure()) return;
         const Settings kept = settings;
